@@ -1,0 +1,28 @@
+#include "shared/MelBox.h"
+
+#include "shared/ProVar.h"
+
+#include <QMessageBox>
+
+int16_t QtMelPra::zeigen(QWidget* eltern, const QString& tex, int16_t sti, const QString& tit)
+{
+    QMessageBox box(QMessageBox::NoIcon, tit, tex, QMessageBox::NoButton, eltern);
+    if (sti == MelStiJaNein) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int antwort = box.exec();
+    if (antwort == QMessageBox::Yes)
+        return MelAntJa;
+    if (antwort == QMessageBox::No)
+        return MelAntNein;
+    return MelAntOk;
+}
+
+int16_t MelZei(const ProVar& var, MelPra& mel, QWidget* eltern)
+{
+    return mel.zeigen(eltern, var.MelTex, static_cast<int16_t>(var.MelSti.toInt()), var.MelTit);
+}
