@@ -1,0 +1,36 @@
+#pragma once
+// Command-line options of the platform layer and the choice of the port
+// backend: the simulated module, or direct port I/O where a port exists and
+// the permission is granted.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class PortIo;
+class SimMod;
+
+struct PorOpt {
+    bool simulieren = false;             // --simulate / --simulate=loopback
+    bool rueckkopplung = false;          // --simulate=loopback
+    std::optional<uint16_t> ioBasis;     // --io-base=ADDR
+    bool hilfe = false;                  // --help
+    bool version = false;                // --version
+    QString fehler;                      // unknown option or bad value, German
+};
+
+// Reads the options (arguments without the program name).
+PorOpt OptLes(const QStringList& args);
+// The German text of --help.
+QString HilTex();
+
+struct PorWahl {
+    std::unique_ptr<PortIo> port;
+    SimMod* sim = nullptr;  // the simulated module when that is the backend
+    QString hinweis;        // why the simulated module is used, and what to do; empty if chosen
+};
+
+// Chooses and opens the backend. Runs before the GUI exists: direct I/O
+// takes its port permission here and drops every privilege afterwards.
+PorWahl PorOef(const PorOpt& opt);
