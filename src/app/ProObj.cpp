@@ -1,0 +1,132 @@
+#include "app/ProObj.h"
+
+#include "bus/ModBus.h"
+#include "bus/PortIo.h"
+#include "bus/SimMod.h"
+#include "channels/frmKanalSteu.h"
+#include "portdialog/frmParSch.h"
+#include "settings/EinSteKom.h"
+#include "sim/frmModSim.h"
+#include "windows/FenZen.h"
+#include "windows/frmAutVer.h"
+#include "windows/frmHarMod.h"
+#include "windows/frmProAbl.h"
+#include "windows/frmQueCod.h"
+#include "windows/frmSofMod.h"
+#include "windows/frmStartBild.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+ProObj::ProObj(PorWahl wahl, QObject* parent) : QObject(parent), wahl_(std::move(wahl))
+{
+    umg_.mel = &mel_;
+    umg_.proVer = QCoreApplication::applicationDirPath();
+    bus_ = std::make_unique<ModBus>(*wahl_.port);
+}
+
+ProObj::~ProObj()
+{
+    // Windows still open at exit refer to the bus and the variables.
+    kom_.reset();
+    delete kan_.data();
+    delete sim_.data();
+}
+
+void ProObj::starten()
+{
+    auto* start = new frmStartBild(umg_, [this] { KanSteuZeigen(); });
+    start->setAttribute(Qt::WA_DeleteOnClose);
+    start->show();
+}
+
+void ProObj::KanSteuZeigen()
+{
+    if (kan_) {
+        kan_->raise();
+        kan_->activateWindow();
+        return;
+    }
+    kan_ = new frmKanalSteu(umg_, *bus_);
+    kan_->setObjectName(QStringLiteral("frmKanalSteu"));
+    kan_->setAttribute(Qt::WA_DeleteOnClose);
+    kom_ = std::make_unique<EinSteKom>(umg_, *kan_);
+    verbinden();
+    umg_.reg.anmelden(kan_);
+    FenZen(kan_);
+    kan_->show();
+    kan_->raise();
+    kan_->activateWindow();
+    if (wahl_.sim)
+        SimZeigen();
+    if (!wahl_.hinweis.isEmpty()) {
+        // Shown once, after the channel window is up, so the user sees why.
+        const QString hinweis = std::exchange(wahl_.hinweis, QString());
+        QTimer::singleShot(0, kan_, [this, hinweis] {
+            if (kan_)
+                umg_.mel->zeigen(kan_, hinweis, MelStiOk, QStringLiteral("Hinweis"));
+        });
+    }
+}
+
+void ProObj::SimZeigen()
+{
+    sim_ = new frmModSim(*wahl_.sim);
+    sim_->setAttribute(Qt::WA_DeleteOnClose);
+    umg_.reg.anmelden(sim_);
+    // Beside the channel window, on the side where the screen has room.
+    const QRect kan = kan_->frameGeometry();
+    const QRect bild = kan_->screen() ? kan_->screen()->availableGeometry() : QRect();
+    sim_->adjustSize();
+    QPoint pos(kan.right() + 8, kan.top());
+    if (!bild.isNull() && pos.x() + sim_->frameGeometry().width() > bild.right())
+        pos.setX(std::max(bild.left(), kan.left() - sim_->frameGeometry().width() - 8));
+    sim_->move(pos);
+    sim_->show();
+}
+
+void ProObj::verbinden()
+{
+    frmKanalSteu* kan = kan_;
+    FenReg& reg = umg_.reg;
+
+    connect(kan->MenAdrParSch, &QAction::triggered, this, [this] {
+        umg_.reg.oeffnen(QStringLiteral("frmParSch"), [this] { return new frmParSch(umg_, kan_); });
+    });
+    connect(kan->MenProEin, &QAction::triggered, this, [this] { kom_->MenProEin_Click(); });
+    connect(kan->MenKanBel, &QAction::triggered, this, [this] { kom_->MenKanBel_Click(); });
+    connect(kan->MenHilPro, &QAction::triggered, this, [this] {
+        umg_.reg.oeffnen(QStringLiteral("frmSofMod"), [this] { return new frmSofMod(umg_, kan_); });
+    });
+    connect(kan->MenHarMod, &QAction::triggered, this, [this] {
+        umg_.reg.oeffnen(QStringLiteral("frmHarMod"), [this] { return new frmHarMod(umg_, kan_); });
+    });
+    connect(kan->MenAutVer, &QAction::triggered, this, [this] {
+        umg_.reg.oeffnen(QStringLiteral("frmAutVer"), [this] { return new frmAutVer(umg_); });
+    });
+    connect(kan->MenQueCod, &QAction::triggered, this, [this] {
+        umg_.reg.oeffnen(QStringLiteral("frmQueCod"), [this] { return new frmQueCod(umg_); });
+    });
+    for (QPushButton* knopf : {kan->cmdProEdi, kan->cmdProSch, kan->cmdProSta}) {
+        connect(knopf, &QPushButton::clicked, this, [this] {
+            umg_.reg.oeffnen(QStringLiteral("frmProAbl"), [this] { return new frmProAbl(umg_); });
+        });
+    }
+
+    // Read settings are applied when the user comes back to the channel
+    // window from another of the program's windows, not from another program.
+    connect(&reg, &FenReg::aktiviert, this, [this](QWidget* neu, QWidget* vorher) {
+        if (kan_ && neu == kan_ && vorher != kan_ && kom_)
+            kom_->Aktivierung();
+    });
+
+    connect(kan, &QObject::destroyed, this, [this] {
+        kom_.reset();
+        if (sim_)
+            sim_->close();  // the simulator belongs to the channel window
+    });
+}

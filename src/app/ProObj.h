@@ -1,0 +1,42 @@
+#pragma once
+// The program object: owns the program-wide variables, the port backend and
+// the bus, builds the windows and connects the channel window's menus,
+// buttons and activation to the commands of the other subsystems.
+#include "app/PorWah.h"
+#include "shared/ProUmg.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class EinSteKom;
+class ModBus;
+class frmKanalSteu;
+class frmModSim;
+
+class ProObj : public QObject {
+    Q_OBJECT
+public:
+    explicit ProObj(PorWahl wahl, QObject* parent = nullptr);
+    ~ProObj() override;
+
+    // The start screen first; it opens the channel window after six seconds.
+    void starten();
+    // Opens the channel window at once (and the module simulator beside it).
+    void KanSteuZeigen();
+
+    frmKanalSteu* kanSteu() const { return kan_; }
+    ProUmg& umg() { return umg_; }
+
+private:
+    void verbinden();
+    void SimZeigen();
+
+    PorWahl wahl_;
+    QtMelPra mel_;
+    ProUmg umg_;
+    std::unique_ptr<ModBus> bus_;
+    QPointer<frmKanalSteu> kan_;
+    std::unique_ptr<EinSteKom> kom_;
+    QPointer<frmModSim> sim_;
+};

@@ -1,0 +1,49 @@
+# Helpers for the end-to-end tests: a private X server, the program, pixels.
+set -euo pipefail
+
+E2E_TMP=$(mktemp -d)
+XVFB_PID=""
+APP_PID=""
+
+e2e_ende() {
+  [[ -n $APP_PID ]] && kill "$APP_PID" 2>/dev/null || true
+  [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$E2E_TMP"
+}
+trap e2e_ende EXIT
+
+fehler() { echo "FEHLER: $*" >&2; [[ -f $E2E_TMP/shot.png ]] && cp "$E2E_TMP/shot.png" "${E2E_SHOT_KEEP:-/tmp}/e2e-failed.png" 2>/dev/null; exit 1; }
+
+# Starts Xvfb on a free display and exports DISPLAY.
+x_starten() {
+  exec 3> "$E2E_TMP/display"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [[ -s $E2E_TMP/display ]] && break
+    sleep 0.1
+  done
+  [[ -s $E2E_TMP/display ]] || fehler "Xvfb startet nicht"
+  export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+}
+
+# Waits for a visible window with exactly this title; prints its id.
+fenster_warten() {
+  local titel=$1 sekunden=${2:-30} id=""
+  for _ in $(seq $((sekunden * 10))); do
+    id=$(xdotool search --onlyvisible --name "^${titel}\$" 2>/dev/null | head -n1 || true)
+    [[ -n $id ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  fehler "Fenster '$titel' erscheint nicht"
+}
+
+bild() { import -window root "$E2E_TMP/shot.png"; }
+
+# Prints "R G B" of a pixel of the last screenshot.
+pixel() {
+  convert "$E2E_TMP/shot.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info:
+}
+
+klick() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.3; }
