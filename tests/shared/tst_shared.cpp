@@ -1,0 +1,116 @@
+#include "shared/Farben.h"
+#include "shared/FenReg.h"
+#include "shared/MelBox.h"
+#include "shared/ProVar.h"
+#include "shared/WerTex.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+class TstShared : public QObject {
+    Q_OBJECT
+private slots:
+    void wertTexte_data()
+    {
+        QTest::addColumn<int>("wert");
+        QTest::addColumn<QString>("dez");
+        QTest::addColumn<QString>("hex");
+        QTest::newRow("0") << 0 << " 0" << "00";
+        QTest::newRow("3") << 3 << " 3" << "03";
+        QTest::newRow("15") << 15 << " 15" << "0F";
+        QTest::newRow("16") << 16 << " 16" << "10";
+        QTest::newRow("165") << 165 << " 165" << "A5";
+        QTest::newRow("255") << 255 << " 255" << "FF";
+    }
+    void wertTexte()
+    {
+        QFETCH(int, wert);
+        QCOMPARE(DezTex(wert), QFETCH(QString, dez));
+        QCOMPARE(HexTex(wert), QFETCH(QString, hex));
+    }
+
+    void palette()
+    {
+        QCOMPARE(PalFar(FarWei), QColor(255, 255, 255));
+        QCOMPARE(PalFar(FarBla), QColor(0, 0, 255));
+        QCOMPARE(PalFar(FarRot), QColor(255, 0, 0));
+    }
+
+    void fensterEinmalUndAktivierung()
+    {
+        FenReg reg;
+        int erzeugt = 0;
+        auto mach = [&] { ++erzeugt; return new QWidget; };
+        QWidget* a = reg.oeffnen(QStringLiteral("frmA"), mach);
+        QWidget* b = reg.oeffnen(QStringLiteral("frmA"), mach);
+        QCOMPARE(a, b);
+        QCOMPARE(erzeugt, 1);
+        QVERIFY(a->testAttribute(Qt::WA_DeleteOnClose));
+
+        QSignalSpy spy(&reg, &FenReg::aktiviert);
+        QWidget haupt;
+        haupt.setObjectName(QStringLiteral("frmHaupt"));
+        reg.anmelden(&haupt);
+        QEvent akt(QEvent::WindowActivate);
+        QApplication::sendEvent(&haupt, &akt);
+        QApplication::sendEvent(a, &akt);
+        QApplication::sendEvent(&haupt, &akt);
+        QCOMPARE(spy.count(), 3);
+        QCOMPARE(spy.at(1).at(0).value<QWidget*>(), a);
+        QCOMPARE(spy.at(1).at(1).value<QWidget*>(), &haupt);
+        QCOMPARE(spy.at(2).at(0).value<QWidget*>(), &haupt);
+        QCOMPARE(spy.at(2).at(1).value<QWidget*>(), a);
+
+        a->close();  // unloaded: the next opening makes a new window
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!reg.offen(QStringLiteral("frmA")));
+        reg.oeffnen(QStringLiteral("frmA"), mach)->close();
+        QCOMPARE(erzeugt, 2);
+    }
+
+    // The real message box: no icon, the buttons of the style, the answer codes.
+    void meldungsfenster_data()
+    {
+        QTest::addColumn<int>("stil");
+        QTest::addColumn<int>("knopf");
+        QTest::addColumn<int>("antwort");
+        QTest::newRow("Hinweis OK") << 0 << int(QMessageBox::Ok) << int(MelAntOk);
+        QTest::newRow("Frage Ja") << 4 << int(QMessageBox::Yes) << int(MelAntJa);
+        QTest::newRow("Frage Nein") << 4 << int(QMessageBox::No) << int(MelAntNein);
+    }
+    void meldungsfenster()
+    {
+        QFETCH(int, stil);
+        QFETCH(int, knopf);
+        QFETCH(int, antwort);
+        QString titel, text;
+        QMessageBox::Icon symbol = QMessageBox::Warning;
+        QMessageBox::StandardButtons knoepfe;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            titel = box->windowTitle();
+            text = box->text();
+            symbol = box->icon();
+            knoepfe = box->standardButtons();
+            box->button(QMessageBox::StandardButton(knopf))->click();
+        });
+        ProVar var;
+        var.MelTex = QStringLiteral("Datei TEST.INI löschen?");
+        var.MelSti = QString::number(stil);
+        var.MelTit = QStringLiteral("Nachfrage");
+        QtMelPra mel;
+        QCOMPARE(int(MelZei(var, mel, nullptr)), antwort);
+        QCOMPARE(titel, var.MelTit);
+        QCOMPARE(text, var.MelTex);
+        QCOMPARE(symbol, QMessageBox::NoIcon);
+        QCOMPARE(knoepfe, stil == 4 ? QMessageBox::Yes | QMessageBox::No : QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+};
+
+QTEST_MAIN(TstShared)
+#include "tst_shared.moc"
