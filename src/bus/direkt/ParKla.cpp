@@ -1,0 +1,90 @@
+#include "bus/direkt/ParKla.h"
+
+#include "bus/direkt/PorErk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <utility>
+
+ParKla::~ParKla()
+{
+    freigeben();
+}
+
+ParKla::ParKla(ParKla&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+
+ParKla& ParKla::operator=(ParKla&& o) noexcept
+{
+    if (this != &o) {
+        freigeben();
+        fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
+}
+
+void ParKla::freigeben()
+{
+    if (fd_ < 0)
+        return;
+    ioctl(fd_, PPRELEASE);
+    close(fd_);
+    fd_ = -1;
+}
+
+ParKla ParKla::oeffnen(const QString& geraet, QString* grund)
+{
+    const QByteArray pfad = QFile::encodeName(geraet);
+    const int fd = open(pfad.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        if (grund)
+            *grund = QStringLiteral("%1: %2").arg(geraet, QString::fromLocal8Bit(std::strerror(errno)));
+        return {};
+    }
+    // Exclusive first: it fails while another driver (lp) shares the port,
+    // and then a plain PPCLAIM could block until that driver lets go.
+    if (ioctl(fd, PPEXCL) != 0 || ioctl(fd, PPCLAIM) != 0) {
+        if (grund)
+            *grund = QStringLiteral("%1: %2").arg(geraet, QString::fromLocal8Bit(std::strerror(errno)));
+        close(fd);
+        return {};
+    }
+    return ParKla(fd);
+}
+
+namespace {
+
+QString DatLes(const QString& pfad)
+{
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(f.read(4096));
+}
+
+}  // namespace
+
+std::optional<int> ParNum(uint16_t basis, const QString& proc, const QString& sys)
+{
+    static const QRegularExpression name(QStringLiteral("^parport(\\d+)$"));
+    const QDir procDir(proc + QStringLiteral("/sys/dev/parport"));
+    for (const QString& e : procDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const auto m = name.match(e);
+        if (m.hasMatch() && ParBasLes(DatLes(procDir.filePath(e + QStringLiteral("/base-addr")))) == basis)
+            return m.captured(1).toInt();
+    }
+    const QDir sysDir(sys + QStringLiteral("/class/parport"));
+    for (const QString& e : sysDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
+        const auto m = name.match(e);
+        if (m.hasMatch() && ParResLes(DatLes(sysDir.filePath(e + QStringLiteral("/device/resources")))) == basis)
+            return m.captured(1).toInt();
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,183 @@
+#include "bus/direkt/PorErk.h"
+
+#include <QRegularExpression>
+#include <cerrno>
+
+QList<IoBer> IoPorLes(const QString& text)
+{
+    static const QRegularExpression zeile(
+        QStringLiteral("^( *)([0-9A-Fa-f]+)-([0-9A-Fa-f]+) : (.*)$"));
+    QList<IoBer> bereiche;
+    for (const QString& z : text.split(QLatin1Char('\n'))) {
+        const auto m = zeile.match(z);
+        if (!m.hasMatch())
+            continue;
+        bool ok1 = false, ok2 = false;
+        IoBer b;
+        b.anf = m.captured(2).toUInt(&ok1, 16);
+        b.end = m.captured(3).toUInt(&ok2, 16);
+        if (!ok1 || !ok2 || b.end < b.anf)
+            continue;
+        b.name = m.captured(4).trimmed();
+        b.tiefe = int(m.capturedLength(1)) / 2;
+        bereiche.append(b);
+    }
+    return bereiche;
+}
+
+bool IoPorVer(const QList<IoBer>& bereiche)
+{
+    if (bereiche.isEmpty())
+        return false;
+    for (const IoBer& b : bereiche)
+        if (b.anf != 0 || b.end != 0)
+            return false;
+    return true;
+}
+
+bool IoPorPar(const QList<IoBer>& bereiche, uint16_t basis)
+{
+    // The region must hold all three registers; a region of another device
+    // at that address does not make it a parallel port.
+    for (const IoBer& b : bereiche)
+        if (b.name.startsWith(QLatin1String("parport")) && b.anf <= basis && uint32_t(basis) + 2 <= b.end)
+            return true;
+    return false;
+}
+
+std::optional<uint16_t> ParBasLes(const QString& text)
+{
+    const QStringList teile = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (teile.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const uint wert = teile.first().toUInt(&ok, 10);
+    if (!ok || wert == 0 || wert > 0xFFFF)
+        return std::nullopt;
+    return uint16_t(wert);
+}
+
+std::optional<uint16_t> ParResLes(const QString& text)
+{
+    static const QRegularExpression io(QStringLiteral("^io 0x([0-9A-Fa-f]+)-0x[0-9A-Fa-f]+"),
+                                       QRegularExpression::MultilineOption);
+    const auto m = io.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const uint wert = m.captured(1).toUInt(&ok, 16);
+    if (!ok || wert == 0 || wert > 0xFFFF)
+        return std::nullopt;
+    return uint16_t(wert);
+}
+
+bool SperAkt(const QString& text)
+{
+    return text.contains(QLatin1String("[integrity]")) || text.contains(QLatin1String("[confidentiality]"));
+}
+
+std::optional<uint16_t> BasLes(const QString& text, QString* fehler)
+{
+    QString t = text.trimmed();
+    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        t = t.mid(2);
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
+    if (!hex.match(t).hasMatch()) {
+        if (fehler)
+            *fehler = QStringLiteral("--io-base: „%1“ ist keine hexadezimale Adresse (Beispiel: --io-base=0xE010).")
+                          .arg(text);
+        return std::nullopt;
+    }
+    const uint wert = t.toUInt(nullptr, 16);
+    if (wert < PorBasMin || wert > PorBasMax) {
+        if (fehler)
+            *fehler = QStringLiteral("--io-base: die Adresse %1 liegt nicht im Bereich %2 bis %3.")
+                          .arg(text, BasTex(PorBasMin), BasTex(PorBasMax));
+        return std::nullopt;
+    }
+    return uint16_t(wert);
+}
+
+QString BasTex(uint16_t basis)
+{
+    return QLatin1String("0x") + QStringLiteral("%1").arg(uint(basis), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+namespace {
+
+const QString simTex = QStringLiteral("Das Programm arbeitet mit dem simulierten Modul.");
+
+QString UrsTex(const PorLag& l)
+{
+    const QString adr = BasTex(l.basis);
+    if (!l.archOk)
+        return QStringLiteral(
+            "Direkter Portzugriff ist in dieser Ausgabe des Programms nicht eingebaut; es gibt ihn nur unter "
+            "Linux auf PCs mit x86-Prozessor.\n%1\nMit --simulate erscheint dieser Hinweis nicht.")
+            .arg(simTex);
+    if (!l.portDa && l.basisGenannt)
+        return QStringLiteral(
+            "An der mit --io-base genannten Adresse %1 meldet das System keine parallele Schnittstelle.\n%2\n"
+            "Abhilfe: die Adresse der Schnittstellenkarte nachsehen (sudo grep parport /proc/ioports) und "
+            "den Treiber laden (sudo modprobe parport_pc).")
+            .arg(adr, simTex);
+    if (!l.portDa)
+        return QStringLiteral(
+            "An der Adresse %1 meldet das System keine parallele Schnittstelle.\n%2\n"
+            "Abhilfe: den Treiber laden (sudo modprobe parport_pc) oder die Adresse einer Steckkarte "
+            "angeben, z. B. --io-base=0xE010 (sudo grep parport /proc/ioports zeigt sie).")
+            .arg(adr, simTex);
+    if (l.recFeh == EPERM && l.sperre)
+        return QStringLiteral(
+            "Der Kernel sperrt den direkten Portzugriff (Kernel-Lockdown, meist durch Secure Boot).\n%1\n"
+            "Abhilfe: den Rechner ohne Lockdown starten, z. B. Secure Boot in den UEFI-Einstellungen "
+            "abschalten.")
+            .arg(simTex);
+    if (l.recFeh == EPERM || l.recFeh == EACCES)
+        return QStringLiteral(
+            "Das Programm hat keine Berechtigung für den direkten Portzugriff an der Adresse %1.\n%2\n"
+            "Abhilfe (einmalig, als Administrator): sudo setcap cap_sys_rawio+ep %3\n"
+            "Das Programm als root zu starten ist weder nötig noch ratsam.")
+            .arg(adr, simTex, l.proPfa);
+    if (l.recFeh == ENOSYS)
+        return QStringLiteral(
+            "Der Kernel bietet keinen direkten Portzugriff (ioperm fehlt, Kernel-Option "
+            "CONFIG_X86_IOPL_IOPERM).\n%1\n"
+            "Abhilfe: einen Kernel mit dieser Option starten, z. B. den Standardkernel der Distribution.")
+            .arg(simTex);
+    if (l.recFeh != 0)
+        return QStringLiteral("Direkter Portzugriff an der Adresse %1 ist nicht möglich (Fehlernummer %2).\n%3")
+            .arg(adr)
+            .arg(l.recFeh)
+            .arg(simTex);
+    return QStringLiteral(
+        "Nach dem Portzugriff ließen sich die Rechte des Programms nicht vollständig abgeben (%1).\n"
+        "Aus Sicherheitsgründen arbeitet das Programm ohne direkten Portzugriff mit dem simulierten Modul.\n"
+        "Abhilfe: das Programm als normaler Benutzer starten, nicht als root; die Berechtigung gibt "
+        "sudo setcap cap_sys_rawio+ep %2")
+        .arg(l.ablFeh, l.proPfa);
+}
+
+}  // namespace
+
+PorErg PorEnt(const PorLag& lag)
+{
+    PorErg e;
+    if (lag.simulieren) {
+        if (!lag.abgelegt)
+            e.hinweis = QStringLiteral(
+                            "Die Rechte des Programms ließen sich nicht vollständig abgeben (%1).\n"
+                            "Abhilfe: das Programm als normaler Benutzer starten, nicht als root.")
+                            .arg(lag.ablFeh);
+        return e;
+    }
+    if (lag.archOk && lag.portDa && lag.recFeh == 0 && lag.abgelegt) {
+        e.direkt = true;
+        return e;
+    }
+    e.hinweis = UrsTex(lag);
+    if (!lag.abgelegt && lag.recFeh != 0)
+        e.hinweis += QStringLiteral("\nAußerdem ließen sich die Rechte des Programms nicht vollständig abgeben (%1).")
+                         .arg(lag.ablFeh);
+    return e;
+}

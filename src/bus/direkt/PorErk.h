@@ -1,0 +1,72 @@
+#pragma once
+// Finding a parallel port and deciding on the backend, as pure functions:
+// the texts of /proc/ioports, /proc/sys/dev/parport/*/base-addr,
+// /sys/class/parport/*/device/resources and /sys/kernel/security/lockdown go
+// in, facts and a decision come out. The system calls live in DirPor and
+// RecAbl; nothing here touches the machine.
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+inline constexpr uint16_t PorBasStd = 0x378;  // the classic LPT1 base
+// The bases the direct backend accepts: above the motherboard's legacy
+// devices, with all three registers inside the 16-bit I/O space.
+inline constexpr uint16_t PorBasMin = 0x0100;
+inline constexpr uint16_t PorBasMax = 0xFFFD;
+
+struct IoBer {  // one line of /proc/ioports
+    uint32_t anf = 0;
+    uint32_t end = 0;
+    QString name;
+    int tiefe = 0;  // nesting level, from the indentation
+};
+
+// Parses /proc/ioports-style text; lines that do not fit are skipped.
+QList<IoBer> IoPorLes(const QString& text);
+// True when the text hides the addresses (readers without CAP_SYS_ADMIN
+// see every range as 0000-0000).
+bool IoPorVer(const QList<IoBer>& bereiche);
+// True when one parport region covers base .. base+2.
+bool IoPorPar(const QList<IoBer>& bereiche, uint16_t basis);
+
+// The base address from a /proc/sys/dev/parport/parportN/base-addr text
+// ("888\t1912"), decimal.
+std::optional<uint16_t> ParBasLes(const QString& text);
+// The first I/O range start from a /sys/class/parport/parportN/device/
+// resources text ("state = active\nio 0x378-0x37f\n...").
+std::optional<uint16_t> ParResLes(const QString& text);
+// True when the lockdown text shows integrity or confidentiality selected
+// ("none [integrity] confidentiality").
+bool SperAkt(const QString& text);
+
+// Reads a hexadecimal port base ("0xE010", "e010", "378"). Empty result and
+// a German reason in *fehler on bad input.
+std::optional<uint16_t> BasLes(const QString& text, QString* fehler);
+
+// Everything the backend choice depends on.
+struct PorLag {
+    bool simulieren = false;     // --simulate given
+    bool basisGenannt = false;   // --io-base given
+    uint16_t basis = PorBasStd;
+    bool archOk = false;         // direct I/O compiled in (Linux, x86)
+    bool portDa = false;         // a parallel port is known at the base
+    int recFeh = -1;             // errno of the permission request, 0 = granted, -1 = not asked
+    bool sperre = false;         // kernel lockdown active
+    bool abgelegt = true;        // every privilege dropped and the drop verified
+    QString ablFeh;              // what remained, when the drop failed
+    QString proPfa = QStringLiteral("/usr/bin/yrn-win");  // for the setcap hint
+};
+
+struct PorErg {
+    bool direkt = false;
+    QString hinweis;  // German: cause and remedy; empty when nothing needs saying
+};
+
+// The decision table: direct I/O only when a port is known at the base, the
+// permission was granted and every privilege is gone again; otherwise the
+// simulated module with a note, unless the user asked for it.
+PorErg PorEnt(const PorLag& lag);
+
+// The base as the program shows it: four upper-case hex digits with "0x".
+QString BasTex(uint16_t basis);
