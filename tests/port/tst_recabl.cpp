@@ -1,0 +1,193 @@
+// Dropping privileges after the port permission. Every case runs in a
+// forked child, so the test process keeps its own rights; the child writes
+// what went wrong into a pipe. No test reads or writes a port: ioperm only
+// grants access, it touches no hardware.
+#include "bus/direkt/DirPor.h"
+#include "bus/direkt/PorSys.h"
+#include "bus/direkt/RecAbl.h"
+
+#include <QTest>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <sys/capability.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint16_t basis = 0x378;  // no parallel port on the test machines; harmless either way
+
+// Runs f in a child; returns what it reported, or why it died.
+QString KinLau(const std::function<std::string()>& f)
+{
+    int rohr[2];
+    if (pipe(rohr) != 0)
+        return QStringLiteral("pipe failed");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(rohr[0]);
+        const std::string t = f();
+        (void)!write(rohr[1], t.data(), t.size());
+        _exit(0);
+    }
+    close(rohr[1]);
+    std::string t;
+    char puffer[256];
+    for (ssize_t n; (n = read(rohr[0], puffer, sizeof puffer)) > 0;)
+        t.append(puffer, size_t(n));
+    close(rohr[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status))
+        t += " (child died)";
+    return QString::fromStdString(t);
+}
+
+// The process's remaining rights, empty when there are none.
+std::string RecRes(bool mitGrenze)
+{
+    std::string r;
+    cap_t c = cap_get_proc();
+    cap_t leer = cap_init();
+    if (!c || !leer || cap_compare(c, leer) != 0) {
+        char* t = c ? cap_to_text(c, nullptr) : nullptr;
+        r += std::string("capabilities left: ") + (t ? t : "?") + "; ";
+        cap_free(t);
+    }
+    cap_free(leer);
+    cap_free(c);
+    for (cap_value_t w = 0; w < cap_value_t(cap_max_bits()); ++w) {
+        if (cap_get_ambient(w) > 0)
+            r += "ambient " + std::to_string(w) + "; ";
+        if (mitGrenze && cap_get_bound(w) > 0)
+            r += "bounding " + std::to_string(w) + "; ";
+    }
+    // Asking for a capability back must fail.
+    cap_t mehr = cap_init();
+    const cap_value_t rawio = CAP_SYS_RAWIO;
+    cap_set_flag(mehr, CAP_EFFECTIVE, 1, &rawio, CAP_SET);
+    cap_set_flag(mehr, CAP_PERMITTED, 1, &rawio, CAP_SET);
+    if (cap_set_proc(mehr) == 0)
+        r += "CAP_SYS_RAWIO could be regained; ";
+    cap_free(mehr);
+    return r;
+}
+
+bool IstRoot()
+{
+    cap_t c = cap_get_proc();
+    cap_flag_value_t v = CAP_CLEAR;
+    cap_get_flag(c, CAP_SETPCAP, CAP_EFFECTIVE, &v);
+    cap_free(c);
+    return geteuid() == 0 && v == CAP_SET;
+}
+
+}  // namespace
+
+class TstRecAbl : public QObject {
+    Q_OBJECT
+private slots:
+    void rootGibtAllesAb();
+    void setuidZumBenutzer();
+    void portRechtBleibt();
+    void oeffnenOhnePort();
+};
+
+void TstRecAbl::rootGibtAllesAb()
+{
+    if (!IstRoot())
+        QSKIP("needs root with CAP_SETPCAP (run ctest as root to test the privilege drop)");
+    const QString r = KinLau([] {
+        const RecErg e = RecAbl(SonPor(basis));
+        std::string r = RecRes(true);
+        if (!e.ok)
+            r += "drop reported failure: " + e.rest.toStdString();
+        return r;
+    });
+    QVERIFY2(r.isEmpty(), qPrintable(r));
+}
+
+void TstRecAbl::setuidZumBenutzer()
+{
+    if (!IstRoot())
+        QSKIP("needs root with CAP_SETPCAP (run ctest as root to test the privilege drop)");
+    // A set-user-ID and set-group-ID root program started by "nobody":
+    // real IDs are the user's, effective and saved IDs are root.
+    const QString r = KinLau([] {
+        if (setresgid(65534, 0, 0) != 0 || setresuid(65534, 0, 0) != 0)
+            return std::string("could not set up the set-user-ID situation");
+        const RecErg e = RecAbl(SonPor(basis));
+        std::string r = RecRes(false);
+        uid_t ru, eu, su;
+        gid_t rg, eg, sg;
+        getresuid(&ru, &eu, &su);
+        getresgid(&rg, &eg, &sg);
+        if (ru != 65534 || eu != 65534 || su != 65534)
+            r += "user IDs " + std::to_string(ru) + "/" + std::to_string(eu) + "/" + std::to_string(su) + "; ";
+        if (rg != 65534 || eg != 65534 || sg != 65534)
+            r += "group IDs " + std::to_string(rg) + "/" + std::to_string(eg) + "/" + std::to_string(sg) + "; ";
+        if (setresuid(0, 0, 0) == 0)
+            r += "could return to root; ";
+        if (!e.ok)
+            r += "drop reported failure: " + e.rest.toStdString();
+        return r;
+    });
+    QVERIFY2(r.isEmpty(), qPrintable(r));
+}
+
+void TstRecAbl::portRechtBleibt()
+{
+    if (!IstRoot())
+        QSKIP("needs root (run ctest as root to test the privilege drop)");
+    const QString frage = KinLau([] { return std::to_string(DirRecHol(basis)); });
+    if (frage == QString::number(ENOSYS))
+        QSKIP("ioperm is not available here (kernel without CONFIG_X86_IOPL_IOPERM, or not x86)");
+    if (frage != QStringLiteral("0"))
+        QSKIP(qPrintable(QStringLiteral("ioperm refused (errno %1): no CAP_SYS_RAWIO, e.g. in a container").arg(frage)));
+
+    // The same steps as at program start: permission for the three
+    // addresses, then the drop, which itself checks that a further request
+    // is refused; a request for another port must now fail with EPERM, and
+    // giving the granted one back must still work.
+    const QString r = KinLau([] {
+        std::string r;
+        if (const int f = DirRecHol(basis); f != 0)
+            return "permission not granted: errno " + std::to_string(f);
+        const RecErg e = RecAbl(SonPor(basis));
+        if (!e.ok)
+            r += "drop reported failure: " + e.rest.toStdString() + "; ";
+        r += RecRes(true);
+        const int f = DirRecHol(0x2F8);
+        if (f != EPERM)
+            r += "ioperm for another port after the drop gave errno " + std::to_string(f) + "; ";
+        if (DirRecHol(basis) != EPERM)
+            r += "the granted range could be asked for again; ";
+        return r;
+    });
+    QVERIFY2(r.isEmpty(), qPrintable(r));
+}
+
+void TstRecAbl::oeffnenOhnePort()
+{
+    // The whole start-up path on a machine without a port at 0x4F0: the
+    // simulated module, a note naming the cause, and no rights left
+    // afterwards, whoever runs the test.
+    const QString r = KinLau([] {
+        const DirWahl w = DirOef(false, uint16_t(0x4F0));
+        std::string r;
+        if (w.erg.direkt || w.port)
+            r += "direct I/O chosen without a port; ";
+        if (!DirVer() ? !w.erg.hinweis.contains(QLatin1String("x86"))
+                      : !w.erg.hinweis.contains(QLatin1String("0x04F0")))
+            r += "note does not name the cause: " + w.erg.hinweis.toStdString() + "; ";
+        if (!w.lag.abgelegt)
+            r += "drop failed: " + w.lag.ablFeh.toStdString() + "; ";
+        return r + RecRes(false);
+    });
+    QVERIFY2(r.isEmpty(), qPrintable(r));
+}
+
+QTEST_GUILESS_MAIN(TstRecAbl)
+#include "tst_recabl.moc"
