@@ -29,8 +29,15 @@ struct PorWahl {
     std::unique_ptr<PortIo> port;
     SimMod* sim = nullptr;  // the simulated module when that is the backend
     QString hinweis;        // why the simulated module is used, and what to do; empty if chosen
+    bool direkt = false;    // direct port I/O at basis
+    uint16_t basis = 0x378;
+    // Privileges could not all be dropped (hinweis says which): the program
+    // should not open a window with them, but stop with hinweis on stderr.
+    bool rechteUebrig = false;
 };
 
-// Chooses and opens the backend. Runs before the GUI exists: direct I/O
-// takes its port permission here and drops every privilege afterwards.
+// Chooses and opens the backend. Runs before the GUI exists, while the
+// process has only its main thread: direct I/O takes its port permission
+// here, and every privilege is dropped afterwards whichever backend is
+// chosen.
 PorWahl PorOef(const PorOpt& opt);
