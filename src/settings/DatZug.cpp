@@ -1,0 +1,83 @@
+#include "settings/DatZug.h"
+
+#include "settings/DatFor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+QString PfaVer(const QString& ver, const QString& nam)
+{
+    const QChar tre = QDir::separator();
+    return ver.endsWith(tre) ? ver + nam : ver + tre + nam;
+}
+
+QString PfaKur(const QString& pfa)
+{
+    if (pfa.size() <= 31)
+        return pfa;
+    return QStringLiteral(" ") + QDir::separator() + QStringLiteral(" ... ") + pfa.right(21);
+}
+
+QString DatFin(const QString& ver, const QString& nam)
+{
+    const QString genau = PfaVer(ver, nam);
+    if (nam.isEmpty() || QFileInfo::exists(genau))
+        return genau;
+    const QStringList eintraege = QDir(ver).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& e : eintraege)
+        if (e.compare(nam, Qt::CaseInsensitive) == 0)
+            return PfaVer(ver, e);
+    return genau;
+}
+
+QStringList IniDat(const QString& ver)
+{
+    // QDir's name filters ignore case unless asked otherwise.
+    return QDir(ver).entryList({QStringLiteral("*.ini")}, QDir::Files,
+                               QDir::Name | QDir::IgnoreCase);
+}
+
+bool DatLes(const QString& pfa, QString& tex)
+{
+    tex.clear();
+    // Only regular files: opening a named pipe would wait for a writer.
+    if (!QFileInfo(pfa).isFile())
+        return false;
+    QFile dat(pfa);
+    if (!dat.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray byt;
+    while (byt.size() < DatLesMax) {
+        const QByteArray stu = dat.read(qMin<qint64>(64 * 1024, DatLesMax - byt.size()));
+        if (stu.isEmpty()) {
+            if (dat.error() != QFileDevice::NoError) {
+                // Keep the lines that were complete when reading failed.
+                const qsizetype end = qMax(byt.lastIndexOf('\r'), byt.lastIndexOf('\n'));
+                tex = DatTexVer(byt.left(end + 1));
+                return false;
+            }
+            break;
+        }
+        byt += stu;
+    }
+    tex = DatTexVer(byt);
+    return true;
+}
+
+bool DatSch(const QString& pfa, const QByteArray& byt)
+{
+    // Unbuffered, so a short write (disk full, size limit) shows in the count
+    // here; buffered, it can end in a truncated file that commit() accepts.
+    QSaveFile dat(pfa);
+    if (!dat.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    if (dat.write(byt) != byt.size()) {
+        dat.cancelWriting();
+        dat.commit();  // discards the new file
+        return false;
+    }
+    return dat.commit();
+}

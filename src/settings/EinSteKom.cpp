@@ -1,0 +1,118 @@
+#include "settings/EinSteKom.h"
+
+#include "channels/frmKanalSteu.h"
+#include "settings/DatFor.h"
+#include "settings/frmDatMan.h"
+#include "shared/ProUmg.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+
+EinSteKom::EinSteKom(ProUmg& umg, frmKanalSteu& kan) : umg_(umg), kan_(kan) {}
+
+void EinSteKom::MenProEin_Click()
+{
+    ProVar& var = umg_.var;
+    var.DatArt = 2;
+    var.MelTex = QStringLiteral("Soll eine Grundeinstellung vorgenommen werden?");
+    var.MelSti = QString::number(MelStiJaNein);
+    var.MelTit = QStringLiteral("Initialisierung");
+    if (umg_.Mel(&kan_) == MelAntJa) {
+        var.AdrParSch = QStringLiteral("0378");
+        var.EinAutWer = QStringLiteral("0");
+        var.AusAutWer = QStringLiteral("0");
+        var.TimEinWer = QStringLiteral("1");
+        var.TimAusWer = QStringLiteral("1");
+        // The same steps as restoring read settings; the defaults never fail.
+        ProEinAnw();
+        return;
+    }
+    var.EinAutWer = QString::number(kan_.cheEinAutWer());
+    var.AusAutWer = QString::number(kan_.cheAusAutWer());
+    var.TimEinWer = QString::number(kan_.scrTimEin->value());
+    var.TimAusWer = QString::number(kan_.scrTimAus->value());
+    var.ProEinTex = ProEinTexBau(var.AdrParSch, var.EinAutWer, var.AusAutWer, var.TimEinWer, var.TimAusWer);
+    DatManOef();
+}
+
+void EinSteKom::MenKanBel_Click()
+{
+    ProVar& var = umg_.var;
+    var.DatArt = 1;
+    var.KanBelTex.clear();
+    KanNamen namen;
+    for (int16_t b = 0; b < 4; ++b)
+        for (size_t i = 0; i < 8; ++i)
+            namen[size_t(b)][i] = kan_.NamFel(b)[i]->text();
+    const KanBelErg erg = KanBelBau(namen);
+    switch (erg.feh) {
+    case KanBelFeh::ZuLang:
+        var.TexZei = erg.TexZei;
+        kan_.TexZuLan();
+        return;
+    case KanBelFeh::NichtDarst:
+        var.TexZei = erg.TexZei;
+        Melden(QStringLiteral("Text:\r\n\r\n") + erg.TexZei
+                   + QStringLiteral("\r\n\r\n enthält Zeichen, die eine Einstellungsdatei nicht "
+                                    "speichern kann: ")
+                   + erg.falZei,
+               MelStiOk, QStringLiteral("Hinweis"));
+        return;
+    case KanBelFeh::Kein:
+        break;
+    }
+    var.KanBelE0 = erg.KanBel[0];
+    var.KanBelE1 = erg.KanBel[1];
+    var.KanBelA0 = erg.KanBel[2];
+    var.KanBelA1 = erg.KanBel[3];
+    var.KanBelGes = erg.KanBelGes;
+    DatManOef();
+}
+
+void EinSteKom::KanBelAnw()
+{
+    const QString& tex = umg_.var.KanBelTex;
+    if (tex.size() < 3)
+        return;
+    for (int16_t b = 0; b < 4; ++b)
+        for (int i = 0; i < 8; ++i)
+            kan_.NamFel(b)[size_t(i)]->setText(KanNamLes(tex, b, i));
+}
+
+void EinSteKom::ProEinAnw()
+{
+    const ProVar& var = umg_.var;
+    const auto schritt = [](const QString& wert, auto setzen) {
+        const std::optional<int16_t> zahl = WerZah(wert);
+        return zahl.has_value() && setzen(*zahl);
+    };
+    const bool ok = schritt(var.EinAutWer, [this](int16_t w) { return kan_.cheEinAutSet(w); })
+                    && schritt(var.AusAutWer, [this](int16_t w) { return kan_.cheAusAutSet(w); })
+                    && schritt(var.TimEinWer, [this](int16_t w) { return kan_.scrTimEinSet(w); })
+                    && schritt(var.TimAusWer, [this](int16_t w) { return kan_.scrTimAusSet(w); });
+    if (!ok)
+        Melden(QStringLiteral("Falsche Initialisierung! (Defaultwerte einstellen)"), MelStiOk,
+               QStringLiteral("Hinweis"));
+}
+
+void EinSteKom::Aktivierung()
+{
+    KanBelAnw();
+    if (umg_.var.EinGel == 0)
+        return;
+    umg_.var.EinGel = 0;
+    ProEinAnw();
+}
+
+void EinSteKom::DatManOef()
+{
+    umg_.reg.oeffnen(QStringLiteral("frmDatMan"), [this] { return new frmDatMan(umg_, &kan_); });
+}
+
+void EinSteKom::Melden(const QString& tex, int16_t sti, const QString& tit)
+{
+    umg_.var.MelTex = tex;
+    umg_.var.MelSti = QString::number(sti);
+    umg_.var.MelTit = tit;
+    umg_.Mel(&kan_);
+}

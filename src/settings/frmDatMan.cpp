@@ -1,0 +1,383 @@
+#include "settings/frmDatMan.h"
+
+#include "settings/DatFor.h"
+#include "settings/DatZug.h"
+#include "settings/VerLis.h"
+#include "shared/Farben.h"
+#include "shared/ProUmg.h"
+#include "shared/Schrift.h"
+#include "shared/Twips.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+const QString frmDatMan::UngZei = QStringLiteral(" <>?*|,%&/()=\\{[]}'");
+
+namespace {
+
+const QString Hinweis = QStringLiteral("Hinweis");
+const QString Nachfrage = QStringLiteral("Nachfrage");
+
+void Farbe(QWidget* w, QPalette::ColorRole rolle, const QColor& farbe)
+{
+    QPalette pal = w->palette();
+    pal.setColor(rolle, farbe);
+    w->setPalette(pal);
+}
+
+void Gruen(QWidget* w)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, FarHelGru);
+    pal.setColor(QPalette::Button, FarHelGru);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+QString VolWur(const QString& ver)
+{
+    return QStorageInfo(ver).rootPath();
+}
+
+}  // namespace
+
+QString StaVer(const QString& proVer)
+{
+    const QFileInfo pro(proVer);
+    if (!proVer.isEmpty() && pro.isDir() && pro.isWritable())
+        return QDir::toNativeSeparators(pro.absoluteFilePath());
+    const QString dok = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!dok.isEmpty() && QFileInfo(dok).isDir())
+        return QDir::toNativeSeparators(dok);
+    return QDir::toNativeSeparators(QDir::homePath());
+}
+
+frmDatMan::frmDatMan(ProUmg& umg, QWidget* kan, QWidget* parent)
+    : QMainWindow(parent), umg_(umg), kan_(kan)
+{
+    Aufbau();
+
+    // Load: the channel window's top-left corner, then the start directory.
+    if (kan_)
+        move(kan_->pos());
+    const QString sta = StaVer(umg_.proVer);
+    LauWerFuellen(sta);
+    if (!dirVerZei->pfadSet(sta))
+        dirVerZei->pfadSet(QDir::rootPath());
+    PfaNam();
+}
+
+frmDatMan::~frmDatMan() = default;
+
+void frmDatMan::Aufbau()
+{
+    setWindowTitle(QStringLiteral("Dateimanager"));
+
+    xxx = menuBar()->addMenu(QStringLiteral("&Datei"));
+    xxx->setObjectName(QStringLiteral("xxx"));
+    Sch = xxx->addAction(QStringLiteral("&Schließen"));
+    Sch->setObjectName(QStringLiteral("Sch"));
+    connect(Sch, &QAction::triggered, this, &frmDatMan::Sch_Click);
+
+    auto* flae = new QWidget(this);
+    flae->setObjectName(QStringLiteral("flaDatMan"));
+    flae->setFixedSize(Pix(5640), Pix(3990));
+    flae->setAutoFillBackground(true);
+    Farbe(flae, QPalette::Window, FarHelGra);
+    setCentralWidget(flae);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    struct Bes {
+        const char* tex;
+        QRect rec;
+    };
+    const std::array<Bes, 5> beschriftung = {{
+        {"Laufwerk", TwiRec(120, 0, 975, 255)},
+        {"Pfadangabe", TwiRec(2760, 0, 1215, 255)},
+        {"Verzeichnis", TwiRec(120, 720, 1215, 255)},
+        {"Dateien (*.ini)", TwiRec(2760, 720, 1455, 255)},
+        {"Bitte Dateinamen eingeben", TwiRec(2760, 2130, 2775, 255)},
+    }};
+    for (size_t k = 0; k < Label1.size(); ++k) {
+        auto* l = new QLabel(QString::fromUtf8(beschriftung[k].tex), flae);
+        l->setObjectName(QStringLiteral("Label1_%1").arg(k));
+        l->setGeometry(beschriftung[k].rec);
+        l->setFont(Arial(9.75, true));
+        Farbe(l, QPalette::WindowText, FarBlau);
+        Label1[k] = l;
+    }
+
+    drvLauWer = new QComboBox(flae);
+    drvLauWer->setObjectName(QStringLiteral("drvLauWer"));
+    drvLauWer->setGeometry(TwiRec(120, 260, 2535, 345));
+    drvLauWer->setFont(Arial(8.25));
+    Gruen(drvLauWer);
+
+    dirVerZei = new VerLis(flae);
+    dirVerZei->setObjectName(QStringLiteral("dirVerZei"));
+    dirVerZei->setGeometry(TwiRec(120, 980, 2535, 1815));
+    dirVerZei->setFont(Arial(8.25));
+    Gruen(dirVerZei);
+
+    Label7 = new QLabel(flae);
+    Label7->setObjectName(QStringLiteral("Label7"));
+    Label7->setGeometry(TwiRec(2760, 260, 2790, 345));
+    Label7->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Label7->setLineWidth(1);
+
+    lblPfaAng = new QLabel(flae);
+    lblPfaAng->setObjectName(QStringLiteral("lblPfaAng"));
+    lblPfaAng->setGeometry(TwiRec(2860, 330, 2580, 225));
+    lblPfaAng->setFont(Arial(8.25));
+
+    filDat = new QListWidget(flae);
+    filDat->setObjectName(QStringLiteral("filDat"));
+    filDat->setGeometry(TwiRec(2760, 980, 2775, 930));
+    filDat->setFont(Arial(8.25));
+    filDat->setSelectionMode(QAbstractItemView::SingleSelection);
+    Gruen(filDat);
+
+    txtDatNam = new QLineEdit(flae);
+    txtDatNam->setObjectName(QStringLiteral("txtDatNam"));
+    txtDatNam->setGeometry(TwiRec(2760, 2400, 2775, 375));
+    txtDatNam->setFont(Arial(8.25));
+
+    auto knopf = [flae](const char* name, const char* tex, QRect rec, double pt) {
+        auto* k = new QPushButton(QString::fromUtf8(tex), flae);
+        k->setObjectName(QString::fromUtf8(name));
+        k->setGeometry(rec);
+        k->setFont(Arial(pt, true));
+        return k;
+    };
+    cmdDatLös = knopf("cmdDatLös", "Datei löschen", TwiRec(120, 2880, 1695, 375), 8.25);
+    cmdDatLad = knopf("cmdDatLad", "Datei laden", TwiRec(2040, 2880, 1605, 375), 8.25);
+    cmdDatSpe = knopf("cmdDatSpe", "Datei speichern", TwiRec(3840, 2880, 1695, 375), 8.25);
+    cmdAbb = knopf("cmdAbb", "Abbruch", TwiRec(120, 3360, 5415, 495), 9.75);
+
+    // "Datei laden" comes first, so it has the focus when the window opens.
+    QWidget::setTabOrder(cmdDatLad, cmdDatSpe);
+    QWidget::setTabOrder(cmdDatSpe, cmdAbb);
+    QWidget::setTabOrder(cmdAbb, cmdDatLös);
+    QWidget::setTabOrder(cmdDatLös, drvLauWer);
+    QWidget::setTabOrder(drvLauWer, dirVerZei);
+    QWidget::setTabOrder(dirVerZei, filDat);
+    QWidget::setTabOrder(filDat, txtDatNam);
+    cmdDatLad->setFocus();
+
+    connect(drvLauWer, &QComboBox::activated, this, [this] { drvLauWer_Change(); });
+    connect(dirVerZei, &VerLis::geaendert, this, &frmDatMan::dirVerZei_Change);
+    connect(filDat, &QListWidget::itemSelectionChanged, this, &frmDatMan::filDat_Click);
+    connect(filDat, &QListWidget::itemClicked, this, &frmDatMan::filDat_Click);
+    connect(cmdDatSpe, &QPushButton::clicked, this, &frmDatMan::cmdDatSpe_Click);
+    connect(cmdDatLad, &QPushButton::clicked, this, &frmDatMan::cmdDatLad_Click);
+    connect(cmdDatLös, &QPushButton::clicked, this, &frmDatMan::cmdDatLös_Click);
+    connect(cmdAbb, &QPushButton::clicked, this, &frmDatMan::cmdAbb_Click);
+}
+
+void frmDatMan::LauWerFuellen(const QString& staVer)
+{
+    const QString staWur = VolWur(staVer);
+    QStringList wurzeln;
+    for (const QStorageInfo& vol : QStorageInfo::mountedVolumes()) {
+        // Files mounted on their own (as containers do) are no drives.
+        if (!vol.isValid() || !QFileInfo(vol.rootPath()).isDir() || wurzeln.contains(vol.rootPath()))
+            continue;
+        wurzeln << vol.rootPath();
+        const QString name = vol.name();
+        drvLauWer->addItem(QDir::toNativeSeparators(vol.rootPath())
+                               + (name.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(name)),
+                           vol.rootPath());
+    }
+    if (!staWur.isEmpty() && !wurzeln.contains(staWur))
+        drvLauWer->addItem(QDir::toNativeSeparators(staWur), staWur);
+    drvLauWer->setCurrentIndex(qMax(0, drvLauWer->findData(staWur)));
+}
+
+void frmDatMan::drvLauWer_Change()
+{
+    const QString wur = drvLauWer->currentData().toString();
+    const QStorageInfo vol(wur);
+    if (wur.isEmpty() || !vol.isValid() || !vol.isReady()) {
+        LauWerFeh();
+        return;
+    }
+    if (!dirVerZei->pfadSet(lauVer_.value(wur, wur)) && !dirVerZei->pfadSet(wur)) {
+        LauWerFeh();
+        return;
+    }
+    PfaNam();
+}
+
+void frmDatMan::LauWerFeh()
+{
+    Melden(QStringLiteral("          Laufwerk nicht bereit !          "), MelStiOk, Hinweis);
+}
+
+void frmDatMan::dirVerZei_Change()
+{
+    lauVer_.insert(VolWur(dirVerZei->pfad()), dirVerZei->pfad());
+    filDatFuellen();
+    PfaNam();
+}
+
+void frmDatMan::filDatFuellen()
+{
+    const QSignalBlocker sperre(filDat);
+    filDat->clear();
+    filDat->addItems(IniDat(dirVerZei->pfad()));
+    filDat->setCurrentRow(-1);
+}
+
+QString frmDatMan::filDatAuswahl() const
+{
+    const QList<QListWidgetItem*> aus = filDat->selectedItems();
+    return aus.isEmpty() ? QString() : aus.first()->text();
+}
+
+void frmDatMan::filDat_Click()
+{
+    PfaNam();
+}
+
+void frmDatMan::PfaNam()
+{
+    // Directories keep their case; file names are upper-cased as written.
+    const QString ver = dirVerZei->pfad();
+    const QString aus = filDatAuswahl().toUpper();
+    QString anz = PfaVer(ver, aus);
+    umg_.var.DatPfa = PfaVer(ver, QString());
+    if (txtDatNam->text().size() > 3)
+        txtDatNam->setText(txtDatNam->text().toUpper());
+    else
+        txtDatNam->setText(aus);
+    lblPfaAng->setText(PfaKur(anz));
+    lblPfaAng->repaint();
+}
+
+void frmDatMan::cmdDatSpe_Click()
+{
+    PfaNam();
+    const QString nam = txtDatNam->text();
+    if (nam.isEmpty() || nam.size() > 12) {
+        EinMel();
+        return;
+    }
+    for (QChar c : nam) {
+        if (UngZei.contains(c)) {
+            EinMel();
+            return;
+        }
+    }
+    // An existing file of the same name in another case is the one replaced.
+    const QString pfa = DatFin(dirVerZei->pfad(), nam);
+    umg_.var.DatPfa = pfa;
+    const QFileInfo alt(pfa);
+    if (alt.isFile() && alt.isReadable()
+        && Fragen(QStringLiteral("Vorhandene Datei überschreiben?")) != MelAntJa)
+        return;
+
+    const std::optional<QByteArray> byt =
+        DatByt(umg_.var.DatArt == 2 ? umg_.var.ProEinTex : umg_.var.KanBelGes);
+    if (!byt) {
+        Melden(QStringLiteral("Der Text enthält Zeichen, die eine Einstellungsdatei nicht "
+                              "aufnehmen kann.\r\n\r\nDie Datei wurde nicht gespeichert."),
+               MelStiOk, Hinweis);
+        return;
+    }
+    if (!DatSch(pfa, *byt)) {
+        Melden(QStringLiteral("Die Datei\r\n\r\n") + QDir::toNativeSeparators(pfa)
+                   + QStringLiteral("\r\n\r\nkonnte nicht gespeichert werden. "
+                                    "Eine vorhandene Datei bleibt unverändert."),
+               MelStiOk, Hinweis);
+        return;
+    }
+    close();
+}
+
+void frmDatMan::cmdDatLad_Click()
+{
+    ProVar& var = umg_.var;
+    if (var.DatArt != 1 && var.DatArt != 2) {
+        close();
+        return;
+    }
+    if (var.DatArt == 1)
+        var.KanBelTex.clear();
+    PfaNam();
+    const QString nam = txtDatNam->text();
+    if (nam.size() < 4) {
+        EinMel();
+        return;
+    }
+    const QString pfa = DatFin(dirVerZei->pfad(), nam);
+    var.DatPfa = pfa;
+    QString tex;
+    const bool ok = DatLes(pfa, tex);
+    if (var.DatArt == 1)
+        var.KanBelTex = tex;  // on failure the lines read before it
+    if (!ok)
+        return;
+    if (var.DatArt == 2) {
+        const ProEinFel fel = ProEinFelLes(tex);
+        var.AdrParSch = fel.AdrParSch;
+        var.EinAutWer = fel.EinAutWer;
+        var.AusAutWer = fel.AusAutWer;
+        var.TimEinWer = fel.TimEinWer;
+        var.TimAusWer = fel.TimAusWer;
+        var.EinGel = 1;
+    }
+    close();
+}
+
+void frmDatMan::cmdDatLös_Click()
+{
+    const QString nam = txtDatNam->text();
+    if (nam.size() < 4)
+        return;
+    if (Fragen(QStringLiteral("Datei ") + nam + QStringLiteral(" löschen?")) == MelAntJa) {
+        const QString pfa = DatFin(dirVerZei->pfad(), nam);
+        if (!QFileInfo(pfa).isDir())
+            QFile::remove(pfa);  // a failure is not reported
+    }
+    close();
+}
+
+void frmDatMan::cmdAbb_Click()
+{
+    close();
+}
+
+void frmDatMan::Sch_Click()
+{
+    close();
+}
+
+void frmDatMan::EinMel()
+{
+    Melden(QStringLiteral("Bitte Eingabe kontrollieren"), MelStiOk, Hinweis);
+}
+
+void frmDatMan::Melden(const QString& tex, int16_t sti, const QString& tit)
+{
+    umg_.var.MelTex = tex;
+    umg_.var.MelSti = QString::number(sti);
+    umg_.var.MelTit = tit;
+    umg_.Mel(this);
+}
+
+int16_t frmDatMan::Fragen(const QString& tex)
+{
+    umg_.var.MelTex = tex;
+    umg_.var.MelSti = QString::number(MelStiJaNein);
+    umg_.var.MelTit = Nachfrage;
+    return umg_.Mel(this);
+}
