@@ -1,0 +1,54 @@
+#include "windows/FenHil.h"
+
+#include "shared/Twips.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+#include <cstdlib>
+
+void FenFar(QWidget* w, QPalette::ColorRole rolle, const QColor& farbe)
+{
+    QPalette p = w->palette();
+    for (auto gruppe : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(gruppe, rolle, farbe);
+    w->setPalette(p);
+}
+
+QFrame* FenLin(QWidget* eltern, const QString& name, double x1, double y1, double x2, double y2, int breite,
+               const QColor& farbe)
+{
+    auto* l = new QFrame(eltern);
+    l->setObjectName(name);
+    const int h = breite / 2;
+    const int px1 = Pix(x1), py1 = Pix(y1), px2 = Pix(x2), py2 = Pix(y2);
+    l->setGeometry(std::min(px1, px2) - h, std::min(py1, py2) - h, std::abs(px2 - px1) + breite,
+                   std::abs(py2 - py1) + breite);
+    l->setAutoFillBackground(true);
+    FenFar(l, QPalette::Window, farbe);
+    return l;
+}
+
+QLabel* FenBes(QWidget* eltern, const QString& name, const QString& text, double l, double t, double b, double h,
+               const QFont& schrift, Qt::Alignment ausrichtung)
+{
+    auto* lbl = new QLabel(text, eltern);
+    lbl->setObjectName(name);
+    lbl->setGeometry(TwiRec(l, t, b, h));
+    lbl->setFont(schrift);
+    lbl->setAlignment(ausrichtung | Qt::AlignTop);
+    lbl->setTextFormat(Qt::PlainText);
+    return lbl;
+}
+
+QPushButton* FenKno(QWidget* eltern, const QString& name, const QString& text, double l, double t, double b,
+                    double h, const QFont& schrift)
+{
+    auto* k = new QPushButton(text, eltern);
+    k->setObjectName(name);
+    k->setGeometry(TwiRec(l, t, b, h));
+    k->setFont(schrift);
+    k->setAutoDefault(false);
+    return k;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Small builders shared by the windows of this folder: colours, frame
+// lines, labels and buttons placed in twips.
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+class QFont;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// Sets a colour role in every colour group, so a disabled or inactive
+// control keeps its colours.
+void FenFar(QWidget* w, QPalette::ColorRole rolle, const QColor& farbe);
+
+// A straight line between two points in twips, of the given width in
+// pixels, drawn as a filled strip centred on the line.
+QFrame* FenLin(QWidget* eltern, const QString& name, double x1, double y1, double x2, double y2, int breite,
+               const QColor& farbe);
+
+// A label at a position in twips (left, top, width, height).
+QLabel* FenBes(QWidget* eltern, const QString& name, const QString& text, double l, double t, double b, double h,
+               const QFont& schrift, Qt::Alignment ausrichtung);
+
+QPushButton* FenKno(QWidget* eltern, const QString& name, const QString& text, double l, double t, double b,
+                    double h, const QFont& schrift);

@@ -1,0 +1,13 @@
+#pragma once
+// frmHarMod, "Erläuterungen zum Hardwaremodul": the help file YRN-HHW.txt.
+#include "windows/HilFen.h"
+
+class QPlainTextEdit;
+
+class frmHarMod : public HilFen {
+    Q_OBJECT
+public:
+    frmHarMod(ProUmg& umg, QWidget* kanSteu, QWidget* parent = nullptr);
+
+    QPlainTextEdit* txtHilHar = nullptr;
+};
