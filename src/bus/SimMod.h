@@ -7,6 +7,13 @@
 // (the complement on the lines) when the strobe goes inactive again, and on a
 // read drives the selected input nibble onto the control lines as an
 // open-collector wired-AND with what the PC drives. Undriven lines float high.
+//
+// Port view: 888 reads back the data register as written; 890 reads the line
+// levels in register form (line Xor 11) in bits 0-3 and bits 4-7 as last
+// written; 889 (status, nothing connected) reads 0x7F like a port whose
+// status inputs float high; any other port reads 0xFF and ignores writes.
+// Only the low byte of a value written counts. Line 3 high in the address
+// phase (address 8-15) selects no register.
 #include "bus/PortIo.h"
 
 #include <QObject>
@@ -31,9 +38,22 @@ public:
     void setRueckkopplung(bool an);
 
 signals:
+    // A latch really changed (kanal 0 = A0, 1 = A1), one nibble at a time.
     void ausgangGeaendert(int kanal, uint8_t wert);
+    // The level of the input lines changed, by setEingang or through loopback.
     void eingangGeaendert(int kanal, uint8_t wert);
+    void rueckkopplungGeaendert(bool an);
 
 private:
-    // implementation detail of the model
+    int16_t LeiWer() const;          // line value of the control lines, 0..15
+    int16_t EinHal(int16_t adr) const;  // input nibble of module address 0..3
+    void AusLat(int16_t adr, int16_t hal);
+    void EinPru(const uint8_t (&vorher)[2]);
+
+    uint8_t datReg_ = 7;    // data register: strobe, read and write select idle
+    uint8_t steReg_ = 4;    // control register: all four lines released high
+    int16_t adresse_ = -1;  // latched module address, -1 = none selected
+    uint8_t schalter_[2] = {0, 0};  // input lines as set from outside
+    uint8_t latch_[2] = {0, 0};     // output latches A0, A1
+    bool rueck_ = false;
 };

@@ -1,0 +1,125 @@
+#include "bus/SimMod.h"
+
+namespace {
+constexpr uint8_t DatStr = 1;  // strobe, active low
+constexpr uint8_t DatLes = 2;  // read select, active low
+constexpr uint8_t DatSch = 4;  // write select, active low
+constexpr int16_t LeiInv = 11; // control bits inverted at the connector
+
+bool aktiv(uint8_t dat, uint8_t bit) { return (dat & bit) == 0; }
+bool gueltig(int kanal) { return kanal == 0 || kanal == 1; }
+}  // namespace
+
+SimMod::SimMod(QObject* parent) : QObject(parent) {}
+
+int16_t SimMod::LeiWer() const
+{
+    int16_t lei = static_cast<int16_t>((steReg_ ^ LeiInv) & 15);
+    // The module pulls lines low only while a read of an input register is
+    // strobed; everything else leaves them to the PC and the pull-ups.
+    if (aktiv(datReg_, DatStr) && aktiv(datReg_, DatLes) && adresse_ >= 0 && adresse_ < 4)
+        lei = static_cast<int16_t>(lei & EinHal(adresse_));
+    return lei;
+}
+
+int16_t SimMod::EinHal(int16_t adr) const
+{
+    const int kanal = adr / 2;
+    const uint8_t byte = eingang(kanal);
+    return static_cast<int16_t>(adr % 2 ? byte >> 4 : byte & 15);
+}
+
+void SimMod::vbOut(int16_t port, int16_t wert)
+{
+    const auto neu = static_cast<uint8_t>(wert & 0xFF);
+    if (port == PorSte) {
+        steReg_ = neu;
+        return;
+    }
+    if (port != PorDat)
+        return;
+    const uint8_t alt = datReg_;
+    datReg_ = neu;
+    const bool strAlt = aktiv(alt, DatStr), strNeu = aktiv(neu, DatStr);
+    if (!strAlt && strNeu) {
+        // Strobe edge: the address is what the PC drives at this moment.
+        if (aktiv(neu, DatLes) || aktiv(neu, DatSch)) {
+            const int16_t lei = static_cast<int16_t>((steReg_ ^ LeiInv) & 15);
+            adresse_ = lei < 8 ? lei : -1;  // line 3 high addresses nothing
+        } else {
+            adresse_ = -1;
+        }
+    } else if (strAlt && !strNeu) {
+        // Strobe release in a write: the lines carry the complement of the nibble.
+        if (aktiv(neu, DatSch) && adresse_ >= 4 && adresse_ < 8)
+            AusLat(adresse_, static_cast<int16_t>(~LeiWer() & 15));
+    }
+}
+
+int16_t SimMod::vbInp(int16_t port)
+{
+    if (port == PorSte)
+        return static_cast<int16_t>((steReg_ & 0xF0) | ((LeiWer() ^ LeiInv) & 15));
+    if (port == PorDat)
+        return datReg_;
+    if (port == PorDat + 1)
+        return 0x7F;
+    return 0xFF;
+}
+
+void SimMod::AusLat(int16_t adr, int16_t hal)
+{
+    const int kanal = (adr - 4) / 2;
+    const bool oben = (adr % 2) != 0;
+    const uint8_t alt = latch_[kanal];
+    const auto neu = static_cast<uint8_t>(oben ? (alt & 0x0F) | (hal << 4) : (alt & 0xF0) | hal);
+    if (neu == alt)
+        return;
+    const uint8_t vorher[2] = {eingang(0), eingang(1)};
+    latch_[kanal] = neu;
+    emit ausgangGeaendert(kanal, neu);
+    EinPru(vorher);
+}
+
+void SimMod::EinPru(const uint8_t (&vorher)[2])
+{
+    for (int k = 0; k < 2; ++k)
+        if (eingang(k) != vorher[k])
+            emit eingangGeaendert(k, eingang(k));
+}
+
+uint8_t SimMod::eingang(int kanal) const
+{
+    if (!gueltig(kanal))
+        return 0;
+    return rueck_ ? latch_[kanal] : schalter_[kanal];
+}
+
+void SimMod::setEingang(int kanal, uint8_t wert)
+{
+    if (!gueltig(kanal))
+        return;
+    const uint8_t vorher[2] = {eingang(0), eingang(1)};
+    schalter_[kanal] = wert;
+    EinPru(vorher);
+}
+
+uint8_t SimMod::ausgang(int kanal) const
+{
+    return gueltig(kanal) ? latch_[kanal] : 0;
+}
+
+bool SimMod::rueckkopplung() const
+{
+    return rueck_;
+}
+
+void SimMod::setRueckkopplung(bool an)
+{
+    if (an == rueck_)
+        return;
+    const uint8_t vorher[2] = {eingang(0), eingang(1)};
+    rueck_ = an;
+    emit rueckkopplungGeaendert(an);
+    EinPru(vorher);
+}
