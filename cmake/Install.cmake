@@ -1,0 +1,76 @@
+# Installing and packaging: the program in bin/, help files and pictures in
+# share/yrn-win/ (where the installed program looks for them), the desktop
+# entry, the icon in the hicolor theme, the German man page, and a .deb.
+include(GNUInstallDirs)
+
+set(YRN_MAINTAINER "YRN-WIN project <yrn-win@localhost>" CACHE STRING "Maintainer field of the .deb")
+set(yrn_daten ${CMAKE_INSTALL_DATADIR}/yrn-win)
+set(yrn_res ${PROJECT_SOURCE_DIR}/resources)
+set(yrn_pak ${PROJECT_SOURCE_DIR}/packaging)
+
+if(TARGET yrn-win)
+  install(TARGETS yrn-win RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# The help texts are read at run time; OPTIONAL so the rules can be set up
+# before they are written, the install test notices when they are missing.
+install(FILES ${yrn_res}/YRN-HSW.txt ${yrn_res}/YRN-HHW.txt DESTINATION ${yrn_daten} OPTIONAL)
+
+# Pictures the windows load from disk; the icon goes to the theme instead.
+file(GLOB yrn_bilder CONFIGURE_DEPENDS
+  ${yrn_res}/*.png ${yrn_res}/*.jpg ${yrn_res}/*.jpeg ${yrn_res}/*.bmp ${yrn_res}/*.gif)
+list(FILTER yrn_bilder EXCLUDE REGEX "/yrn-win[^/]*$")
+if(yrn_bilder)
+  install(FILES ${yrn_bilder} DESTINATION ${yrn_daten})
+endif()
+
+install(FILES ${yrn_pak}/yrn-win.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# Icons: the scalable one, and each PNG under its own size, read from the
+# PNG header so no size has to be spelled in a file name.
+if(EXISTS ${yrn_res}/yrn-win.svg)
+  install(FILES ${yrn_res}/yrn-win.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+endif()
+file(GLOB yrn_ikonen CONFIGURE_DEPENDS ${yrn_res}/yrn-win*.png ${yrn_res}/icons/*/yrn-win.png)
+foreach(ikone ${yrn_ikonen})
+  file(READ ${ikone} kopf OFFSET 16 LIMIT 8 HEX)
+  string(SUBSTRING "${kopf}" 0 8 breite_hex)
+  string(SUBSTRING "${kopf}" 8 8 hoehe_hex)
+  math(EXPR breite "0x${breite_hex}")
+  math(EXPR hoehe "0x${hoehe_hex}")
+  install(FILES ${ikone} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${breite}x${hoehe}/apps
+          RENAME yrn-win.png)
+endforeach()
+
+# Debian ships man pages compressed.
+find_program(YRN_GZIP gzip REQUIRED)
+set(yrn_man ${PROJECT_BINARY_DIR}/yrn-win.1.gz)
+add_custom_command(OUTPUT ${yrn_man}
+  COMMAND ${YRN_GZIP} -9n -c ${yrn_pak}/yrn-win.1 > ${yrn_man}
+  DEPENDS ${yrn_pak}/yrn-win.1 VERBATIM)
+add_custom_target(yrn_man ALL DEPENDS ${yrn_man})
+install(FILES ${yrn_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES ${yrn_pak}/README-hardware.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${yrn_pak}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
+
+# The .deb. Depends lists what the program needs at run time on Debian 12:
+# the Qt libraries and the platform plugins, the German button texts, the
+# fonts the layout is drawn with, libcap, and the C/C++ runtime.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME yrn-win)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${YRN_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Zeigt die Kanäle E0, E1, A0 und A1 eines Moduls am Parallelport, schaltet\nAusgangsbits und überträgt von Hand oder zeitgesteuert. Ohne Schnittstelle\narbeitet es mit einem simulierten Modul.")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation, fonts-dseg, libcap2, libc6, libstdc++6, libgcc-s1")
+# setcap, to grant the port permission once after installing.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcap2-bin")
+include(CPack)
