@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class QAction;
+class QCloseEvent;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -17,6 +18,7 @@ class QScrollBar;
 class QTimer;
 class KreAnz;   // circular bit indicator
 class KliFla;   // transparent click area over an indicator
+class RecFor;   // framed rectangle
 class ModBus;
 struct ProUmg;
 
@@ -87,8 +89,26 @@ public:
     QMenu *Dat = nullptr, *EinSte = nullptr, *MenInf = nullptr;
     QAction *Sch = nullptr, *MenAdrParSch = nullptr, *MenProEin = nullptr, *MenKanBel = nullptr;
     QAction *MenHilPro = nullptr, *MenHarMod = nullptr, *MenAutVer = nullptr, *MenQueCod = nullptr;
+    std::array<RecFor*, 4> shaRan{};  // group frames: 0 = E0, 1 = E1, 2 = A0, 3 = A1
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+    void closeEvent(QCloseEvent* ev) override;
 
 private:
+    void Aufbau();
+    void GruAuf(int16_t gruppe);
+    void RecSpaAuf();
+    void MenAuf();
+    void TabAuf();
+    std::array<KreAnz*, 8>& AnzArr(Kanal kanal);
+    const std::array<KreAnz*, 8>& AnzArr(Kanal kanal) const;
+    QLabel* HexAnz(Kanal kanal) const;
+    QLabel* DezAnz(Kanal kanal) const;
+    void AusKli(std::array<KreAnz*, 8>& anz, int16_t Index);
+    void EinKli(std::array<KreAnz*, 8>& anz, int16_t Index);
+    bool FokSet(int16_t gruppe, int16_t Index);
+
     ProUmg& umg_;
     ModBus& bus_;
 };
