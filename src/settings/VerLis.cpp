@@ -3,15 +3,37 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace {
+
 constexpr int PfaRol = Qt::UserRole;
-const QString Einzug = QStringLiteral("   ");
+constexpr int EbeRol = Qt::UserRole + 1;  // depth below the root
+constexpr int EinBre = 10;                // indentation per level, pixels
+
+// Indents icon and text by the entry's depth, like a tree without lines.
+class EinDel : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* mal, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override
+    {
+        QStyleOptionViewItem ein(opt);
+        ein.rect.setLeft(ein.rect.left() + EinBre * idx.data(EbeRol).toInt());
+        QStyledItemDelegate::paint(mal, ein, idx);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& idx) const override
+    {
+        const QSize s = QStyledItemDelegate::sizeHint(opt, idx);
+        return {s.width() + EinBre * idx.data(EbeRol).toInt(), s.height()};
+    }
+};
+
 }  // namespace
 
 VerLis::VerLis(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new EinDel(this));
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* ein) {
         if (ein)
             pfadSet(EinPfa(ein));
@@ -45,15 +67,17 @@ bool VerLis::pfadSet(const QString& ver)
     QListWidgetItem* akt = nullptr;
     for (int k = 0; k < kette.size(); ++k) {
         const QString name = k == 0 ? kette[k] : QFileInfo(kette[k]).fileName();
-        auto* ein = new QListWidgetItem(offen, Einzug.repeated(k) + name, this);
+        auto* ein = new QListWidgetItem(offen, name, this);
         ein->setData(PfaRol, kette[k]);
+        ein->setData(EbeRol, k);
         akt = ein;
     }
     const QStringList kinder = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot,
                                              QDir::Name | QDir::IgnoreCase);
     for (const QString& kind : kinder) {
-        auto* ein = new QListWidgetItem(zu, Einzug.repeated(kette.size()) + kind, this);
+        auto* ein = new QListWidgetItem(zu, kind, this);
         ein->setData(PfaRol, QDir::toNativeSeparators(dir.absoluteFilePath(kind)));
+        ein->setData(EbeRol, int(kette.size()));
     }
     setCurrentItem(akt);
     scrollToItem(akt);
