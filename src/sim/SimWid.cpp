@@ -1,0 +1,65 @@
+#include "sim/SimWid.h"
+
+#include "shared/Farben.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+SimSch::SimSch(QWidget* parent) : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);  // the name fields of the channel window keep the keyboard
+}
+
+QSize SimSch::sizeHint() const
+{
+    return {30, 15};
+}
+
+void SimSch::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF bahn = QRectF(rect()).adjusted(0.5, 1.5, -0.5, -1.5);
+    const qreal r = bahn.height() / 2;
+    const bool an = isChecked();
+    // Disabled (loopback): the value stays readable, only the frame fades.
+    const QColor rand = isEnabled() ? Qt::black : QColor(128, 128, 128);
+    QColor fuell = an ? PalFar(FarBla) : PalFar(FarWei);
+    if (!isEnabled() && an)
+        fuell = QColor(96, 96, 255);
+    p.setPen(QPen(rand, 1));
+    p.setBrush(fuell);
+    p.drawRoundedRect(bahn, r, r);
+    const qreal d = bahn.height() - 4;
+    const qreal x = an ? bahn.right() - 2 - d : bahn.left() + 2;
+    p.setBrush(isEnabled() ? QColor(224, 224, 224) : QColor(200, 200, 200));
+    p.drawEllipse(QRectF(x, bahn.top() + 2, d, d));
+}
+
+SimLed::SimLed(QWidget* parent) : QWidget(parent) {}
+
+void SimLed::setAn(bool an)
+{
+    if (an == an_)
+        return;
+    an_ = an;
+    update();
+}
+
+QSize SimLed::sizeHint() const
+{
+    return {15, 15};
+}
+
+void SimLed::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal d = qMin(width(), height()) - 1.0;
+    const QRectF kreis((width() - d) / 2, (height() - d) / 2, d, d);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(an_ ? PalFar(FarBla) : PalFar(FarWei));
+    p.drawEllipse(kreis);
+}

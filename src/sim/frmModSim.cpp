@@ -1,0 +1,201 @@
+#include "sim/frmModSim.h"
+
+#include "bus/SimMod.h"
+#include "shared/Farben.h"
+#include "shared/Schrift.h"
+#include "shared/WerTex.h"
+#include "sim/SimWid.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const GruNam[4] = {"E0", "E1", "A0", "A1"};
+const char* const GruTit[4] = {"Eingang E0", "Eingang E1", "Ausgang A0", "Ausgang A1"};
+
+void HinSet(QWidget* w, const QColor& farbe)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, farbe);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+frmModSim::frmModSim(SimMod& sim, QWidget* parent) : QWidget(parent, Qt::Window), sim_(&sim)
+{
+    setObjectName(QStringLiteral("frmModSim"));
+    setWindowTitle(QStringLiteral("Modulsimulation"));
+    setFont(Arial(8.25));
+    HinSet(this, FarHelGra);
+
+    auto* haupt = new QVBoxLayout(this);
+    haupt->setContentsMargins(8, 8, 8, 8);
+    haupt->setSpacing(6);
+    haupt->setSizeConstraint(QLayout::SetFixedSize);  // a panel, not a document
+
+    auto* gruppen = new QHBoxLayout;
+    gruppen->setSpacing(6);
+    for (int16_t g = 0; g < 4; ++g)
+        gruppen->addWidget(GruAuf(g));
+    haupt->addLayout(gruppen);
+
+    auto* unten = new QHBoxLayout;
+    cheRücKop = new QCheckBox(QStringLiteral("Rückkopplung"), this);
+    cheRücKop->setObjectName(QStringLiteral("cheRücKop"));
+    cheRücKop->setFont(Arial(9.75, true));
+    cheRücKop->setToolTip(QStringLiteral("Verbindet die Ausgänge mit den Eingängen wie ein Prüfstecker"));
+    auto* hinweis = new QLabel(QStringLiteral("A0 → E0, A1 → E1"), this);
+    unten->addWidget(cheRücKop);
+    unten->addSpacing(6);
+    unten->addWidget(hinweis);
+    unten->addStretch();
+    haupt->addLayout(unten);
+
+    connect(cheRücKop, &QCheckBox::clicked, this, &frmModSim::cheRücKop_Click);
+    for (int16_t i = 0; i < 8; ++i) {
+        connect(cheSimE0[i], &QAbstractButton::clicked, this, [this, i] { cheSimE0_Click(i); });
+        connect(cheSimE1[i], &QAbstractButton::clicked, this, [this, i] { cheSimE1_Click(i); });
+    }
+    connect(&sim, &SimMod::eingangGeaendert, this, &frmModSim::EinAnz);
+    connect(&sim, &SimMod::ausgangGeaendert, this, &frmModSim::AusAnz);
+    connect(&sim, &SimMod::rueckkopplungGeaendert, this, &frmModSim::RueAnz);
+    connect(&sim, &QObject::destroyed, this, [this] { setEnabled(false); });
+
+    for (int k = 0; k < 2; ++k) {
+        EinAnz(k, sim.eingang(k));
+        AusAnz(k, sim.ausgang(k));
+    }
+    RueAnz(sim.rueckkopplung());
+}
+
+QWidget* frmModSim::GruAuf(int16_t gruppe)
+{
+    const bool eingang = gruppe < 2;
+    const QColor farbe = eingang ? FarGel : FarHelGru;
+    const QString nam = QString::fromLatin1(GruNam[gruppe]);
+
+    auto* rah = new QFrame(this);
+    rah->setObjectName(QStringLiteral("shaSimRan_%1").arg(gruppe));
+    rah->setFrameShape(QFrame::Box);
+    rah->setLineWidth(1);
+    HinSet(rah, farbe);
+
+    auto* lay = new QVBoxLayout(rah);
+    lay->setContentsMargins(6, 4, 6, 6);
+    lay->setSpacing(3);
+    auto* tit = new QLabel(QString::fromLatin1(GruTit[gruppe]), rah);
+    tit->setFont(Arial(9.75, true));
+    tit->setAlignment(Qt::AlignCenter);
+    lay->addWidget(tit);
+    auto* linie = new QFrame(rah);
+    linie->setFrameShape(QFrame::HLine);
+    linie->setFrameShadow(QFrame::Plain);
+    lay->addWidget(linie);
+
+    auto* raster = new QGridLayout;
+    raster->setHorizontalSpacing(6);
+    raster->setVerticalSpacing(3);
+    for (int16_t i = 0; i < 8; ++i) {
+        const QString bit = QStringLiteral("%1.%2").arg(nam).arg(i);
+        auto* lbl = new QLabel(bit, rah);
+        lbl->setObjectName(QStringLiteral("lblSim%1_%2").arg(nam).arg(i));
+        lbl->setFont(Arial(8.25, true));
+        lbl->setAlignment(Qt::AlignCenter);
+        raster->addWidget(lbl, i, 0);
+        QWidget* anz = nullptr;
+        if (eingang) {
+            auto* sch = new SimSch(rah);
+            sch->setObjectName(QStringLiteral("cheSim%1_%2").arg(nam).arg(i));
+            sch->setToolTip(QStringLiteral("Eingang %1 ein- oder ausschalten").arg(bit));
+            sch->setAccessibleName(bit);
+            (gruppe == 0 ? cheSimE0 : cheSimE1)[i] = sch;
+            anz = sch;
+        } else {
+            auto* led = new SimLed(rah);
+            led->setObjectName(QStringLiteral("shaSim%1_%2").arg(nam).arg(i));
+            led->setToolTip(QStringLiteral("Ausgang %1").arg(bit));
+            led->setAccessibleName(bit);
+            (gruppe == 2 ? shaSimA0 : shaSimA1)[i] = led;
+            anz = led;
+        }
+        raster->addWidget(anz, i, 1, Qt::AlignCenter);
+    }
+    lay->addLayout(raster);
+
+    auto* wer = new QLabel(QStringLiteral("00"), rah);
+    wer->setObjectName(QStringLiteral("lblSimWer%1").arg(nam));
+    wer->setFont(Quartz(15.75, true));
+    wer->setAlignment(Qt::AlignCenter);
+    wer->setToolTip(QStringLiteral("Wert von %1, hexadezimal").arg(nam));
+    lay->addSpacing(2);
+    lay->addWidget(wer);
+    lblSimWer[static_cast<size_t>(gruppe)] = wer;
+    return rah;
+}
+
+void frmModSim::cheSimE0_Click(int16_t Index)
+{
+    EinKli(0, Index);
+}
+
+void frmModSim::cheSimE1_Click(int16_t Index)
+{
+    EinKli(1, Index);
+}
+
+void frmModSim::EinKli(int kanal, int16_t Index)
+{
+    if (!sim_ || Index < 0 || Index > 7 || sim_->rueckkopplung())
+        return;
+    // The switch's own state is only a display: the module's line is the truth.
+    const auto wert = static_cast<uint8_t>(sim_->eingang(kanal) ^ (1u << Index));
+    sim_->setEingang(kanal, wert);
+    EinAnz(kanal, sim_->eingang(kanal));
+}
+
+void frmModSim::cheRücKop_Click()
+{
+    if (!sim_)
+        return;
+    sim_->setRueckkopplung(cheRücKop->isChecked());
+    RueAnz(sim_->rueckkopplung());
+}
+
+void frmModSim::EinAnz(int kanal, uint8_t wert)
+{
+    if (kanal < 0 || kanal > 1)
+        return;
+    auto& sch = kanal == 0 ? cheSimE0 : cheSimE1;
+    for (int i = 0; i < 8; ++i)
+        sch[static_cast<size_t>(i)]->setChecked((wert >> i) & 1);
+    lblSimWer[static_cast<size_t>(kanal)]->setText(HexTex(wert));
+}
+
+void frmModSim::AusAnz(int kanal, uint8_t wert)
+{
+    if (kanal < 0 || kanal > 1)
+        return;
+    auto& led = kanal == 0 ? shaSimA0 : shaSimA1;
+    for (int i = 0; i < 8; ++i)
+        led[static_cast<size_t>(i)]->setAn((wert >> i) & 1);
+    lblSimWer[static_cast<size_t>(2 + kanal)]->setText(HexTex(wert));
+}
+
+void frmModSim::RueAnz(bool an)
+{
+    cheRücKop->setChecked(an);
+    for (int i = 0; i < 8; ++i) {
+        cheSimE0[static_cast<size_t>(i)]->setEnabled(!an);
+        cheSimE1[static_cast<size_t>(i)]->setEnabled(!an);
+    }
+    if (sim_)
+        for (int k = 0; k < 2; ++k)
+            EinAnz(k, sim_->eingang(k));
+}

@@ -1,0 +1,187 @@
+// The module simulator window, offscreen.
+#include "bus/ModBus.h"
+#include "bus/SimMod.h"
+#include "shared/Farben.h"
+#include "sim/SimWid.h"
+#include "sim/frmModSim.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+// The colour in the middle of a widget as painted.
+QColor Mitte(QWidget* w)
+{
+    const QImage bild = w->grab().toImage();
+    return bild.pixelColor(bild.width() / 2, bild.height() / 2);
+}
+
+int SchWer(const std::array<SimSch*, 8>& sch)
+{
+    int v = 0;
+    for (int i = 0; i < 8; ++i)
+        if (sch[static_cast<size_t>(i)]->isChecked())
+            v |= 1 << i;
+    return v;
+}
+
+}  // namespace
+
+class TstModSim : public QObject {
+    Q_OBJECT
+private slots:
+    void aufbau();
+    void schalterKlick_data();
+    void schalterKlick();
+    void eingangVonAussen();
+    void ledBeiLatchAenderung();
+    void rueckkopplungKasten();
+    void rueckkopplungBeimOeffnen();
+};
+
+void TstModSim::aufbau()
+{
+    SimMod sim;
+    frmModSim w(sim);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Modulsimulation"));
+    QVERIFY(w.isWindow());
+    QCOMPARE(w.cheRücKop->text(), QStringLiteral("Rückkopplung"));
+    for (const char* k : {"E0", "E1", "A0", "A1"})
+        for (int i = 0; i < 8; ++i) {
+            const QString bit = QStringLiteral("%1.%2").arg(QLatin1String(k)).arg(i);
+            auto* lbl = w.findChild<QLabel*>(QStringLiteral("lblSim%1_%2").arg(QLatin1String(k)).arg(i));
+            QVERIFY2(lbl, qPrintable(bit));
+            QCOMPARE(lbl->text(), bit);
+        }
+    QCOMPARE(w.findChild<SimSch*>(QStringLiteral("cheSimE1_7")), w.cheSimE1[7]);
+    QCOMPARE(w.findChild<SimLed*>(QStringLiteral("shaSimA0_0")), w.shaSimA0[0]);
+    QCOMPARE(w.findChild<QCheckBox*>(QStringLiteral("cheRücKop")), w.cheRücKop);
+}
+
+void TstModSim::schalterKlick_data()
+{
+    QTest::addColumn<int>("kanal");
+    QTest::addColumn<int>("bit");
+    QTest::newRow("E0.0") << 0 << 0;
+    QTest::newRow("E0.3") << 0 << 3;
+    QTest::newRow("E1.7") << 1 << 7;
+}
+
+void TstModSim::schalterKlick()
+{
+    QFETCH(int, kanal);
+    QFETCH(int, bit);
+    SimMod sim;
+    sim.setEingang(1 - kanal, 0x42);  // the other channel must not move
+    frmModSim w(sim);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    SimSch* sch = (kanal == 0 ? w.cheSimE0 : w.cheSimE1)[static_cast<size_t>(bit)];
+    QSignalSpy spy(&sim, &SimMod::eingangGeaendert);
+
+    QTest::mouseClick(sch, Qt::LeftButton);
+    QCOMPARE(int(sim.eingang(kanal)), 1 << bit);
+    QVERIFY(sch->isChecked());
+    QCOMPARE(Mitte(sch), PalFar(FarBla));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(int(sim.eingang(1 - kanal)), 0x42);
+
+    // And it reaches the bus.
+    ModBus bus(sim);
+    bus.EinKanLes();
+    const int e = kanal == 0 ? bus.HalE0U + 16 * bus.HalE0O : bus.HalE1U + 16 * bus.HalE1O;
+    QCOMPARE(e, 1 << bit);
+
+    QTest::mouseClick(sch, Qt::LeftButton);
+    QCOMPARE(int(sim.eingang(kanal)), 0);
+    QVERIFY(!sch->isChecked());
+    QCOMPARE(Mitte(sch), PalFar(FarWei));
+}
+
+void TstModSim::eingangVonAussen()
+{
+    SimMod sim;
+    frmModSim w(sim);
+    sim.setEingang(0, 0xA5);
+    QCOMPARE(SchWer(w.cheSimE0), 0xA5);
+    QCOMPARE(SchWer(w.cheSimE1), 0);
+    QCOMPARE(w.lblSimWer[0]->text(), QStringLiteral("A5"));
+}
+
+void TstModSim::ledBeiLatchAenderung()
+{
+    SimMod sim;
+    ModBus bus(sim);
+    frmModSim w(sim);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!w.shaSimA0[3]->an());
+    bus.HalA0U = 8;   // A0.3
+    bus.HalA1O = 8;   // A1.7
+    bus.AusKanSch();
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(w.shaSimA0[static_cast<size_t>(i)]->an(), i == 3);
+        QCOMPARE(w.shaSimA1[static_cast<size_t>(i)]->an(), i == 7);
+    }
+    QCOMPARE(Mitte(w.shaSimA0[3]), PalFar(FarBla));
+    QCOMPARE(Mitte(w.shaSimA0[2]), PalFar(FarWei));
+    QCOMPARE(w.lblSimWer[2]->text(), QStringLiteral("08"));
+    QCOMPARE(w.lblSimWer[3]->text(), QStringLiteral("80"));
+    bus.HalA0U = 0;
+    bus.AusKanSch();
+    QVERIFY(!w.shaSimA0[3]->an());
+}
+
+void TstModSim::rueckkopplungKasten()
+{
+    SimMod sim;
+    ModBus bus(sim);
+    sim.setEingang(0, 0x0F);
+    frmModSim w(sim);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    bus.HalA0U = 0;
+    bus.HalA0O = 3;  // A0 = 0x30
+    bus.AusKanSch();
+    QCOMPARE(SchWer(w.cheSimE0), 0x0F);  // not plugged: the switches
+
+    QTest::mouseClick(w.cheRücKop, Qt::LeftButton);
+    QVERIFY(sim.rueckkopplung());
+    QCOMPARE(SchWer(w.cheSimE0), 0x30);
+    for (int i = 0; i < 8; ++i) {
+        QVERIFY(!w.cheSimE0[static_cast<size_t>(i)]->isEnabled());
+        QVERIFY(!w.cheSimE1[static_cast<size_t>(i)]->isEnabled());
+    }
+    // Looped values follow the latches; clicks on a switch change nothing.
+    bus.HalA1U = 1;
+    bus.AusKanSch();
+    QCOMPARE(SchWer(w.cheSimE1), 0x01);
+    QTest::mouseClick(w.cheSimE0[0], Qt::LeftButton);
+    w.cheSimE0_Click(0);
+    QCOMPARE(int(sim.eingang(0)), 0x30);
+
+    QTest::mouseClick(w.cheRücKop, Qt::LeftButton);
+    QVERIFY(!sim.rueckkopplung());
+    QCOMPARE(SchWer(w.cheSimE0), 0x0F);
+    QCOMPARE(SchWer(w.cheSimE1), 0x00);
+    QVERIFY(w.cheSimE0[0]->isEnabled());
+}
+
+void TstModSim::rueckkopplungBeimOeffnen()
+{
+    // --simulate=loopback plugs in before the window exists.
+    SimMod sim;
+    sim.setRueckkopplung(true);
+    frmModSim w(sim);
+    QVERIFY(w.cheRücKop->isChecked());
+    QVERIFY(!w.cheSimE1[4]->isEnabled());
+    sim.setRueckkopplung(false);
+    QVERIFY(!w.cheRücKop->isChecked());
+    QVERIFY(w.cheSimE1[4]->isEnabled());
+}
+
+QTEST_MAIN(TstModSim)
+#include "tst_modsim.moc"
