@@ -225,7 +225,10 @@ void frmKanalSteu::GruAuf(int16_t gruppe)
 
     std::array<KreAnz*, 8>& anz = AnzArr(static_cast<Kanal>(gruppe));
     std::array<KliFla*, 8>& kli = gruppe == 0 ? lblKanE0 : gruppe == 1 ? lblKanE1 : gruppe == 2 ? lblKanA0 : lblKanA1;
-    std::array<QLineEdit*, 8>& txt = const_cast<std::array<QLineEdit*, 8>&>(NamFel(gruppe));
+    std::array<QLineEdit*, 8>& txt = gruppe == 0   ? txtEinKan0
+                                     : gruppe == 1 ? txtEinKan1
+                                     : gruppe == 2 ? txtAusKan0
+                                                   : txtAusKan1;
     for (int16_t i = 0; i < 8; ++i) {
         const int top = lag.top0 + i * ZeiAbs;
         const int mit = top + AnzHoe / 2;  // middle of the row
