@@ -56,8 +56,8 @@ QString HilTexAus(const QByteArray& daten)
 {
     const QString quelle = HilDek(daten);
     QString text;
-    // Each line grows by a blank in front and CR LF behind: at most three
-    // characters more per line end, counted generously.
+    // Each line grows by a blank in front and CR LF behind; a first guess
+    // at the size, the string still grows geometrically where it is short.
     text.reserve(quelle.size() + quelle.size() / 2 + 3);
     const qsizetype n = quelle.size();
     qsizetype anf = 0;
