@@ -3,7 +3,9 @@
 // the bus, builds the windows and connects the channel window's menus,
 // buttons and activation to the commands of the other subsystems.
 #include "app/PorWah.h"
+#include "channels/frmKanalSteu.h"
 #include "shared/ProUmg.h"
+#include "sim/frmModSim.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,8 +13,6 @@
 
 class EinSteKom;
 class ModBus;
-class frmKanalSteu;
-class frmModSim;
 
 class ProObj : public QObject {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // YRN-WIN: drives an I/O module on the parallel port.
 #include "app/PorWah.h"
 #include "app/ProObj.h"
+#include "bus/PortIo.h"
 
 #include <QApplication>
 #include <QFont>

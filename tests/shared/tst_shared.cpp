@@ -29,8 +29,10 @@ private slots:
     void wertTexte()
     {
         QFETCH(int, wert);
-        QCOMPARE(DezTex(wert), QFETCH(QString, dez));
-        QCOMPARE(HexTex(wert), QFETCH(QString, hex));
+        QFETCH(QString, dez);
+        QFETCH(QString, hex);
+        QCOMPARE(DezTex(wert), dez);
+        QCOMPARE(HexTex(wert), hex);
     }
 
     void palette()
