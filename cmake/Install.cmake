@@ -12,35 +12,23 @@ if(TARGET yrn-win)
   install(TARGETS yrn-win RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
-# The help texts are read at run time; OPTIONAL so the rules can be set up
-# before they are written, the install test notices when they are missing.
-install(FILES ${yrn_res}/YRN-HSW.txt ${yrn_res}/YRN-HHW.txt DESTINATION ${yrn_daten} OPTIONAL)
+# The help texts, read at run time through ../share/yrn-win/ from bin/.
+install(FILES ${yrn_res}/YRN-HSW.txt ${yrn_res}/YRN-HHW.txt DESTINATION ${yrn_daten})
 
-# Pictures the windows load from disk; the icon goes to the theme instead.
-file(GLOB yrn_bilder CONFIGURE_DEPENDS
-  ${yrn_res}/*.png ${yrn_res}/*.jpg ${yrn_res}/*.jpeg ${yrn_res}/*.bmp ${yrn_res}/*.gif)
-list(FILTER yrn_bilder EXCLUDE REGEX "/yrn-win[^/]*$")
-if(yrn_bilder)
-  install(FILES ${yrn_bilder} DESTINATION ${yrn_daten})
+# The pictures (the windows carry them as Qt resources too), without the
+# script that makes them.
+if(EXISTS ${yrn_res}/bilder)
+  install(DIRECTORY ${yrn_res}/bilder DESTINATION ${yrn_daten}
+          FILES_MATCHING PATTERN "*.png" PATTERN "*.jpg" PATTERN "*.bmp")
 endif()
 
 install(FILES ${yrn_pak}/yrn-win.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
-# Icons: the scalable one, and each PNG under its own size, read from the
-# PNG header so no size has to be spelled in a file name.
-if(EXISTS ${yrn_res}/yrn-win.svg)
-  install(FILES ${yrn_res}/yrn-win.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The icon in every size there is, already laid out as the hicolor theme.
+if(EXISTS ${yrn_res}/icons/hicolor)
+  install(DIRECTORY ${yrn_res}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
+          FILES_MATCHING PATTERN "yrn-win.png" PATTERN "yrn-win.svg")
 endif()
-file(GLOB yrn_ikonen CONFIGURE_DEPENDS ${yrn_res}/yrn-win*.png ${yrn_res}/icons/*/yrn-win.png)
-foreach(ikone ${yrn_ikonen})
-  file(READ ${ikone} kopf OFFSET 16 LIMIT 8 HEX)
-  string(SUBSTRING "${kopf}" 0 8 breite_hex)
-  string(SUBSTRING "${kopf}" 8 8 hoehe_hex)
-  math(EXPR breite "0x${breite_hex}")
-  math(EXPR hoehe "0x${hoehe_hex}")
-  install(FILES ${ikone} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${breite}x${hoehe}/apps
-          RENAME yrn-win.png)
-endforeach()
 
 # Debian ships man pages compressed.
 find_program(YRN_GZIP gzip REQUIRED)
