@@ -158,7 +158,7 @@ private slots:
     {
         // The build puts both files beside the program.
         for (const char* name : {"YRN-HSW.txt", "YRN-HHW.txt"}) {
-            QFile f(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name));
+            QFile f(QStringLiteral(YRN_PROGRAMM_VER "/") + QLatin1String(name));
             QVERIFY2(f.open(QIODevice::ReadOnly), name);
             const QByteArray daten = f.readAll();
             QVERIFY(daten.size() > 1000);
