@@ -11,20 +11,23 @@ fenster=$(fenster_warten Kanalsteuerung 30)
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$fenster")"   # X, Y
 
-# The client area starts below the menu bar: find the top-left yellow frame
-# of group E0, which lies 7 px (105 twips) inside the client area.
+# The client area starts below the menu bar. Find it by the black borders of
+# the group frames: A0's top border lies 8 px (120 twips) and E0's left
+# border 7 px (105 twips) inside the client area.
 bild
+schwarz="0 0 0"
 y0=""
 for ((y = Y; y < Y + 80; y++)); do
-  [[ $(pixel $((X + 20)) "$y") == "255 255 0" ]] && { y0=$y; break; }
+  [[ $(pixel $((X + 300)) "$y") == "$schwarz" ]] && { y0=$y; break; }
 done
-[[ -n $y0 ]] || fehler "Rahmen E0 nicht gefunden"
+[[ -n $y0 ]] || fehler "Rahmen A0 nicht gefunden"
+cy=$((y0 - 8))
 x0=""
 for ((x = X; x < X + 40; x++)); do
-  [[ $(pixel "$x" $((y0 + 20))) == "255 255 0" ]] && { x0=$x; break; }
+  [[ $(pixel "$x" $((cy + 40))) == "$schwarz" ]] && { x0=$x; break; }
 done
 [[ -n $x0 ]] || fehler "Rahmen E0 nicht gefunden"
-cx=$((x0 - 7)) cy=$((y0 - 7))
+cx=$((x0 - 7))
 
 # twips -> pixels of the client area
 px() { echo $((cx + ($1 + 7) / 15)); }
