@@ -118,14 +118,15 @@ QString UrsTex(const PorLag& l)
     if (!l.portDa && l.basisGenannt)
         return QStringLiteral(
             "An der mit --io-base genannten Adresse %1 meldet das System keine parallele Schnittstelle.\n%2\n"
-            "Abhilfe: die Adresse der Schnittstellenkarte nachsehen (sudo grep parport /proc/ioports) und "
-            "den Treiber laden (sudo modprobe parport_pc).")
+            "Abhilfe: den Treiber laden (sudo modprobe parport_pc) und die Adresse der Karte prüfen.\n"
+            "Die Adresse zeigt: sudo grep parport /proc/ioports")
             .arg(adr, simTex);
     if (!l.portDa)
         return QStringLiteral(
             "An der Adresse %1 meldet das System keine parallele Schnittstelle.\n%2\n"
             "Abhilfe: den Treiber laden (sudo modprobe parport_pc) oder die Adresse einer Steckkarte "
-            "angeben, z. B. --io-base=0xE010 (sudo grep parport /proc/ioports zeigt sie).")
+            "angeben, z. B. --io-base=0xE010.\n"
+            "Die Adresse zeigt: sudo grep parport /proc/ioports")
             .arg(adr, simTex);
     if (l.recFeh == EPERM && l.sperre)
         return QStringLiteral(
