@@ -49,19 +49,24 @@ bool DatLes(const QString& pfa, QString& tex)
     QFile dat(pfa);
     if (!dat.open(QIODevice::ReadOnly))
         return false;
+    return DatLes(dat, tex);
+}
+
+bool DatLes(QIODevice& ger, QString& tex)
+{
     QByteArray byt;
+    QByteArray stu(64 * 1024, Qt::Uninitialized);
     while (byt.size() < DatLesMax) {
-        const QByteArray stu = dat.read(qMin<qint64>(64 * 1024, DatLesMax - byt.size()));
-        if (stu.isEmpty()) {
-            if (dat.error() != QFileDevice::NoError) {
-                // Keep the lines that were complete when reading failed.
-                const qsizetype end = qMax(byt.lastIndexOf('\r'), byt.lastIndexOf('\n'));
-                tex = DatTexVer(byt.left(end + 1));
-                return false;
-            }
-            break;
+        const qint64 n = ger.read(stu.data(), qMin<qint64>(stu.size(), DatLesMax - byt.size()));
+        if (n < 0) {
+            // Keep the lines that were complete when reading failed.
+            const qsizetype end = qMax(byt.lastIndexOf('\r'), byt.lastIndexOf('\n'));
+            tex = DatTexVer(byt.left(end + 1));
+            return false;
         }
-        byt += stu;
+        if (n == 0)
+            break;
+        byt.append(stu.constData(), n);
     }
     tex = DatTexVer(byt);
     return true;

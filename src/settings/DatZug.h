@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 // A settings file is read up to this size. Only its first 1802 bytes carry
 // values; the cap keeps a huge file picked by mistake from filling memory.
 inline constexpr qint64 DatLesMax = 1024 * 1024;
@@ -26,6 +28,8 @@ QStringList IniDat(const QString& ver);
 // Reads a settings file and joins its lines (see DatTexVer). On failure
 // returns false; tex then holds the complete lines read before it.
 bool DatLes(const QString& pfa, QString& tex);
+// The same from an open device.
+bool DatLes(QIODevice& ger, QString& tex);
 
 // Writes byt to pfa through QSaveFile: the old file stays whole unless the
 // new one was written completely. False on failure.

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -26,6 +28,29 @@ QByteArray ProEinDat(const QString& adr, const QString& ein, const QString& aus,
 }
 
 KanNamen LeeNam() { return {}; }
+
+// Delivers its bytes a few at a time, then fails as a broken disk would.
+class FehGer final : public QIODevice {
+public:
+    explicit FehGer(QByteArray daten) : daten_(std::move(daten)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* ziel, qint64 max) override
+    {
+        const qint64 n = std::min({max, qint64(7), qint64(daten_.size()) - pos_});
+        if (n <= 0)
+            return -1;
+        memcpy(ziel, daten_.constData() + pos_, size_t(n));
+        pos_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray daten_;
+    qint64 pos_ = 0;
+};
 
 void Schreiben(const QString& pfa, const QByteArray& byt)
 {
@@ -369,6 +394,11 @@ private slots:
         const QString fifo = PfaVer(tmp.path(), "FIFO.INI");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QVERIFY(!DatLes(fifo, tex));  // and does not wait for a writer
+
+        // A read that fails keeps the lines that were complete before it.
+        FehGer ger("E0.0 = a\r\nE0.1 = b\nE0.2 = hal");
+        QVERIFY(!DatLes(ger, tex));
+        QCOMPARE(tex, QStringLiteral("E0.0 = aE0.1 = b"));
 
         // A huge file reads up to the cap, without line ends.
         const QString gro = PfaVer(tmp.path(), "GROSS.INI");
