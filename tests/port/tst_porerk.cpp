@@ -68,6 +68,7 @@ private slots:
     void ioportsZeilen();
     void parportDateien();
     void parportNummer();
+    void klammerOhneParport();
     void lockdown_data();
     void lockdown();
     void basis_data();
@@ -150,6 +151,18 @@ void TstPorErk::parportNummer()
     QCOMPARE(ParNum(0x278, proc, sys), std::nullopt);
     QCOMPARE(ParNum(0x378, dir.filePath(QStringLiteral("fehlt")), dir.filePath(QStringLiteral("fehlt"))),
              std::nullopt);
+}
+
+void TstPorErk::klammerOhneParport()
+{
+    // Where the device is missing or is no parport, the program goes on
+    // without holding one, and says why.
+    QString grund;
+    QVERIFY(!ParKla::oeffnen(QStringLiteral("/dev/null"), &grund).gueltig());
+    QVERIFY2(grund.startsWith(QLatin1String("/dev/null: ")), qPrintable(grund));
+    grund.clear();
+    QVERIFY(!ParKla::oeffnen(QStringLiteral("/dev/parport-gibt-es-nicht"), &grund).gueltig());
+    QVERIFY2(grund.startsWith(QLatin1String("/dev/parport-gibt-es-nicht: ")), qPrintable(grund));
 }
 
 void TstPorErk::lockdown_data()
