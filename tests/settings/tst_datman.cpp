@@ -187,7 +187,7 @@ private slots:
         QTest::newRow("13 Zeichen") << "ABCDEFGHI.INI" << "";
         QTest::newRow("leer") << "" << "";
         QTest::newRow("kurz, nichts gewählt") << "AB" << "";
-        const QString ung = frmDatMan::UngZei;
+        const QString ung = QStringLiteral(" <>?*|,%&/()=\\{[]}'");  // 19 characters
         for (QChar c : ung)
             QTest::newRow(qPrintable(QStringLiteral("UngZei '%1'").arg(c))) << "AB" + QString(c) + "C.INI"
                                                                       << "";
