@@ -9,12 +9,12 @@ SimSch::SimSch(QWidget* parent) : QAbstractButton(parent)
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);  // the name fields of the channel window keep the keyboard
+    setFocusPolicy(Qt::TabFocus);  // Tab and Space work; a click does not pull the focus away
 }
 
 QSize SimSch::sizeHint() const
 {
-    return {30, 15};
+    return {30, 17};
 }
 
 void SimSch::paintEvent(QPaintEvent*)
@@ -36,6 +36,11 @@ void SimSch::paintEvent(QPaintEvent*)
     const qreal x = an ? bahn.right() - 2 - d : bahn.left() + 2;
     p.setBrush(isEnabled() ? QColor(224, 224, 224) : QColor(200, 200, 200));
     p.drawEllipse(QRectF(x, bahn.top() + 2, d, d));
+    if (hasFocus()) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r + 1, r + 1);
+    }
 }
 
 SimLed::SimLed(QWidget* parent) : QWidget(parent) {}
@@ -50,7 +55,7 @@ void SimLed::setAn(bool an)
 
 QSize SimLed::sizeHint() const
 {
-    return {15, 15};
+    return {17, 17};  // the rows line up with the switches
 }
 
 void SimLed::paintEvent(QPaintEvent*)
