@@ -32,6 +32,11 @@ int main(int argc, char** argv)
     // The port permission is taken, and every privilege dropped, before any
     // GUI code runs.
     PorWahl wahl = PorOef(opt);
+    if (wahl.rechteUebrig) {
+        // Never run the GUI with rights it does not need.
+        std::fprintf(stderr, "yrn-win: %s\n", qPrintable(wahl.hinweis));
+        return 1;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("yrn-win"));
