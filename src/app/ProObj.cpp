@@ -16,6 +16,7 @@
 #include "windows/frmStartBild.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -122,6 +123,15 @@ void ProObj::verbinden()
     connect(&reg, &FenReg::aktiviert, this, [this](QWidget* neu, QWidget* vorher) {
         if (kan_ && neu == kan_ && vorher != kan_ && kom_)
             kom_->Aktivierung();
+    });
+
+    // When a dialog closes, the user returns to the channel window, as on a
+    // desktop whose window manager hands the focus back (and as without one).
+    connect(&reg, &FenReg::geschlossen, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (kan_ && kan_->isVisible() && !QApplication::activeWindow())
+                kan_->activateWindow();
+        });
     });
 
     connect(kan, &QObject::destroyed, this, [this] {

@@ -33,6 +33,7 @@ public:
         w->setObjectName(name);
         w->setAttribute(Qt::WA_DeleteOnClose);
         anmelden(w);
+        connect(w, &QObject::destroyed, this, [this, w] { emit geschlossen(w); });
         w->show();
         w->raise();
         w->activateWindow();
@@ -49,6 +50,8 @@ signals:
     // A program window became the active one; vorher is the program window
     // that was active before it (nullptr at the first activation).
     void aktiviert(QWidget* neu, QWidget* vorher);
+    // A window opened through oeffnen was unloaded (the pointer is dangling).
+    void geschlossen(QWidget* fenster);
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;

@@ -47,3 +47,26 @@ pixel() {
 }
 
 klick() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.3; }
+
+# Sets cx, cy to the channel window's client area (below the menu bar) and
+# defines px/py (twips -> screen pixels). The client area is found by the
+# black borders of the group frames: A0's top border lies 8 px (120 twips)
+# and E0's left border 7 px (105 twips) inside it.
+kanal_ursprung() {
+  local fenster=$1 x y y0="" x0="" schwarz="0 0 0"
+  eval "$(xdotool getwindowgeometry --shell "$fenster")"   # X, Y
+  bild
+  for ((y = Y; y < Y + 80; y++)); do
+    [[ $(pixel $((X + 300)) "$y") == "$schwarz" ]] && { y0=$y; break; }
+  done
+  [[ -n $y0 ]] || fehler "Rahmen A0 nicht gefunden"
+  cy=$((y0 - 8))
+  for ((x = X; x < X + 40; x++)); do
+    [[ $(pixel "$x" $((cy + 40))) == "$schwarz" ]] && { x0=$x; break; }
+  done
+  [[ -n $x0 ]] || fehler "Rahmen E0 nicht gefunden"
+  cx=$((x0 - 7))
+  menue=$((cy - Y))   # height of a menu bar
+}
+px() { echo $((cx + ($1 + 7) / 15)); }
+py() { echo $((cy + ($1 + 7) / 15)); }

@@ -9,29 +9,8 @@ x_starten
 APP_PID=$!
 fenster=$(fenster_warten Kanalsteuerung 30)
 sleep 1
-eval "$(xdotool getwindowgeometry --shell "$fenster")"   # X, Y
 
-# The client area starts below the menu bar. Find it by the black borders of
-# the group frames: A0's top border lies 8 px (120 twips) and E0's left
-# border 7 px (105 twips) inside the client area.
-bild
-schwarz="0 0 0"
-y0=""
-for ((y = Y; y < Y + 80; y++)); do
-  [[ $(pixel $((X + 300)) "$y") == "$schwarz" ]] && { y0=$y; break; }
-done
-[[ -n $y0 ]] || fehler "Rahmen A0 nicht gefunden"
-cy=$((y0 - 8))
-x0=""
-for ((x = X; x < X + 40; x++)); do
-  [[ $(pixel "$x" $((cy + 40))) == "$schwarz" ]] && { x0=$x; break; }
-done
-[[ -n $x0 ]] || fehler "Rahmen E0 nicht gefunden"
-cx=$((x0 - 7))
-
-# twips -> pixels of the client area
-px() { echo $((cx + ($1 + 7) / 15)); }
-py() { echo $((cy + ($1 + 7) / 15)); }
+kanal_ursprung "$fenster"
 
 klick "$(px $((4470 + 97)))" "$(py $((570 + 3 * 315 + 97)))"      # click area A0.3
 klick "$(px $((7680 + 727)))" "$(py $((4080 + 187)))"             # output "Handbetrieb"
