@@ -58,6 +58,7 @@ void ProObj::KanSteuZeigen()
     kom_ = std::make_unique<EinSteKom>(umg_, *kan_);
     verbinden();
     umg_.reg.anmelden(kan_);
+    kan_->adjustSize();  // its final size, so that it is centred as it will be shown
     FenZen(kan_);
     kan_->show();
     kan_->raise();
