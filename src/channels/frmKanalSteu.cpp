@@ -126,6 +126,26 @@ void FarSet(QWidget* w, QPalette::ColorRole rolle, const QColor& farbe)
     w->setPalette(pal);
 }
 
+TakWec* Wec(QTimer* tim)
+{
+    return tim->findChild<TakWec*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// Starts or stops a cycle timer together with its wake-up.
+void TimSet(QTimer* tim, bool an)
+{
+    TakWec* wec = Wec(tim);
+    if (an) {
+        tim->start();
+        if (wec)
+            wec->starten();
+    } else {
+        tim->stop();
+        if (wec)
+            wec->anhalten();
+    }
+}
+
 QLabel* Bes(QWidget* eltern, const QString& text, const QString& name, const QFont& schrift,
             int l, int t, int b = 0, int h = 0, Qt::Alignment ausr = Qt::AlignLeft | Qt::AlignTop)
 {
@@ -342,6 +362,7 @@ void frmKanalSteu::RecSpaAuf()
         tim->setObjectName(ein ? QStringLiteral("timKanEin") : QStringLiteral("timKanAus"));
         tim->setTimerType(Qt::PreciseTimer);
         tim->setInterval(1);
+        new TakWec(tim);
         if (ein) {
             cheEinAut = che, scrTimEin = scr, comEinHan = han, comKanEinLös = loe, timKanEin = tim;
         } else {
@@ -600,10 +621,7 @@ void frmKanalSteu::EinStaSto()
 {
     const bool start = comEinHan->text() == TexSta;
     comEinHan->setText(start ? TexSto : TexSta);
-    if (start)
-        timKanEin->start();
-    else
-        timKanEin->stop();
+    TimSet(timKanEin, start);
     cheEinAut->setEnabled(!start);
     comKanEinLös->setEnabled(!start);
 }
@@ -612,10 +630,7 @@ void frmKanalSteu::AusStaSto()
 {
     const bool start = comAusHan->text() == TexSta;
     comAusHan->setText(start ? TexSto : TexSta);
-    if (start)
-        timKanAus->start();
-    else
-        timKanAus->stop();
+    TimSet(timKanAus, start);
     cheAusAut->setEnabled(!start);
     comkanAusLös->setEnabled(!start);
 }
@@ -764,7 +779,7 @@ void frmKanalSteu::Sch_Click()
 
 void frmKanalSteu::closeEvent(QCloseEvent* ev)
 {
-    timKanEin->stop();
-    timKanAus->stop();
+    TimSet(timKanEin, false);
+    TimSet(timKanAus, false);
     QMainWindow::closeEvent(ev);
 }
