@@ -1,0 +1,147 @@
+#pragma once
+// Helpers of the benchmark programs: process figures from the kernel,
+// quantiles, a Qt application around Google Benchmark, and a counter of
+// paint events.
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+#include "shared/MelBox.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+// Monotonic clock in nanoseconds, comparable between processes.
+inline long long MonNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// Processor time of the process (user and system, all threads) in seconds.
+inline double CpuSek()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec)
+           + static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+// Peak resident memory of the process so far, in KiB.
+inline long SpiRssKib()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_maxrss;
+}
+
+// Resident memory now, in KiB.
+inline long RssKib()
+{
+    long gesamt = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &gesamt, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The q-quantile (0..1) of the values, nearest rank.
+inline double Quantil(std::vector<double> w, double q)
+{
+    if (w.empty())
+        return 0.0;
+    std::sort(w.begin(), w.end());
+    const auto i = static_cast<size_t>(std::min<double>(static_cast<double>(w.size() - 1),
+                                                        q * static_cast<double>(w.size() - 1) + 0.5));
+    return w[i];
+}
+
+// Differences of consecutive time stamps (ns) in microseconds.
+inline std::vector<double> AbsUs(const std::vector<long long>& t)
+{
+    std::vector<double> d;
+    for (size_t i = 1; i < t.size(); ++i)
+        d.push_back(static_cast<double>(t[i] - t[i - 1]) / 1000.0);
+    return d;
+}
+
+// Takes "--name=value" out of the arguments (Google Benchmark would refuse
+// it); the value, or fallback when it is absent.
+inline std::string ArgNeh(int& argc, char** argv, const char* name, const std::string& fallback)
+{
+    const std::string vor = std::string("--") + name + "=";
+    std::string wert = fallback;
+    int j = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], vor.c_str(), vor.size()) == 0)
+            wert = argv[i] + vor.size();
+        else
+            argv[j++] = argv[i];
+    }
+    argc = j;
+    argv[argc] = nullptr;
+    return wert;
+}
+
+// The program's own start settings that matter for painting.
+inline void SchEin()
+{
+    QFont::insertSubstitution(QStringLiteral("Quartz"), QStringLiteral("DSEG7 Classic"));
+}
+
+// Counts paint events per widget, for every widget of the application.
+class MalZae final : public QObject {
+public:
+    MalZae() { qApp->installEventFilter(this); }
+    ~MalZae() override { qApp->removeEventFilter(this); }
+
+    long zahl = 0;
+    QHash<QString, long> jeName;  // by objectName (class name if it has none)
+    bool namen = false;           // record names too
+
+    void leeren()
+    {
+        zahl = 0;
+        jeName.clear();
+    }
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::Paint && obj->isWidgetType()) {
+            ++zahl;
+            if (namen) {
+                const QString n = obj->objectName().isEmpty() ? QString::fromLatin1(obj->metaObject()->className())
+                                                              : obj->objectName();
+                ++jeName[n];
+            }
+        }
+        return false;
+    }
+};
+
+// Answers every message at once (OK, or No to a question).
+class StiMel final : public MelPra {
+public:
+    int16_t zeigen(QWidget*, const QString& tex, int16_t sti, const QString&) override
+    {
+        letzte = tex;
+        ++zahl;
+        return sti == MelStiJaNein ? MelAntNein : MelAntOk;
+    }
+    QString letzte;
+    int zahl = 0;
+};
