@@ -26,12 +26,21 @@ void KreAnz::setFarbe(int16_t farbe)
     update();
 }
 
+void KreAnz::setGrund(const QColor& grund)
+{
+    grund_ = grund;
+    setAttribute(Qt::WA_OpaquePaintEvent, grund.isValid() && grund.alpha() == 255);
+    update();
+}
+
 void KreAnz::paintEvent(QPaintEvent*)
 {
     // The circle fills the narrower side of the box and sits in its middle.
     const int d = std::min(width(), height());
     const QRect kreis((width() - d) / 2, (height() - d) / 2, d - 1, d - 1);
     QPainter p(this);
+    if (grund_.isValid())
+        p.fillRect(rect(), grund_);
     p.setPen(Qt::black);
     p.setBrush(PalFar(farbe_));
     p.drawEllipse(kreis);

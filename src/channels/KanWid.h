@@ -19,12 +19,17 @@ public:
     int16_t farbe() const { return farbe_; }
     // Setting the colour it already has does nothing, not even a repaint.
     void setFarbe(int16_t farbe);
+    // The colour of what lies under the box. With it the indicator paints
+    // its whole box, so a change of colour repaints the indicator alone and
+    // not the group frame below it.
+    void setGrund(const QColor& grund);
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     int16_t farbe_;
+    QColor grund_;
 };
 
 // Transparent, borderless area that receives the clicks meant for the

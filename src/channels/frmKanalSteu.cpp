@@ -262,6 +262,7 @@ void frmKanalSteu::GruAuf(int16_t gruppe)
         auto* kre = new KreAnz(flae);
         kre->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(anzName[gruppe])).arg(i));
         kre->setGeometry(TwiRec(lag.anzX, top, AnzBre, AnzHoe));
+        kre->setGrund(farbe);  // the inside of the group frame
         anz[static_cast<size_t>(i)] = kre;
 
         // Over the circle, which sits in the middle of the indicator box.
