@@ -4,7 +4,7 @@
 #include "shared/ProUmg.h"
 #include "shared/Schrift.h"
 #include "shared/Twips.h"
-#include "windows/FenHil.h"
+#include "shared/FenHil.h"
 #include "windows/FenZen.h"
 #include "windows/Kontakt.h"
 

@@ -1,4 +1,4 @@
-#include "windows/FenHil.h"
+#include "shared/FenHil.h"
 
 #include "shared/Twips.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Small builders shared by the windows of this folder: colours, frame
+// Small builders shared by the windows: colours, frame
 // lines, labels and buttons placed in twips.
 #include <QColor>
 #include <QPalette>
