@@ -44,8 +44,7 @@ frmParSch::frmParSch(ProUmg& umg, QWidget* kanSteu, QWidget* parent)
     Line2[1] = FenLin(this, QStringLiteral("Line2_1"), 160, 3150, 4150, 3150, 4, FarBlau);
 
     Label1 = FenBes(this, QStringLiteral("Label1"), QStringLiteral("Initialisierung"), 630, 210, 3060, 405,
-                    Arial(14.25, true),
-                 Qt::AlignHCenter);
+                    Arial(14.25, true), Qt::AlignHCenter);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label1->setLineWidth(1);
@@ -54,11 +53,9 @@ frmParSch::frmParSch(ProUmg& umg, QWidget* kanSteu, QWidget* parent)
     FenFar(Label1, QPalette::WindowText, FarBlau);
 
     lblDez = FenBes(this, QStringLiteral("lblDez"), QStringLiteral("DEZ"), 630, 1005, 540, 330,
-                    CourierNew(9.75, true),
-                 Qt::AlignHCenter);
+                    CourierNew(9.75, true), Qt::AlignHCenter);
     lblHex = FenBes(this, QStringLiteral("lblHex"), QStringLiteral("HEX"), 2205, 1005, 540, 330,
-                    CourierNew(9.75, true),
-                 Qt::AlignHCenter);
+                    CourierNew(9.75, true), Qt::AlignHCenter);
     for (QLabel* l : {lblDez, lblHex}) {
         l->setAutoFillBackground(true);
         FenFar(l, QPalette::Window, FarHelGru);
