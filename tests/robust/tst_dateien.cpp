@@ -277,7 +277,7 @@ private slots:
             QVERIFY(!speicherbar);
             // Only a line break or a character Windows-1252 lacks stops it.
             QCOMPARE(p.mel.gezeigt.size(), 1);
-            QVERIFY(p.mel.gezeigt[0].tex.contains(QLatin1String("enthält Zeichen")));
+            QVERIFY(p.mel.gezeigt[0].tex.contains(QStringLiteral("enthält Zeichen")));
             QCOMPARE(p.mel.gezeigt[0].tit, QStringLiteral("Hinweis"));
             return;
         }
