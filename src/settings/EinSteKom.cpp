@@ -6,6 +6,7 @@
 #include "shared/ProUmg.h"
 
 #include <QLineEdit>
+#include <QStringList>
 #include <QScrollBar>
 
 EinSteKom::EinSteKom(ProUmg& umg, frmKanalSteu& kan) : umg_(umg), kan_(kan) {}
@@ -31,6 +32,12 @@ void EinSteKom::MenProEin_Click()
     var.AusAutWer = QString::number(kan_.cheAusAutWer());
     var.TimEinWer = QString::number(kan_.scrTimEin->value());
     var.TimAusWer = QString::number(kan_.scrTimAus->value());
+    // The address is typed text: a pasted line break would shift every later
+    // line of the file, so it is refused like a name that cannot be stored.
+    if (!NichtDarstZei(var.AdrParSch).isEmpty()) {
+        NichtDarstMel(var.AdrParSch);
+        return;
+    }
     var.ProEinTex = ProEinTexBau(var.AdrParSch, var.EinAutWer, var.AusAutWer, var.TimEinWer, var.TimAusWer);
     DatManOef();
 }
@@ -52,11 +59,7 @@ void EinSteKom::MenKanBel_Click()
         return;
     case KanBelFeh::NichtDarst:
         var.TexZei = erg.TexZei;
-        Melden(QStringLiteral("Text:\r\n\r\n") + erg.TexZei
-                   + QStringLiteral("\r\n\r\n enthält Zeichen, die eine Einstellungsdatei nicht "
-                                    "speichern kann: ")
-                   + erg.falZei,
-               MelStiOk, QStringLiteral("Hinweis"));
+        NichtDarstMel(erg.TexZei);
         return;
     case KanBelFeh::Kein:
         break;
@@ -107,6 +110,26 @@ void EinSteKom::Aktivierung()
 void EinSteKom::DatManOef()
 {
     umg_.reg.oeffnen(QStringLiteral("frmDatMan"), [this] { return new frmDatMan(umg_, &kan_); });
+}
+
+void EinSteKom::NichtDarstMel(const QString& zeile)
+{
+    // Control characters are named, since they would not show in the box.
+    QStringList zeichen;
+    for (const char32_t z : NichtDarstZei(zeile).toUcs4()) {
+        if (z == U'\r')
+            zeichen << QStringLiteral("Wagenrücklauf (CR)");
+        else if (z == U'\n')
+            zeichen << QStringLiteral("Zeilenvorschub (LF)");
+        else if (z < 0x20 || (z >= 0x7F && z < 0xA0))
+            zeichen << QStringLiteral("U+%1").arg(uint(z), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            zeichen << QStringLiteral("„%1“").arg(QString::fromUcs4(&z, 1));
+    }
+    Melden(QStringLiteral("Text:\r\n\r\n") + zeile
+               + QStringLiteral("\r\n\r\n enthält Zeichen, die eine Einstellungsdatei nicht speichern kann: ")
+               + zeichen.join(QStringLiteral(", ")),
+           MelStiOk, QStringLiteral("Hinweis"));
 }
 
 void EinSteKom::Melden(const QString& tex, int16_t sti, const QString& tit)

@@ -253,10 +253,6 @@ private slots:
             p.druecken(&frmDatMan::cmdDatSpe);
         }
         const bool abgelehnt = p.mel.gezeigt.size() == 2;
-        // Known fault, reported: the settings command saves a line break in
-        // the address, and the file's later fields shift by its characters.
-        if (text.size() <= 4 && (text.contains(u'\r') || text.contains(u'\n')))
-            QEXPECT_FAIL("", "an address holding a line break is saved and breaks the file's lines", Abort);
         QCOMPARE(abgelehnt, !datei && text.size() <= 4);
         if (abgelehnt) {
             QCOMPARE(p.mel.gezeigt[1].tit, QStringLiteral("Hinweis"));
