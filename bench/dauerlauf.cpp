@@ -6,7 +6,8 @@
 // mismatches and the growth of resident memory; exits with 1 when there was
 // a mismatch or memory grew by 1 MiB or more.
 //
-//   bench_dauerlauf [--dauer=SEKUNDEN] [--seed=N]     (default 600 s)
+//   bench_dauerlauf [--dauer=SEKUNDEN] [--saat=N]     (default 600 s)
+// --saat is the start value of the random clicks, so a run can be repeated.
 #include "BenHil.h"
 
 #include "app/PorWah.h"
@@ -48,7 +49,7 @@ void Warten(int msek)
 int main(int argc, char** argv)
 {
     const double dauer = std::stod(ArgNeh(argc, argv, "dauer", "600"));
-    const auto saat = static_cast<quint32>(std::stoul(ArgNeh(argc, argv, "seed", "1")));
+    const auto saat = static_cast<quint32>(std::stoul(ArgNeh(argc, argv, "saat", "1")));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -12,8 +12,10 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # --- Start picture: a blue map, light in the lower half for the texts.
-convert -size 518x320 -seed 1994 plasma:fractal -blur 0x4 -colorspace Gray -auto-level \
-  -threshold 56% "$tmp/land.png"
+# The land is a sum of waves, so every run draws the same coasts.
+convert -size 518x320 xc: \
+  -fx '0.5 + 0.3*sin(i/75+1)*cos(j/60+0.5) + 0.16*sin((i+2*j)/48) + 0.07*cos((3*i-j)/26) + 0.04*sin((i-3*j)/13)' \
+  -blur 0x4 -colorspace Gray -auto-level -threshold 62% "$tmp/land.png"
 convert -size 518x320 xc:'#7fa7dc' "$tmp/meer.png"
 convert -size 518x320 xc:'#4f7fc4' "$tmp/erde.png"
 convert "$tmp/meer.png" "$tmp/erde.png" "$tmp/land.png" -composite "$tmp/karte.png"
