@@ -9,7 +9,7 @@
 #include "settings/EinSteKom.h"
 #include "settings/frmDatMan.h"
 #include "shared/ProUmg.h"
-#include "support/TesMelPra.h"
+#include "support/EinStePru.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -22,34 +22,16 @@
 
 namespace {
 
-class NulPor final : public PortIo {
-public:
-    void vbOut(int16_t, int16_t) override {}
-    int16_t vbInp(int16_t) override { return 0xFF; }
-};
-
 const QString FalIni = QStringLiteral("Falsche Initialisierung! (Defaultwerte einstellen)");
 constexpr int ArtKan = 1, ArtPro = 2;  // DatArt
 
-struct Pruef {
-    QTemporaryDir tmp;
-    TesMelPra mel;
-    ProUmg umg;
-    NulPor port;
-    ModBus bus{port};
-    frmKanalSteu kan{umg, bus};
-    EinSteKom kom{umg, kan};
-
+struct Pruef : EinStePru {
     Pruef()
     {
-        umg.mel = &mel;
-        umg.proVer = tmp.path();
         for (int b = 0; b < 4; ++b)
             for (int i = 0; i < 8; ++i)
                 fel(b, i)->setText(QStringLiteral("alt %1.%2").arg(b).arg(i));
     }
-    QLineEdit* fel(int b, int i) { return kan.NamFel(int16_t(b))[size_t(i)]; }
-    frmDatMan* dlg() { return qobject_cast<frmDatMan*>(umg.reg.offen(QStringLiteral("frmDatMan"))); }
     QStringList namen()
     {
         QStringList n;
@@ -57,21 +39,6 @@ struct Pruef {
             for (int i = 0; i < 8; ++i)
                 n << fel(b, i)->text();
         return n;
-    }
-    QList<int> werte() const
-    {
-        return {kan.cheEinAutWer(), kan.cheAusAutWer(), kan.scrTimEin->value(), kan.scrTimAus->value()};
-    }
-    void schreiben(const QString& nam, const QByteArray& byt) const
-    {
-        QFile f(PfaVer(tmp.path(), nam));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(byt), byt.size());
-    }
-    QByteArray lesen(const QString& nam) const
-    {
-        QFile f(PfaVer(tmp.path(), nam));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
     }
     // The settings command of the kind, the name typed, a button pressed.
     void befehl(int art)
@@ -82,14 +49,6 @@ struct Pruef {
             mel.antworten = {MelAntNein};  // no default setting: to the file manager
             kom.MenProEin_Click();
         }
-    }
-    void druecken(const QString& nam, QPushButton* frmDatMan::*knopf)
-    {
-        frmDatMan* d = dlg();
-        QVERIFY(d);
-        d->txtDatNam->setText(nam);
-        (d->*knopf)->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // Loads the file of that kind and comes back to the channel window.
     void laden(int art, const QString& nam)

@@ -10,7 +10,7 @@
 #include "settings/EinSteKom.h"
 #include "settings/frmDatMan.h"
 #include "shared/ProUmg.h"
-#include "support/TesMelPra.h"
+#include "support/EinStePru.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,35 +24,10 @@
 
 namespace {
 
-class NulPor final : public PortIo {
-public:
-    void vbOut(int16_t, int16_t) override {}
-    int16_t vbInp(int16_t) override { return 0xFF; }
-};
-
-struct Pruef {
-    QTemporaryDir tmp;
-    TesMelPra mel;
-    ProUmg umg;
-    NulPor port;
-    ModBus bus{port};
-    frmKanalSteu kan{umg, bus};
-    EinSteKom kom{umg, kan};
-
+struct Pruef : EinStePru {
     Pruef()
     {
-        umg.mel = &mel;
-        umg.proVer = tmp.path();
         umg.var.AdrParSch = QStringLiteral("0378");
-    }
-    QLineEdit* fel(int b, int i) { return kan.NamFel(int16_t(b))[size_t(i)]; }
-    frmDatMan* dlg() { return qobject_cast<frmDatMan*>(umg.reg.offen(QStringLiteral("frmDatMan"))); }
-    void druecken(QPushButton* frmDatMan::*knopf)
-    {
-        frmDatMan* d = dlg();
-        QVERIFY(d);
-        (d->*knopf)->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QStringList eintraege() const
     {

@@ -6,7 +6,7 @@
 #include "settings/EinSteKom.h"
 #include "settings/frmDatMan.h"
 #include "shared/ProUmg.h"
-#include "support/TesMelPra.h"
+#include "support/EinStePru.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -18,54 +18,9 @@
 
 namespace {
 
-class NulPor final : public PortIo {
-public:
-    void vbOut(int16_t, int16_t) override {}
-    int16_t vbInp(int16_t) override { return 0xFF; }
-};
-
 const QString FalIni = QStringLiteral("Falsche Initialisierung! (Defaultwerte einstellen)");
 
-struct Pruef {
-    QTemporaryDir tmp;
-    TesMelPra mel;
-    ProUmg umg;
-    NulPor port;
-    ModBus bus{port};
-    frmKanalSteu kan{umg, bus};
-    EinSteKom kom{umg, kan};
-
-    Pruef()
-    {
-        umg.mel = &mel;
-        umg.proVer = tmp.path();
-    }
-    QLineEdit* fel(int b, int i) { return kan.NamFel(int16_t(b))[size_t(i)]; }
-    frmDatMan* dlg() { return qobject_cast<frmDatMan*>(umg.reg.offen(QStringLiteral("frmDatMan"))); }
-    // Types the name into the open file manager and presses the button.
-    void druecken(const QString& nam, QPushButton* frmDatMan::*knopf)
-    {
-        frmDatMan* d = dlg();
-        QVERIFY(d);
-        d->txtDatNam->setText(nam);
-        (d->*knopf)->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    QByteArray lesen(const QString& nam) const
-    {
-        QFile f(PfaVer(tmp.path(), nam));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
-    }
-    void schreiben(const QString& nam, const QByteArray& byt) const
-    {
-        QFile f(PfaVer(tmp.path(), nam));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(byt);
-    }
-    QList<int> werte() const
-    {
-        return {kan.cheEinAutWer(), kan.cheAusAutWer(), kan.scrTimEin->value(), kan.scrTimAus->value()};
-    }
+struct Pruef : EinStePru {
     void setzen(int16_t ein, int16_t aus, int16_t te, int16_t ta)
     {
         QVERIFY(kan.cheEinAutSet(ein) && kan.cheAusAutSet(aus) && kan.scrTimEinSet(te)

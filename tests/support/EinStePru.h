@@ -1,0 +1,77 @@
+#pragma once
+// A channel window with its settings commands over a port that does
+// nothing, a scripted message presenter and a temporary program directory:
+// the fixture of the tests that drive settings files through the real file
+// manager.
+#include "bus/ModBus.h"
+#include "bus/PortIo.h"
+#include "channels/frmKanalSteu.h"
+#include "settings/DatZug.h"
+#include "settings/EinSteKom.h"
+#include "settings/frmDatMan.h"
+#include "shared/ProUmg.h"
+#include "support/TesMelPra.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+class NulPor final : public PortIo {
+public:
+    void vbOut(int16_t, int16_t) override {}
+    int16_t vbInp(int16_t) override { return 0xFF; }
+};
+
+struct EinStePru {
+    QTemporaryDir tmp;
+    TesMelPra mel;
+    ProUmg umg;
+    NulPor port;
+    ModBus bus{port};
+    frmKanalSteu kan{umg, bus};
+    EinSteKom kom{umg, kan};
+
+    EinStePru()
+    {
+        umg.mel = &mel;
+        umg.proVer = tmp.path();
+    }
+    QLineEdit* fel(int b, int i) { return kan.NamFel(int16_t(b))[size_t(i)]; }
+    frmDatMan* dlg() { return qobject_cast<frmDatMan*>(umg.reg.offen(QStringLiteral("frmDatMan"))); }
+    // Presses a button of the open file manager and lets it unload.
+    void druecken(QPushButton* frmDatMan::*knopf)
+    {
+        frmDatMan* d = dlg();
+        QVERIFY(d);
+        (d->*knopf)->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Types the name into the open file manager first.
+    void druecken(const QString& nam, QPushButton* frmDatMan::*knopf)
+    {
+        frmDatMan* d = dlg();
+        QVERIFY(d);
+        d->txtDatNam->setText(nam);
+        druecken(knopf);
+    }
+    QByteArray lesen(const QString& nam) const
+    {
+        QFile f(PfaVer(tmp.path(), nam));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
+    }
+    void schreiben(const QString& nam, const QByteArray& byt) const
+    {
+        QFile f(PfaVer(tmp.path(), nam));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(byt), byt.size());
+    }
+    QList<int> werte() const
+    {
+        return {kan.cheEinAutWer(), kan.cheAusAutWer(), kan.scrTimEin->value(), kan.scrTimAus->value()};
+    }
+};
