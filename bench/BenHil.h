@@ -1,13 +1,15 @@
 #pragma once
 // Helpers of the benchmark programs: process figures from the kernel,
-// quantiles, a Qt application around Google Benchmark, and a counter of
-// paint events.
+// quantiles, options, waiting with the event loop running, a counter of
+// paint events and a message presenter that answers at once.
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFont>
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "shared/MelBox.h"
@@ -94,6 +96,14 @@ inline std::string ArgNeh(int& argc, char** argv, const char* name, const std::s
     argc = j;
     argv[argc] = nullptr;
     return wert;
+}
+
+// Keeps the event loop running for msek milliseconds.
+inline void Warten(int msek)
+{
+    QEventLoop schleife;
+    QTimer::singleShot(msek, Qt::PreciseTimer, &schleife, &QEventLoop::quit);
+    schleife.exec();
 }
 
 // The program's own start settings that matter for painting.

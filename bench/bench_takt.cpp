@@ -4,17 +4,10 @@
 // of the intervals, the processor share of the process and its peak
 // resident memory. The platform is what QT_QPA_PLATFORM says (offscreen,
 // or xcb under Xvfb).
-#include "BenHil.h"
-
-#include "app/PorWah.h"
-#include "bus/PortIo.h"
-#include "bus/SimMod.h"
-#include "app/ProObj.h"
-#include "channels/frmKanalSteu.h"
+#include "BenPro.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScrollBar>
@@ -25,13 +18,6 @@
 namespace {
 
 double DauerSek = 10.0;
-
-void Warten(int msek)
-{
-    QEventLoop schleife;
-    QTimer::singleShot(msek, Qt::PreciseTimer, &schleife, &QEventLoop::quit);
-    schleife.exec();
-}
 
 struct SeiErg {
     std::vector<long long> zeiten;
@@ -52,17 +38,9 @@ void Auswerten(SeiErg& s, double sek)
 void Automatik(benchmark::State& st, bool bewegt)
 {
     for (auto _ : st) {
-        PorOpt opt;
-        opt.simulieren = true;
-        PorWahl wahl = PorOef(opt);
-        SimMod* sim = wahl.sim;
-        wahl.hinweis.clear();  // no message box in a measurement
-        ProObj pro(std::move(wahl));
-        StiMel mel;
-        pro.umg().mel = &mel;
-        pro.KanSteuZeigen();
-        frmKanalSteu* k = pro.kanSteu();
-        Warten(300);  // windows mapped and painted once
+        SimPro p(false);
+        SimMod* sim = p.sim;
+        frmKanalSteu* k = p.kan;
 
         SeiErg ein, aus;
         const auto platz = static_cast<size_t>(DauerSek * 1100 + 100);

@@ -8,17 +8,10 @@
 //
 //   bench_dauerlauf [--dauer=SEKUNDEN] [--saat=N]     (default 600 s)
 // --saat is the start value of the random clicks, so a run can be repeated.
-#include "BenHil.h"
-
-#include "app/PorWah.h"
-#include "app/ProObj.h"
-#include "bus/PortIo.h"
-#include "bus/SimMod.h"
-#include "channels/frmKanalSteu.h"
+#include "BenPro.h"
 #include "shared/Farben.h"
 
 #include <QCheckBox>
-#include <QEventLoop>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -37,13 +30,6 @@ int Byte(const frmKanalSteu& k, Kanal kanal)
     return w;
 }
 
-void Warten(int msek)
-{
-    QEventLoop schleife;
-    QTimer::singleShot(msek, Qt::PreciseTimer, &schleife, &QEventLoop::quit);
-    schleife.exec();
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -55,18 +41,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     SchEin();
 
-    PorOpt opt;
-    opt.simulieren = true;
-    opt.rueckkopplung = true;
-    PorWahl wahl = PorOef(opt);
-    SimMod* sim = wahl.sim;
-    wahl.hinweis.clear();  // nobody is there to answer it
-    ProObj pro(std::move(wahl));
-    StiMel mel;
-    pro.umg().mel = &mel;
-    pro.KanSteuZeigen();
-    frmKanalSteu* k = pro.kanSteu();
-    Warten(300);
+    SimPro p(true);
+    SimMod* sim = p.sim;
+    frmKanalSteu* k = p.kan;
 
     long zykEin = 0, zykAus = 0, klicks = 0, falAus = 0, falEin = 0;
     auto melden = [](const char* was, long nr, int soll, int ist) {
