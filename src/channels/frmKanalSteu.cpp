@@ -583,103 +583,95 @@ void frmKanalSteu::DatWerAnz()
 
 // ------------------------------------------- manual and automatic operation
 
-void frmKanalSteu::cheEinAut_Click()
+namespace {
+
+// The controls of one side of the operating box; both sides work alike.
+struct Sei {
+    QCheckBox* che;
+    QPushButton* han;
+    QPushButton* loe;
+    QScrollBar* scr;
+    QTimer* tim;
+};
+
+Sei EinSei(const frmKanalSteu& k) { return {k.cheEinAut, k.comEinHan, k.comKanEinLös, k.scrTimEin, k.timKanEin}; }
+Sei AusSei(const frmKanalSteu& k) { return {k.cheAusAut, k.comAusHan, k.comkanAusLös, k.scrTimAus, k.timKanAus}; }
+
+void CheKli(const Sei& s) { s.han->setText(CheWer(s.che) == 1 ? TexSta : TexHan); }
+
+void StaSto(const Sei& s)
 {
-    comEinHan->setText(CheWer(cheEinAut) == 1 ? TexSta : TexHan);
+    const bool start = s.han->text() == TexSta;
+    s.han->setText(start ? TexSto : TexSta);
+    TimSet(s.tim, start);
+    s.che->setEnabled(!start);
+    s.loe->setEnabled(!start);
 }
 
-void frmKanalSteu::cheAusAut_Click()
+// "Start" or "Stop": interval from the scroll bar, then start or stop.
+// False for "Handbetrieb", where the caller runs one cycle.
+bool HanKli(const Sei& s)
 {
-    comAusHan->setText(CheWer(cheAusAut) == 1 ? TexSta : TexHan);
+    const QString kap = s.han->text();
+    if (kap != TexSta && kap != TexSto)
+        return false;
+    s.tim->setInterval(s.scr->value());
+    StaSto(s);
+    return true;
 }
+
+// A running side is stopped before a restored value is applied.
+bool CheSet(const Sei& s, int16_t wert)
+{
+    if (wert < 0 || wert > 2)
+        return false;
+    if (s.han->text() == TexSto)
+        StaSto(s);
+    s.che->setCheckState(CheZus(wert));
+    return true;
+}
+
+bool ScrSet(const Sei& s, int16_t wert)
+{
+    if (wert < 1 || wert > 6000)
+        return false;
+    if (s.han->text() == TexSto)
+        StaSto(s);
+    s.scr->setValue(wert);
+    return true;
+}
+
+}  // namespace
+
+void frmKanalSteu::cheEinAut_Click() { CheKli(EinSei(*this)); }
+void frmKanalSteu::cheAusAut_Click() { CheKli(AusSei(*this)); }
 
 void frmKanalSteu::comEinHan_Click()
 {
-    const QString kap = comEinHan->text();
-    if (kap == TexSta || kap == TexSto) {
-        timKanEin->setInterval(scrTimEin->value());
-        EinStaSto();
-        return;
-    }
-    EinKanAkt(bus_, *this);
+    if (!HanKli(EinSei(*this)))
+        EinKanAkt(bus_, *this);
 }
 
 void frmKanalSteu::comAusHan_Click()
 {
-    const QString kap = comAusHan->text();
-    if (kap == TexSta || kap == TexSto) {
-        timKanAus->setInterval(scrTimAus->value());
-        AusStaSto();
-        return;
-    }
-    AusKanAkt(bus_, *this);
+    if (!HanKli(AusSei(*this)))
+        AusKanAkt(bus_, *this);
 }
 
 void frmKanalSteu::timKanEin_Timer() { EinKanAkt(bus_, *this); }
 void frmKanalSteu::timKanAus_Timer() { AusKanAkt(bus_, *this); }
 
-void frmKanalSteu::EinStaSto()
-{
-    const bool start = comEinHan->text() == TexSta;
-    comEinHan->setText(start ? TexSto : TexSta);
-    TimSet(timKanEin, start);
-    cheEinAut->setEnabled(!start);
-    comKanEinLös->setEnabled(!start);
-}
-
-void frmKanalSteu::AusStaSto()
-{
-    const bool start = comAusHan->text() == TexSta;
-    comAusHan->setText(start ? TexSto : TexSta);
-    TimSet(timKanAus, start);
-    cheAusAut->setEnabled(!start);
-    comkanAusLös->setEnabled(!start);
-}
+void frmKanalSteu::EinStaSto() { StaSto(EinSei(*this)); }
+void frmKanalSteu::AusStaSto() { StaSto(AusSei(*this)); }
 
 int16_t frmKanalSteu::cheEinAutWer() const { return CheWer(cheEinAut); }
 int16_t frmKanalSteu::cheAusAutWer() const { return CheWer(cheAusAut); }
+bool frmKanalSteu::cheEinAutSet(int16_t wert) { return CheSet(EinSei(*this), wert); }
+bool frmKanalSteu::cheAusAutSet(int16_t wert) { return CheSet(AusSei(*this), wert); }
+bool frmKanalSteu::scrTimEinSet(int16_t wert) { return ScrSet(EinSei(*this), wert); }
+bool frmKanalSteu::scrTimAusSet(int16_t wert) { return ScrSet(AusSei(*this), wert); }
 
-bool frmKanalSteu::cheEinAutSet(int16_t wert)
-{
-    if (wert < 0 || wert > 2)
-        return false;
-    if (comEinHan->text() == TexSto)
-        EinStaSto();
-    cheEinAut->setCheckState(CheZus(wert));
-    return true;
-}
-
-bool frmKanalSteu::cheAusAutSet(int16_t wert)
-{
-    if (wert < 0 || wert > 2)
-        return false;
-    if (comAusHan->text() == TexSto)
-        AusStaSto();
-    cheAusAut->setCheckState(CheZus(wert));
-    return true;
-}
-
-bool frmKanalSteu::scrTimEinSet(int16_t wert)
-{
-    if (wert < 1 || wert > 6000)
-        return false;
-    if (comEinHan->text() == TexSto)
-        EinStaSto();
-    scrTimEin->setValue(wert);
-    return true;
-}
-
-bool frmKanalSteu::scrTimAusSet(int16_t wert)
-{
-    if (wert < 1 || wert > 6000)
-        return false;
-    if (comAusHan->text() == TexSto)
-        AusStaSto();
-    scrTimAus->setValue(wert);
-    return true;
-}
-
-// ------------------------------------------------------------- name fields
+// ------------------------------------------------------------ name fields
 
 const std::array<QLineEdit*, 8>& frmKanalSteu::NamFel(int16_t gruppe) const
 {
