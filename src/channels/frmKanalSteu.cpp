@@ -4,6 +4,7 @@
 #include "bus/ModBus.h"
 #include "channels/KanWid.h"
 #include "shared/Farben.h"
+#include "shared/FenHil.h"
 #include "shared/ProUmg.h"
 #include "shared/Schrift.h"
 #include "shared/Twips.h"
@@ -119,13 +120,6 @@ int16_t CheWer(const QCheckBox* che)
     }
 }
 
-void FarSet(QWidget* w, QPalette::ColorRole rolle, const QColor& farbe)
-{
-    QPalette pal = w->palette();
-    pal.setColor(rolle, farbe);
-    w->setPalette(pal);
-}
-
 TakWec* Wec(QTimer* tim)
 {
     return tim->findChild<TakWec*>(QString(), Qt::FindDirectChildrenOnly);
@@ -176,7 +170,7 @@ QFont PasSch(QFont schrift, const QString& muster, int breite)
 void Hin(QLabel* lbl, const QColor& farbe)
 {
     lbl->setAutoFillBackground(true);
-    FarSet(lbl, QPalette::Window, farbe);
+    FenFar(lbl, QPalette::Window, farbe);
 }
 
 Lin* LinAuf(QWidget* eltern, int l, int t, int b, int h)
@@ -205,7 +199,7 @@ void frmKanalSteu::Aufbau()
     flae->setObjectName(QStringLiteral("KanSteFla"));
     flae->setFixedSize(Pix(11160), Pix(6390));
     flae->setAutoFillBackground(true);
-    FarSet(flae, QPalette::Window, FarHelGra);
+    FenFar(flae, QPalette::Window, FarHelGra);
     flae->setFont(Arial(8.25));
     setCentralWidget(flae);
 
@@ -373,7 +367,7 @@ void frmKanalSteu::RecSpaAuf()
     seite(true, 2000);
     LinAuf(flae, x0, 3240, bre, LinDic);
     seite(false, 3320);
-    FarSet(comAusHan, QPalette::Button, Qt::white);
+    FenFar(comAusHan, QPalette::Button, Qt::white);
 
     // Setting a value from code must run the click handling like a user
     // click; stateChanged covers both. The user only toggles 0 and 1, the
