@@ -23,6 +23,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 ProObj::ProObj(PorWahl wahl, QObject* parent) : QObject(parent), wahl_(std::move(wahl))
 {
     umg_.mel = &mel_;
@@ -80,13 +82,31 @@ void ProObj::SimZeigen()
     sim_ = new frmModSim(*wahl_.sim);
     sim_->setAttribute(Qt::WA_DeleteOnClose);
     umg_.reg.anmelden(sim_);
-    // Beside the channel window, on the side where the screen has room.
-    const QRect kan = kan_->frameGeometry();
-    const QRect bild = kan_->screen() ? kan_->screen()->availableGeometry() : QRect();
+    // Beside the channel window: right, left, below or above, kept on the
+    // screen; where the screen is too small for any of them, the place that
+    // covers least of the channel window (right first).
     sim_->adjustSize();
-    QPoint pos(kan.right() + 8, kan.top());
-    if (!bild.isNull() && pos.x() + sim_->frameGeometry().width() > bild.right())
-        pos.setX(std::max(bild.left(), kan.left() - sim_->frameGeometry().width() - 8));
+    const QRect kan = kan_->frameGeometry();
+    const QSize gro = sim_->frameGeometry().size();
+    const QRect bild = kan_->screen() ? kan_->screen()->availableGeometry() : QRect();
+    const QPoint kandidaten[] = {{kan.right() + 8, kan.top()},
+                                 {kan.left() - gro.width() - 8, kan.top()},
+                                 {kan.left(), kan.bottom() + 8},
+                                 {kan.left(), kan.top() - gro.height() - 8}};
+    QPoint pos = kandidaten[0];
+    qint64 beste = -1;
+    for (QPoint p : kandidaten) {
+        if (!bild.isNull()) {
+            p.setX(std::clamp(p.x(), bild.left(), std::max(bild.left(), bild.right() + 1 - gro.width())));
+            p.setY(std::clamp(p.y(), bild.top(), std::max(bild.top(), bild.bottom() + 1 - gro.height())));
+        }
+        const QRect ueb = QRect(p, gro).intersected(kan);
+        const qint64 flaeche = ueb.isEmpty() ? 0 : qint64(ueb.width()) * ueb.height();
+        if (beste < 0 || flaeche < beste) {
+            beste = flaeche;
+            pos = p;
+        }
+    }
     sim_->move(pos);
     sim_->show();
 }
