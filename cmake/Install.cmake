@@ -3,7 +3,19 @@
 # entry, the icon in the hicolor theme, the German man page, and a .deb.
 include(GNUInstallDirs)
 
-set(YRN_MAINTAINER "YRN-WIN project <yrn-win@localhost>" CACHE STRING "Maintainer field of the .deb")
+# The maintainer of the .deb, by the Debian convention: DEBFULLNAME and
+# DEBEMAIL when set at configure time, else the cache variable, which whoever
+# distributes the program sets. The default's mail host is a reserved
+# ".invalid" name on purpose: it names no one.
+set(yrn_pfleger "YRN-WIN-Projekt <yrn-win@paket.invalid>")
+if(DEFINED ENV{DEBEMAIL} AND NOT "$ENV{DEBEMAIL}" STREQUAL "")
+  if(DEFINED ENV{DEBFULLNAME} AND NOT "$ENV{DEBFULLNAME}" STREQUAL "")
+    set(yrn_pfleger "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+  else()
+    set(yrn_pfleger "$ENV{DEBEMAIL}")
+  endif()
+endif()
+set(YRN_MAINTAINER "${yrn_pfleger}" CACHE STRING "Maintainer field of the .deb and its changelog")
 set(yrn_daten ${CMAKE_INSTALL_DATADIR}/yrn-win)
 set(yrn_res ${PROJECT_SOURCE_DIR}/resources)
 set(yrn_pak ${PROJECT_SOURCE_DIR}/packaging)
@@ -39,12 +51,20 @@ add_custom_command(OUTPUT ${yrn_man}
 add_custom_target(yrn_man ALL DEPENDS ${yrn_man})
 install(FILES ${yrn_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(FILES ${yrn_pak}/README-hardware.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${yrn_pak}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
+# /usr/share/doc/yrn-win: the user's documentation, the machine-readable
+# copyright file and the changelog, compressed as Debian ships it.
+configure_file(${yrn_pak}/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
+set(yrn_chl ${PROJECT_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${yrn_chl}
+  COMMAND ${YRN_GZIP} -9n -c ${PROJECT_BINARY_DIR}/changelog > ${yrn_chl}
+  DEPENDS ${PROJECT_BINARY_DIR}/changelog VERBATIM)
+add_custom_target(yrn_changelog ALL DEPENDS ${yrn_chl})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${yrn_pak}/README-hardware.md ${yrn_pak}/copyright ${yrn_chl}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The .deb. Depends lists what the program needs at run time on Debian 12:
-# the Qt libraries and the platform plugins, the German button texts, the
-# fonts the layout is drawn with, libcap, and the C/C++ runtime.
+# The .deb. dpkg-shlibdeps computes the libraries the program links; Depends
+# adds what it loads or reads without linking: the Qt platform plugins, the
+# German button texts and the fonts the layout is drawn with.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME yrn-win)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -57,8 +77,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Zeigt die Kanäle E0, E1, A0 und A1 eines Moduls am Parallelport, schaltet\nAusgangsbits und überträgt von Hand oder zeitgesteuert. Ohne Schnittstelle\narbeitet es mit einem simulierten Modul.")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation, fonts-dseg, libcap2, libc6, libstdc++6, libgcc-s1")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation, fonts-dseg")
 # setcap, to grant the port permission once after installing.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcap2-bin")
 include(CPack)

@@ -68,9 +68,20 @@ endforeach()
 execute_process(COMMAND dpkg-deb --contents ${deb} OUTPUT_VARIABLE inhalt)
 foreach(datei usr/bin/yrn-win usr/share/yrn-win/YRN-HSW.txt usr/share/yrn-win/YRN-HHW.txt
         usr/share/man/man1/yrn-win.1.gz usr/share/applications/yrn-win.desktop
-        usr/share/icons/hicolor/scalable/apps/yrn-win.svg)
+        usr/share/icons/hicolor/scalable/apps/yrn-win.svg usr/share/doc/yrn-win/copyright
+        usr/share/doc/yrn-win/changelog.gz usr/share/doc/yrn-win/README.md)
   string(FIND "${inhalt}" " ./${datei}\n" stelle)
   if(stelle EQUAL -1)
     message(FATAL_ERROR "the .deb lacks /${datei}:\n${inhalt}")
   endif()
 endforeach()
+
+# Debian's own package checker: any error fails, warnings are shown.
+if(LINTIAN)
+  execute_process(COMMAND ${LINTIAN} --fail-on error --info ${deb}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE aus ERROR_VARIABLE aus TIMEOUT 300)
+  message(STATUS "lintian:\n${aus}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "lintian reports errors on ${deb} (exit ${rc}):\n${aus}")
+  endif()
+endif()
