@@ -10,6 +10,7 @@
 #include "bus/SimMod.h"
 #include "channels/frmKanalSteu.h"
 
+#include <chrono>
 #include <memory>
 
 struct SimPro {
@@ -18,11 +19,13 @@ struct SimPro {
     std::unique_ptr<ProObj> pro;
     frmKanalSteu* kan = nullptr;
 
-    explicit SimPro(bool rueckkopplung)
+    // zugDau: the cost of one simulated port access (1 us as on ISA/LPC).
+    explicit SimPro(bool rueckkopplung, std::chrono::nanoseconds zugDau = {})
     {
         PorOpt opt;
         opt.simulieren = true;
         opt.rueckkopplung = rueckkopplung;
+        opt.simZugDau = zugDau;
         PorWahl wahl = PorOef(opt);
         sim = wahl.sim;
         wahl.hinweis.clear();  // nobody is there to answer it

@@ -1,5 +1,6 @@
 // Cost of the bus transfers per port access, against a port that does
-// nothing and against the simulated module.
+// nothing, against the simulated module and against the simulated module
+// with 1 us per access as on ISA/LPC hardware (the rate a real module allows).
 #include "bus/ModBus.h"
 #include "bus/SimMod.h"
 
@@ -13,6 +14,11 @@ public:
     int16_t vbInp(int16_t port) override { return static_cast<int16_t>(port & 15); }
 };
 
+class SimModIsa final : public SimMod {
+public:
+    SimModIsa() : SimMod(std::chrono::microseconds(1)) {}
+};
+
 template <class Port>
 void EinKanLes(benchmark::State& st)
 {
@@ -23,6 +29,7 @@ void EinKanLes(benchmark::State& st)
         benchmark::DoNotOptimize(bus.HalE1O);
     }
     // 24 writes and 4 reads per transfer
+    st.counters["lesungen_pro_s"] = benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
     st.counters["ns_pro_zugriff"] =
         benchmark::Counter(static_cast<double>(st.iterations()) * 28, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -57,8 +64,10 @@ void AusKanSchUnveraendert(benchmark::State& st)
 
 BENCHMARK(EinKanLes<LeerPort>)->Name("EinKanLes/LeerPort");
 BENCHMARK(EinKanLes<SimMod>)->Name("EinKanLes/SimMod");
+BENCHMARK(EinKanLes<SimModIsa>)->Name("EinKanLes/SimMod_1us");
 BENCHMARK(AusKanSch<LeerPort>)->Name("AusKanSch/LeerPort");
 BENCHMARK(AusKanSch<SimMod>)->Name("AusKanSch/SimMod");
+BENCHMARK(AusKanSch<SimModIsa>)->Name("AusKanSch/SimMod_1us");
 BENCHMARK(AusKanSchUnveraendert);
 
 BENCHMARK_MAIN();

@@ -3,6 +3,25 @@
 #include "bus/SimMod.h"
 #include "bus/direkt/PorSys.h"
 
+#include <QLocale>
+#include <cmath>
+
+std::chrono::nanoseconds SimVerLes(const QString& wert, QString* fehler)
+{
+    // Microseconds with an optional fraction, "1", "0.5" or "0,5"; up to 1 ms.
+    bool ok = false;
+    QString text = wert.trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    const double us = QLocale::c().toDouble(text, &ok);
+    if (!ok || !(us >= 0 && us <= 1000)) {
+        *fehler = QStringLiteral("--simulate-delay: „%1“ ist keine Zeit in Mikrosekunden zwischen 0 und 1000 "
+                                 "(Beispiel: --simulate-delay=1).")
+                      .arg(wert);
+        return {};
+    }
+    return std::chrono::nanoseconds(std::llround(us * 1000));
+}
+
 PorOpt OptLes(const QStringList& args)
 {
     PorOpt o;
@@ -20,6 +39,8 @@ PorOpt OptLes(const QStringList& args)
         } else if (a == QLatin1String("--simulate=loopback")) {
             o.simulieren = true;
             o.rueckkopplung = true;
+        } else if (a.startsWith(QLatin1String("--simulate-delay="))) {
+            o.simZugDau = SimVerLes(a.mid(17), &o.fehler);
         } else if (a.startsWith(QLatin1String("--io-base="))) {
             basis(a.mid(10));
         } else if (a == QLatin1String("--io-base")) {
@@ -49,6 +70,8 @@ QString HilTex()
         "  --simulate            mit dem simulierten Modul arbeiten\n"
         "  --simulate=loopback   simuliertes Modul mit Rückkopplung (A0→E0, A1→E1),\n"
         "                        wie ein Prüfstecker\n"
+        "  --simulate-delay=US   jeder Portzugriff des simulierten Moduls dauert US\n"
+        "                        Mikrosekunden (1 wie eine ISA- oder LPC-Schnittstelle)\n"
         "  --io-base=ADRESSE     Basisadresse der parallelen Schnittstelle, hexadezimal\n"
         "                        (Standard 0x378; z. B. 0xE010 für eine PCIe-Karte)\n"
         "  --help                diese Hilfe anzeigen\n"
@@ -84,6 +107,7 @@ PorWahl PorOef(const PorOpt& opt)
     }
     auto sim = std::make_unique<SimMod>();
     sim->setRueckkopplung(opt.rueckkopplung);
+    sim->setZugDau(opt.simZugDau);
     w.sim = sim.get();
     w.port = std::move(sim);
     return w;

@@ -1,5 +1,7 @@
 #include "bus/SimMod.h"
 
+#include <algorithm>
+
 namespace {
 constexpr uint8_t DatStr = 1;  // strobe, active low
 constexpr uint8_t DatLes = 2;  // read select, active low
@@ -8,9 +10,62 @@ constexpr int16_t LeiInv = 11; // control bits inverted at the connector
 
 bool aktiv(uint8_t dat, uint8_t bit) { return (dat & bit) == 0; }
 bool gueltig(int kanal) { return kanal == 0 || kanal == 1; }
+
+using Uhr = std::chrono::steady_clock;
+
+void spinBis(Uhr::time_point bis)
+{
+    // Spinning, not sleeping: the processor is as busy as on a port access,
+    // and no sleep is that short. No pause instruction in the loop: on some
+    // processors it takes longer than a clock read and makes every access late.
+    while (Uhr::now() < bis) {
+    }
+}
+
+// The cost of one clock read (about 30 ns on a virtual machine, less on bare
+// metal), measured once. Each wait ends that much early: the read at the
+// start of an access belongs to the model, not to the port. An access then
+// takes the set time plus about one clock read as the caller sees it, never
+// less on average, so a rate measured against the port's limit is neither
+// flattered nor spoilt by the model.
+int64_t uhrNs()
+{
+    static const int64_t ns = [] {
+        constexpr int n = 4000;
+        for (int i = 0; i < 400; ++i)  // warm up the clock path
+            (void)Uhr::now();
+        const auto ab = Uhr::now();
+        for (int i = 0; i < n; ++i)
+            (void)Uhr::now();
+        const auto je = (Uhr::now() - ab) / (n + 1);
+        return std::clamp<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(je).count(), 0, 200);
+    }();
+    return ns;
+}
+
+Uhr::time_point zugEnde(int64_t ns)
+{
+    return Uhr::now() + std::chrono::nanoseconds(std::max<int64_t>(0, ns - uhrNs()));
+}
 }  // namespace
 
 SimMod::SimMod(QObject* parent) : QObject(parent) {}
+
+SimMod::SimMod(std::chrono::nanoseconds zugDau, QObject* parent) : QObject(parent)
+{
+    setZugDau(zugDau);
+}
+
+std::chrono::nanoseconds SimMod::zugDau() const
+{
+    return std::chrono::nanoseconds(zugDauNs_.load(std::memory_order_relaxed));
+}
+
+void SimMod::setZugDau(std::chrono::nanoseconds dauer)
+{
+    zugDauNs_.store(std::max<int64_t>(0, dauer.count()), std::memory_order_relaxed);
+}
+
 
 int16_t SimMod::LeiWer() const
 {
@@ -30,6 +85,17 @@ int16_t SimMod::EinHal(int16_t adr) const
 }
 
 void SimMod::vbOut(int16_t port, int16_t wert)
+{
+    // Without a delay no clock is read: the model stays as cheap as it was.
+    const int64_t ns = zugDauNs_.load(std::memory_order_relaxed);
+    if (ns <= 0)
+        return RegSch(port, wert);
+    const auto bis = zugEnde(ns);
+    RegSch(port, wert);
+    spinBis(bis);
+}
+
+void SimMod::RegSch(int16_t port, int16_t wert)
 {
     const auto neu = static_cast<uint8_t>(wert & 0xFF);
     if (port == PorSte) {
@@ -58,6 +124,17 @@ void SimMod::vbOut(int16_t port, int16_t wert)
 
 int16_t SimMod::vbInp(int16_t port)
 {
+    const int64_t ns = zugDauNs_.load(std::memory_order_relaxed);
+    if (ns <= 0)
+        return RegLes(port);
+    const auto bis = zugEnde(ns);
+    const int16_t wert = RegLes(port);
+    spinBis(bis);
+    return wert;
+}
+
+int16_t SimMod::RegLes(int16_t port) const
+{
     if (port == PorSte)
         return static_cast<int16_t>((steReg_ & 0xF0) | ((LeiWer() ^ LeiInv) & 15));
     if (port == PorDat)
@@ -71,12 +148,12 @@ void SimMod::AusLat(int16_t adr, int16_t hal)
 {
     const int kanal = (adr - 4) / 2;
     const bool oben = (adr % 2) != 0;
-    const uint8_t alt = latch_[kanal];
+    const uint8_t alt = latch_[kanal].load(std::memory_order_relaxed);
     const auto neu = static_cast<uint8_t>(oben ? (alt & 0x0F) | (hal << 4) : (alt & 0xF0) | hal);
     if (neu == alt)
         return;
     const uint8_t vorher[2] = {eingang(0), eingang(1)};
-    latch_[kanal] = neu;
+    latch_[kanal].store(neu, std::memory_order_relaxed);
     emit ausgangGeaendert(kanal, neu);
     EinPru(vorher);
 }
@@ -92,7 +169,8 @@ uint8_t SimMod::eingang(int kanal) const
 {
     if (!gueltig(kanal))
         return 0;
-    return rueck_ ? latch_[kanal] : schalter_[kanal];
+    return rueck_.load(std::memory_order_relaxed) ? latch_[kanal].load(std::memory_order_relaxed)
+                                                  : schalter_[kanal].load(std::memory_order_relaxed);
 }
 
 void SimMod::setEingang(int kanal, uint8_t wert)
@@ -100,26 +178,26 @@ void SimMod::setEingang(int kanal, uint8_t wert)
     if (!gueltig(kanal))
         return;
     const uint8_t vorher[2] = {eingang(0), eingang(1)};
-    schalter_[kanal] = wert;
+    schalter_[kanal].store(wert, std::memory_order_relaxed);
     EinPru(vorher);
 }
 
 uint8_t SimMod::ausgang(int kanal) const
 {
-    return gueltig(kanal) ? latch_[kanal] : 0;
+    return gueltig(kanal) ? latch_[kanal].load(std::memory_order_relaxed) : 0;
 }
 
 bool SimMod::rueckkopplung() const
 {
-    return rueck_;
+    return rueck_.load(std::memory_order_relaxed);
 }
 
 void SimMod::setRueckkopplung(bool an)
 {
-    if (an == rueck_)
+    if (an == rueck_.load(std::memory_order_relaxed))
         return;
     const uint8_t vorher[2] = {eingang(0), eingang(1)};
-    rueck_ = an;
+    rueck_.store(an, std::memory_order_relaxed);
     emit rueckkopplungGeaendert(an);
     EinPru(vorher);
 }

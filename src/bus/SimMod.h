@@ -14,15 +14,32 @@
 // status inputs float high; any other port reads 0xFF and ignores writes.
 // Only the low byte of a value written counts. Line 3 high in the address
 // phase (address 8-15) selects no register.
+//
+// Every access can cost a fixed time, busy-waited on the monotonic clock as
+// the processor waits for a real port (about 1 us on ISA and LPC), so that
+// rates and processor load come out as on the module. Off by default. The
+// wait ends one clock read early, so an access takes the set time plus about
+// one clock read as the caller sees it.
+//
+// The input lines and the loopback switch may be changed from another
+// thread than the one running the bus (a capture thread reads the inputs
+// while the user flips switches); everything else belongs to the bus thread.
 #include "bus/PortIo.h"
 
 #include <QObject>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 
 class SimMod : public QObject, public PortIo {
     Q_OBJECT
 public:
     explicit SimMod(QObject* parent = nullptr);
+    explicit SimMod(std::chrono::nanoseconds zugDau, QObject* parent = nullptr);
+
+    // Time one port access takes; 0 = none. Negative values count as 0.
+    std::chrono::nanoseconds zugDau() const;
+    void setZugDau(std::chrono::nanoseconds dauer);
 
     void vbOut(int16_t port, int16_t wert) override;
     int16_t vbInp(int16_t port) override;
@@ -45,6 +62,8 @@ signals:
     void rueckkopplungGeaendert(bool an);
 
 private:
+    void RegSch(int16_t port, int16_t wert);
+    int16_t RegLes(int16_t port) const;
     int16_t LeiWer() const;          // line value of the control lines, 0..15
     int16_t EinHal(int16_t adr) const;  // input nibble of module address 0..3
     void AusLat(int16_t adr, int16_t hal);
@@ -53,7 +72,8 @@ private:
     uint8_t datReg_ = 7;    // data register: strobe, read and write select idle
     uint8_t steReg_ = 4;    // control register: all four lines released high
     int16_t adresse_ = -1;  // latched module address, -1 = none selected
-    uint8_t schalter_[2] = {0, 0};  // input lines as set from outside
-    uint8_t latch_[2] = {0, 0};     // output latches A0, A1
-    bool rueck_ = false;
+    std::atomic<uint8_t> schalter_[2] = {0, 0};  // input lines as set from outside
+    std::atomic<uint8_t> latch_[2] = {0, 0};     // output latches A0, A1
+    std::atomic<bool> rueck_ = false;
+    std::atomic<int64_t> zugDauNs_ = 0;
 };

@@ -55,6 +55,7 @@ private slots:
     void schreibenUnterLeseauswahl();
     void rueckkopplung();
     void zufallsfolge();
+    void zugriffsdauer();
 };
 
 void TstSimMod::ausgangAlleWerte()
@@ -252,6 +253,29 @@ void TstSimMod::zufallsfolge()
         QCOMPARE(int(sim.ausgang(0)), 0x21);
         QCOMPARE(int(sim.ausgang(1)), 0x43);
     }
+}
+
+void TstSimMod::zugriffsdauer()
+{
+    // Each access costs at least the set time, and the transfers stay right.
+    using namespace std::chrono;
+    SimMod sim(microseconds(20));
+    QCOMPARE(sim.zugDau(), nanoseconds(20000));
+    ModBus bus(sim);
+    sim.setEingang(0, 0x5A);
+    sim.setEingang(1, 0xC3);
+    auto ab = steady_clock::now();
+    bus.EinKanLes();
+    QVERIFY(steady_clock::now() - ab >= microseconds(28 * 20));
+    QCOMPARE(E0(bus), 0x5A);
+    QCOMPARE(E1(bus), 0xC3);
+    ab = steady_clock::now();
+    AusSet(bus, 0xFF, 0xFF);
+    QVERIFY(steady_clock::now() - ab >= microseconds(24 * 20));
+    QCOMPARE(int(sim.ausgang(1)), 0xFF);
+
+    sim.setZugDau(nanoseconds(-5));
+    QCOMPARE(sim.zugDau(), nanoseconds(0));
 }
 
 QTEST_APPLESS_MAIN(TstSimMod)

@@ -14,6 +14,8 @@ class TstPorOpt : public QObject {
 private slots:
     void optionen_data();
     void optionen();
+    void verzoegerung_data();
+    void verzoegerung();
     void hilfe();
     void simuliertOhnePort();
 };
@@ -66,10 +68,41 @@ void TstPorOpt::optionen()
     QCOMPARE(o.ioBasis, basis);
 }
 
+void TstPorOpt::verzoegerung_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<qint64>("ns");
+    QTest::addColumn<QString>("fehler");  // start of the German message, empty: none
+
+    const QString feh = QStringLiteral("--simulate-delay: „");
+    QTest::newRow("none") << QStringList{"--simulate"} << qint64(0) << QString();
+    QTest::newRow("1 us") << QStringList{"--simulate-delay=1"} << qint64(1000) << QString();
+    QTest::newRow("fraction") << QStringList{"--simulate-delay=0.25"} << qint64(250) << QString();
+    QTest::newRow("German comma") << QStringList{"--simulate-delay=1,5"} << qint64(1500) << QString();
+    QTest::newRow("with loopback") << QStringList{"--simulate=loopback", "--simulate-delay=2"} << qint64(2000)
+                                   << QString();
+    QTest::newRow("upper end") << QStringList{"--simulate-delay=1000"} << qint64(1000000) << QString();
+    QTest::newRow("above 1 ms") << QStringList{"--simulate-delay=1000.5"} << qint64(0) << feh;
+    QTest::newRow("negative") << QStringList{"--simulate-delay=-1"} << qint64(0) << feh;
+    QTest::newRow("empty") << QStringList{"--simulate-delay="} << qint64(0) << feh;
+    QTest::newRow("unit given") << QStringList{"--simulate-delay=1us"} << qint64(0) << feh;
+    QTest::newRow("not a number") << QStringList{"--simulate-delay=nan"} << qint64(0) << feh;
+}
+
+void TstPorOpt::verzoegerung()
+{
+    QFETCH(QStringList, args);
+    QFETCH(qint64, ns);
+    QFETCH(QString, fehler);
+    const PorOpt o = OptLes(args);
+    QVERIFY2(fehler.isEmpty() ? o.fehler.isEmpty() : o.fehler.startsWith(fehler), qPrintable(o.fehler));
+    QCOMPARE(qint64(o.simZugDau.count()), ns);
+}
+
 void TstPorOpt::hilfe()
 {
     const QString h = HilTex();
-    for (const char* w : {"--simulate", "--simulate=loopback", "--io-base=", "0x378", "--help", "--version",
+    for (const char* w : {"--simulate", "--simulate=loopback", "--simulate-delay=", "--io-base=", "0x378", "--help", "--version",
                           "setcap cap_sys_rawio+ep"})
         QVERIFY2(h.contains(QLatin1String(w)), w);
 }
@@ -82,10 +115,12 @@ void TstPorOpt::simuliertOhnePort()
     const auto lauf = [](const QStringList& args) {
         const pid_t pid = fork();
         if (pid == 0) {
-            const PorWahl w = PorOef(OptLes(args));
+            const PorOpt o = OptLes(args);
+            const PorWahl w = PorOef(o);
             const bool noteOk = args.contains(QLatin1String("--simulate")) ? w.hinweis.isEmpty()
                                                                             : !w.hinweis.isEmpty();
             _exit(w.sim && w.port.get() == static_cast<PortIo*>(w.sim) && !w.direkt && !w.rechteUebrig && noteOk
+                          && w.sim->zugDau() == o.simZugDau
                       ? 0
                       : 1);
         }
@@ -95,6 +130,7 @@ void TstPorOpt::simuliertOhnePort()
     };
     QCOMPARE(lauf({"--io-base=0x4F0"}), 0);
     QCOMPARE(lauf({"--io-base=0x4F0", "--simulate"}), 0);
+    QCOMPARE(lauf({"--io-base=0x4F0", "--simulate-delay=3"}), 0);
 }
 
 QTEST_GUILESS_MAIN(TstPorOpt)
