@@ -9,6 +9,7 @@
 #include "bus/PortIo.h"
 #include "bus/SimMod.h"
 #include "channels/frmKanalSteu.h"
+#include "modell/KanMod.h"
 
 #include <chrono>
 #include <memory>

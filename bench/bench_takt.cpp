@@ -46,26 +46,27 @@ void Automatik(benchmark::State& st, bool bewegt)
         const auto platz = static_cast<size_t>(DauerSek * 1100 + 100);
         ein.zeiten.reserve(platz);
         aus.zeiten.reserve(platz);
-        // Connected after the window's own handlers: runs after each cycle.
-        QObject::connect(k->timKanEin, &QTimer::timeout, k, [&ein] { ein.zeiten.push_back(MonNs()); });
-        QObject::connect(k->timKanAus, &QTimer::timeout, k, [&aus] { aus.zeiten.push_back(MonNs()); });
+        // Reported after each cycle, manual or timed.
+        QObject::connect(&k->modell(), &KanMod::zykGelaufen, k, [&ein, &aus](Seite s) {
+            (s == Seite::Ein ? ein : aus).zeiten.push_back(MonNs());
+        });
         QTimer wechsel;
         int n = 0;
         QObject::connect(&wechsel, &QTimer::timeout, [&] { sim->setEingang(0, static_cast<uint8_t>(++n & 1)); });
         if (bewegt)
             wechsel.start(50);
 
-        k->cheEinAut->click();
-        k->cheAusAut->click();
+        k->cheEinAut()->click();
+        k->cheAusAut()->click();
         const double cpu0 = CpuSek();
         const long long t0 = MonNs();
-        k->comEinHan->click();
-        k->comAusHan->click();
+        k->comEinHan()->click();
+        k->comAusHan()->click();
         Warten(static_cast<int>(DauerSek * 1000));
         const long long t1 = MonNs();
         const double cpu1 = CpuSek();
-        k->comEinHan->click();
-        k->comAusHan->click();
+        k->comEinHan()->click();
+        k->comAusHan()->click();
         wechsel.stop();
 
         const double sek = static_cast<double>(t1 - t0) / 1e9;

@@ -4,10 +4,10 @@
 // cycle, when nothing changed and when one bit changed.
 #include "BenHil.h"
 
-#include "bus/KanZyk.h"
 #include "bus/ModBus.h"
 #include "bus/SimMod.h"
 #include "channels/frmKanalSteu.h"
+#include "modell/KanMod.h"
 #include "shared/ProUmg.h"
 
 #include <QCoreApplication>
@@ -26,12 +26,13 @@ struct Fenster {
     ModBus bus{sim};
     StiMel mel;
     ProUmg umg;
+    KanMod mod{bus};
     std::unique_ptr<frmKanalSteu> kan;
 
     Fenster()
     {
         umg.mel = &mel;
-        kan = std::make_unique<frmKanalSteu>(umg, bus);
+        kan = std::make_unique<frmKanalSteu>(umg, mod);
         kan->show();
         Zeichnen();
         QEventLoop schleife;
@@ -69,9 +70,9 @@ void Zyklus(benchmark::State& st, Art art)
             st.ResumeTiming();
         }
         if (Ein)
-            EinKanAkt(f.bus, *f.kan);
+            f.mod.einZyk();
         else
-            AusKanAkt(f.bus, *f.kan);
+            f.mod.ausZyk();
         if (art == Art::EinBit) {
             st.PauseTiming();
             Fenster::Zeichnen();
@@ -107,9 +108,9 @@ void ZyklusMalen(benchmark::State& st, Art art)
             st.ResumeTiming();
         }
         if (Ein)
-            EinKanAkt(f.bus, *f.kan);
+            f.mod.einZyk();
         else
-            AusKanAkt(f.bus, *f.kan);
+            f.mod.ausZyk();
         Fenster::Zeichnen();
     }
 
@@ -123,9 +124,9 @@ void ZyklusMalen(benchmark::State& st, Art art)
             Aendern<Ein>(f, n);
         zae.leeren();
         if (Ein)
-            EinKanAkt(f.bus, *f.kan);
+            f.mod.einZyk();
         else
-            AusKanAkt(f.bus, *f.kan);
+            f.mod.ausZyk();
         Fenster::Zeichnen();
         summe += zae.zahl;
         for (auto it = zae.jeName.cbegin(); it != zae.jeName.cend(); ++it)

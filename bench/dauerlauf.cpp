@@ -49,8 +49,8 @@ int main(int argc, char** argv)
     auto melden = [](const char* was, long nr, int soll, int ist) {
         std::fprintf(stderr, "Abweichung nach %s-Zyklus %ld: erwartet %02X, gefunden %02X\n", was, nr, soll, ist);
     };
-    // Connected after the window's own handlers: they run after each cycle.
-    QObject::connect(k->timKanAus, &QTimer::timeout, k, [&] {
+    // Reported after each cycle.
+    const auto ausZyk = [&] {
         ++zykAus;
         for (int c = 0; c < 2; ++c) {
             const int soll = Byte(*k, c == 0 ? Kanal::A0 : Kanal::A1);
@@ -58,8 +58,8 @@ int main(int argc, char** argv)
             if (soll != ist && ++falAus <= 10)
                 melden("Ausgabe", zykAus, soll, ist);
         }
-    });
-    QObject::connect(k->timKanEin, &QTimer::timeout, k, [&] {
+    };
+    const auto einZyk = [&] {
         ++zykEin;
         for (int c = 0; c < 2; ++c) {
             const int soll = sim->ausgang(c);
@@ -67,7 +67,8 @@ int main(int argc, char** argv)
             if (soll != ist && ++falEin <= 10)
                 melden("Eingabe", zykEin, soll, ist);
         }
-    });
+    };
+    QObject::connect(&k->modell(), &KanMod::zykGelaufen, k, [&](Seite s) { s == Seite::Ein ? einZyk() : ausZyk(); });
 
     // Clicks at random moments, 1 to 20 ms apart, on random output bits.
     QRandomGenerator zufall(saat);
@@ -84,10 +85,10 @@ int main(int argc, char** argv)
         klick.start(static_cast<int>(zufall.bounded(1, 21)));
     });
 
-    k->cheEinAut->click();
-    k->cheAusAut->click();
-    k->comEinHan->click();
-    k->comAusHan->click();
+    k->cheEinAut()->click();
+    k->cheAusAut()->click();
+    k->comEinHan()->click();
+    k->comAusHan()->click();
     klick.start(5);
 
     // Memory is compared from the end of a warm-up on: caches, glyphs and
@@ -111,8 +112,8 @@ int main(int argc, char** argv)
     const double cpu1 = CpuSek();
     const long rssEnd = RssKib();
     klick.stop();
-    k->comEinHan->click();
-    k->comAusHan->click();
+    k->comEinHan()->click();
+    k->comAusHan()->click();
 
     const double mess = static_cast<double>(t2 - t1) / 1e9;
     std::printf("Dauerlauf %.0f s (Plattform %s, Saat %u)\n", static_cast<double>(t2 - t0) / 1e9,

@@ -4,6 +4,7 @@
 #include "bus/PortIo.h"
 #include "bus/SimMod.h"
 #include "channels/frmKanalSteu.h"
+#include "modell/KanMod.h"
 #include "portdialog/frmParSch.h"
 #include "settings/EinSteKom.h"
 #include "sim/frmModSim.h"
@@ -30,6 +31,7 @@ ProObj::ProObj(PorWahl wahl, QObject* parent) : QObject(parent), wahl_(std::move
     umg_.mel = &mel_;
     umg_.proVer = QCoreApplication::applicationDirPath();
     bus_ = std::make_unique<ModBus>(*wahl_.port);
+    mod_ = std::make_unique<KanMod>(*bus_);
 }
 
 ProObj::~ProObj()
@@ -54,7 +56,7 @@ void ProObj::KanSteuZeigen()
         kan_->activateWindow();
         return;
     }
-    kan_ = new frmKanalSteu(umg_, *bus_);
+    kan_ = new frmKanalSteu(umg_, *mod_);
     kan_->setObjectName(QStringLiteral("frmKanalSteu"));
     kan_->setAttribute(Qt::WA_DeleteOnClose);
     kom_ = std::make_unique<EinSteKom>(umg_, *kan_);
@@ -116,24 +118,24 @@ void ProObj::verbinden()
     frmKanalSteu* kan = kan_;
     FenReg& reg = umg_.reg;
 
-    connect(kan->MenAdrParSch, &QAction::triggered, this, [this] {
+    connect(kan->MenAdrParSch(), &QAction::triggered, this, [this] {
         umg_.reg.oeffnen(QStringLiteral("frmParSch"), [this] { return new frmParSch(umg_, kan_); });
     });
-    connect(kan->MenProEin, &QAction::triggered, this, [this] { kom_->MenProEin_Click(); });
-    connect(kan->MenKanBel, &QAction::triggered, this, [this] { kom_->MenKanBel_Click(); });
-    connect(kan->MenHilPro, &QAction::triggered, this, [this] {
+    connect(kan->MenProEin(), &QAction::triggered, this, [this] { kom_->MenProEin_Click(); });
+    connect(kan->MenKanBel(), &QAction::triggered, this, [this] { kom_->MenKanBel_Click(); });
+    connect(kan->MenHilPro(), &QAction::triggered, this, [this] {
         umg_.reg.oeffnen(QStringLiteral("frmSofMod"), [this] { return new frmSofMod(umg_, kan_); });
     });
-    connect(kan->MenHarMod, &QAction::triggered, this, [this] {
+    connect(kan->MenHarMod(), &QAction::triggered, this, [this] {
         umg_.reg.oeffnen(QStringLiteral("frmHarMod"), [this] { return new frmHarMod(umg_, kan_); });
     });
-    connect(kan->MenAutVer, &QAction::triggered, this, [this] {
+    connect(kan->MenAutVer(), &QAction::triggered, this, [this] {
         umg_.reg.oeffnen(QStringLiteral("frmAutVer"), [this] { return new frmAutVer(umg_); });
     });
-    connect(kan->MenQueCod, &QAction::triggered, this, [this] {
+    connect(kan->MenQueCod(), &QAction::triggered, this, [this] {
         umg_.reg.oeffnen(QStringLiteral("frmQueCod"), [this] { return new frmQueCod(umg_); });
     });
-    for (QPushButton* knopf : {kan->cmdProEdi, kan->cmdProSch, kan->cmdProSta}) {
+    for (QPushButton* knopf : {kan->cmdProEdi(), kan->cmdProSch(), kan->cmdProSta()}) {
         connect(knopf, &QPushButton::clicked, this, [this] {
             umg_.reg.oeffnen(QStringLiteral("frmProAbl"), [this] { return new frmProAbl(umg_); });
         });

@@ -12,6 +12,7 @@
 #include <memory>
 
 class EinSteKom;
+class KanMod;
 class ModBus;
 
 class ProObj : public QObject {
@@ -26,6 +27,9 @@ public:
     void KanSteuZeigen();
 
     frmKanalSteu* kanSteu() const { return kan_; }
+    // The channel model: there from construction on, with or without a window.
+    KanMod& modell() { return *mod_; }
+    ModBus& bus() { return *bus_; }
     ProUmg& umg() { return umg_; }
 
 private:
@@ -36,6 +40,7 @@ private:
     QtMelPra mel_;
     ProUmg umg_;
     std::unique_ptr<ModBus> bus_;
+    std::unique_ptr<KanMod> mod_;
     QPointer<frmKanalSteu> kan_;
     std::unique_ptr<EinSteKom> kom_;
     QPointer<frmModSim> sim_;

@@ -2,7 +2,7 @@
 
 #include "bus/KanAnz.h"
 #include "bus/ModBus.h"
-#include "shared/Farben.h"
+#include "shared/FarInd.h"
 #include "shared/WerTex.h"
 
 namespace {

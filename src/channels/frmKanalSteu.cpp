@@ -1,14 +1,12 @@
 #include "channels/frmKanalSteu.h"
 
-#include "bus/KanZyk.h"
-#include "bus/ModBus.h"
 #include "channels/KanWid.h"
+#include "modell/KanMod.h"
 #include "shared/Farben.h"
 #include "shared/FenHil.h"
 #include "shared/ProUmg.h"
 #include "shared/Schrift.h"
 #include "shared/Twips.h"
-#include "shared/WerTex.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,21 +20,18 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <limits>
 
 namespace {
 
-const QString TexHan = QStringLiteral("Handbetrieb");
-const QString TexSta = QStringLiteral("Start");
-const QString TexSto = QStringLiteral("Stop");
-
 constexpr int16_t TasEnt = 13;  // key code of Enter
 constexpr int16_t TexMaxLan = 48;
 
-// Where the controls of one channel group lie, in twips.
+// Where the controls of one channel group lie, in twips, and their names.
+// Rows are in the order of the channels E0, E1, A0, A1.
 struct GruLag {
     int ranL, ranT;          // frame
     const char* titel;       // heading
@@ -44,14 +39,45 @@ struct GruLag {
     int titL, titT;
     int bitX, anzX, txtX;    // bit label, indicator, name field
     int top0;                // indicator top of row 0
-    bool eingang;
+    const char* praefix;     // bit label captions "E0.0" ..
+    const char* anzName;     // indicators
+    const char* kliName;     // click areas
+    const char* txtName;     // name fields
+    const char* hexName;     // byte displays; the decimal one adds "D"
+    int hexL, dezL;
 };
 
 constexpr GruLag GruLagTab[4] = {
-    {105, 105, "Eingangskanal 0", "lblEinKan0", 630, 150, 210, 735, 1050, 555, true},
-    {120, 3240, "Eingangskanal 1", "lblEinKan1", 645, 3285, 225, 750, 1065, 3690, true},
-    {3840, 120, "Ausgangskanal 0", "lblAusKan0", 4365, 165, 3945, 4470, 4785, 570, false},
-    {3840, 3240, "Ausgangskanal 1", "lblAusKan1", 4365, 3285, 3945, 4470, 4785, 3690, false},
+    {105, 105, "Eingangskanal 0", "lblEinKan0", 630, 150, 210, 735, 1050, 555, "E0.", "shaKanE0", "lblKanE0",
+     "txtEinKan0", "lblAnzKanE0", 8400, 8520},
+    {120, 3240, "Eingangskanal 1", "lblEinKan1", 645, 3285, 225, 750, 1065, 3690, "E1.", "shaKanE1", "lblKanE1",
+     "txtEinKan1", "lblAnzKanE1", 7560, 7680},
+    {3840, 120, "Ausgangskanal 0", "lblAusKan0", 4365, 165, 3945, 4470, 4785, 570, "A0.", "shaKanA0", "lblKanA0",
+     "txtAusKan0", "lblAnzKanA0", 10200, 10320},
+    {3840, 3240, "Ausgangskanal 1", "lblAusKan1", 4365, 3285, 3945, 4470, 4785, 3690, "A1.", "shaKanA1", "lblKanA1",
+     "txtAusKan1", "lblAnzKanA1", 9360, 9480},
+};
+
+// The two halves of the operating box: inputs, outputs.
+struct SeiLag {
+    const char* titel;
+    const char* titName;
+    int titT;  // heading; the check box lies 280 below it
+    const char* cheName;
+    const char* zeiName;  // label "Zeitinterval"
+    int zeiT;
+    const char* scrName;
+    int scrT;
+    const char* hanName;
+    const char* loeName;
+    int knoT;  // both buttons
+};
+
+constexpr SeiLag SeiLagTab[2] = {
+    {"Eingangskanäle", "lblEinKan", 2000, "cheEinAut", "lblZeiEin", 2160, "scrTimEin", 2400, "comEinHan",
+     "comKanEinLös", 2760},
+    {"Ausgangskanäle", "lblAusKan", 3320, "cheAusAut", "lblZeiAus", 3480, "scrTimAus", 3720, "comAusHan",
+     "comkanAusLös", 4080},
 };
 
 constexpr int RanBre = 3585, RanHoe = 3060;   // group frame
@@ -60,6 +86,10 @@ constexpr int AnzBre = 195, AnzHoe = 300;     // indicator box
 constexpr int BitBre = 435, BitHoe = 225;     // bit label
 constexpr int TxtBre = 2500, TxtHoe = 315;    // name field
 constexpr int LinDic = 15;                    // thin line: one pixel
+constexpr int RecX = 7560, RecBre = 3495;     // right column
+
+QString Nam(const char* n) { return QString::fromUtf8(n); }
+QString Nam(const char* n, int i) { return QStringLiteral("%1_%2").arg(QString::fromUtf8(n)).arg(i); }
 
 // Key codes of the classic toolkit for the keys that carry one; Enter in
 // both forms is 13.
@@ -120,26 +150,6 @@ int16_t CheWer(const QCheckBox* che)
     }
 }
 
-TakWec* Wec(QTimer* tim)
-{
-    return tim->findChild<TakWec*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-// Starts or stops a cycle timer together with its wake-up.
-void TimSet(QTimer* tim, bool an)
-{
-    TakWec* wec = Wec(tim);
-    if (an) {
-        tim->start();
-        if (wec)
-            wec->starten();
-    } else {
-        tim->stop();
-        if (wec)
-            wec->anhalten();
-    }
-}
-
 QLabel* Bes(QWidget* eltern, const QString& text, const QString& name, const QFont& schrift,
             int l, int t, int b = 0, int h = 0, Qt::Alignment ausr = Qt::AlignLeft | Qt::AlignTop)
 {
@@ -180,16 +190,33 @@ Lin* LinAuf(QWidget* eltern, int l, int t, int b, int h)
     return lin;
 }
 
+QPushButton* Kno(QWidget* eltern, const QString& text, const QString& name, const QFont& schrift, int l, int t, int b)
+{
+    auto* k = new QPushButton(text, eltern);
+    k->setObjectName(name);
+    k->setFont(schrift);
+    k->setGeometry(TwiRec(l, t, b, 375));
+    return k;
+}
+
+size_t SeiIdx(Seite s) { return s == Seite::Ein ? 0 : 1; }
+
 }  // namespace
 
-frmKanalSteu::frmKanalSteu(ProUmg& umg, ModBus& bus, QWidget* parent)
-    : QMainWindow(parent), umg_(umg), bus_(bus)
+frmKanalSteu::frmKanalSteu(ProUmg& umg, KanMod& mod, QWidget* parent)
+    : QMainWindow(parent), umg_(umg), mod_(mod)
 {
     setWindowTitle(QStringLiteral("Kanalsteuerung"));
     Aufbau();
+    verbinden();
 }
 
-frmKanalSteu::~frmKanalSteu() = default;
+frmKanalSteu::~frmKanalSteu()
+{
+    // The automatic operation belongs to the window that shows it.
+    mod_.ein().stoppen();
+    mod_.aus().stoppen();
+}
 
 // ---------------------------------------------------------------- layout
 
@@ -211,23 +238,20 @@ void frmKanalSteu::Aufbau()
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+// One channel group: frame, heading, the eight rows, and its byte displays
+// in the data box.
 void frmKanalSteu::GruAuf(int16_t gruppe)
 {
     QWidget* flae = centralWidget();
     const GruLag& lag = GruLagTab[gruppe];
-    const QColor farbe = lag.eingang ? FarGel : FarHelGru;
-    static const char* const praefix[4] = {"E0.", "E1.", "A0.", "A1."};
-    static const char* const anzName[4] = {"shaKanE0", "shaKanE1", "shaKanA0", "shaKanA1"};
-    static const char* const kliName[4] = {"lblKanE0", "lblKanE1", "lblKanA0", "lblKanA1"};
-    static const char* const txtName[4] = {"txtEinKan0", "txtEinKan1", "txtAusKan0", "txtAusKan1"};
+    const QColor farbe = gruppe < 2 ? FarGel : FarHelGru;
+    Gru& gru = gru_[size_t(gruppe)];
 
-    auto* ran = new RecFor(farbe, 3, flae);
-    ran->setObjectName(QStringLiteral("shaRan_%1").arg(gruppe));
-    ran->setGeometry(TwiRec(lag.ranL, lag.ranT, RanBre, RanHoe));
-    shaRan[gruppe] = ran;
+    gru.ran = new RecFor(farbe, 3, flae);
+    gru.ran->setObjectName(Nam("shaRan", gruppe));
+    gru.ran->setGeometry(TwiRec(lag.ranL, lag.ranT, RanBre, RanHoe));
 
-    QLabel* tit = Bes(flae, QString::fromUtf8(lag.titel), QString::fromLatin1(lag.titName), Arial(9.75, true),
-                      lag.titL, lag.titT);
+    QLabel* tit = Bes(flae, Nam(lag.titel), Nam(lag.titName), Arial(9.75, true), lag.titL, lag.titT);
     Hin(tit, farbe);
 
     // A line under the heading and one down the left side of the rows.
@@ -237,57 +261,49 @@ void frmKanalSteu::GruAuf(int16_t gruppe)
     LinAuf(flae, linL, linT, lag.ranL + RanBre - 105 - linL, LinDic);
     LinAuf(flae, linL, linT, LinDic, zeiEnd - linT);
 
-    std::array<KreAnz*, 8>& anz = AnzArr(static_cast<Kanal>(gruppe));
-    std::array<KliFla*, 8>& kli = gruppe == 0 ? lblKanE0 : gruppe == 1 ? lblKanE1 : gruppe == 2 ? lblKanA0 : lblKanA1;
-    std::array<QLineEdit*, 8>& txt = gruppe == 0   ? txtEinKan0
-                                     : gruppe == 1 ? txtEinKan1
-                                     : gruppe == 2 ? txtAusKan0
-                                                   : txtAusKan1;
     for (int16_t i = 0; i < 8; ++i) {
         const int top = lag.top0 + i * ZeiAbs;
         const int mit = top + AnzHoe / 2;  // middle of the row
+        const auto j = static_cast<size_t>(i);
 
-        QLabel* bit = Bes(flae, QString::fromLatin1(praefix[gruppe]) + QString::number(i),
-                          QStringLiteral("lblSP_%1").arg(8 * gruppe + i), Arial(8.25, true), lag.bitX,
-                          mit - BitHoe / 2, BitBre, BitHoe, Qt::AlignCenter);
+        QLabel* bit = Bes(flae, Nam(lag.praefix) + QString::number(i), Nam("lblSP", 8 * gruppe + i),
+                          Arial(8.25, true), lag.bitX, mit - BitHoe / 2, BitBre, BitHoe, Qt::AlignCenter);
         Hin(bit, farbe);
-        lblSP[static_cast<size_t>(8 * gruppe + i)] = bit;
+        lblSP_[static_cast<size_t>(8 * gruppe + i)] = bit;
 
         auto* kre = new KreAnz(flae);
-        kre->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(anzName[gruppe])).arg(i));
+        kre->setObjectName(Nam(lag.anzName, i));
         kre->setGeometry(TwiRec(lag.anzX, top, AnzBre, AnzHoe));
         kre->setGrund(farbe);  // the inside of the group frame
-        anz[static_cast<size_t>(i)] = kre;
+        gru.anz[j] = kre;
 
         // Over the circle, which sits in the middle of the indicator box.
         auto* fla = new KliFla(flae);
-        fla->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(kliName[gruppe])).arg(i));
+        fla->setObjectName(Nam(lag.kliName, i));
         fla->setGeometry(TwiRec(lag.anzX, mit - AnzBre / 2, AnzBre, AnzBre));
         fla->raise();
-        kli[static_cast<size_t>(i)] = fla;
-        connect(fla, &KliFla::geklickt, this, [this, gruppe, i] {
-            switch (gruppe) {
-            case 0: lblKanE0_Click(i); break;
-            case 1: lblKanE1_Click(i); break;
-            case 2: lblKanA0_Click(i); break;
-            default: lblKanA1_Click(i); break;
-            }
-        });
+        gru.kli[j] = fla;
 
         auto* feld = new QLineEdit(flae);
-        feld->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(txtName[gruppe])).arg(i));
+        feld->setObjectName(Nam(lag.txtName, i));
         feld->setGeometry(TwiRec(lag.txtX, mit - TxtHoe / 2, TxtBre, TxtHoe));
         feld->setMaxLength(std::numeric_limits<int>::max());  // no limit of its own
         feld->installEventFilter(this);
-        txt[static_cast<size_t>(i)] = feld;
+        gru.txt[j] = feld;
     }
+
+    const QFont hexSch = PasSch(Quartz(36, true), QStringLiteral("88"), Pix(855) - 2);
+    const QFont dezSch = PasSch(Quartz(15.75, true), QStringLiteral(" 888"), Pix(615) - 2);
+    gru.hex = Bes(flae, QStringLiteral("00"), Nam(lag.hexName), hexSch, lag.hexL, 480, 855, 855, Qt::AlignCenter);
+    gru.dez = Bes(flae, QStringLiteral("0"), Nam(lag.hexName) + QLatin1Char('D'), dezSch, lag.dezL, 1320, 615, 375,
+                  Qt::AlignRight | Qt::AlignVCenter);
+    Hin(gru.dez, FarHelCya);
 }
 
 // The right column: data box, operating box, program box.
 void frmKanalSteu::RecSpaAuf()
 {
     QWidget* flae = centralWidget();
-    constexpr int x0 = 7560, bre = 3495;
     const QFont fett975 = Arial(9.75, true);
     const QFont fett12 = Arial(12, true);
 
@@ -295,386 +311,223 @@ void frmKanalSteu::RecSpaAuf()
     static const char* const kasName[3] = {"shaDatWer", "shaBet", "shaPro"};
     for (int k = 0; k < 3; ++k) {
         auto* r = new RecFor(FarHelCya, 3, flae);
-        r->setObjectName(QString::fromLatin1(kasName[k]));
-        r->setGeometry(TwiRec(x0, kasten[k][0], bre, kasten[k][1] - kasten[k][0]));
+        r->setObjectName(Nam(kasName[k]));
+        r->setGeometry(TwiRec(RecX, kasten[k][0], RecBre, kasten[k][1] - kasten[k][0]));
+        r->lower();
     }
 
-    // Data box
-    Bes(flae, QStringLiteral("Datenwerte"), QStringLiteral("lblDatWer_0"), fett975, x0, 120, bre, 255, Qt::AlignCenter);
-    Bes(flae, QStringLiteral("E1          E0            A1         A0"), QStringLiteral("lblDatWer_1"), fett975, x0,
-        360, bre, 255, Qt::AlignCenter);
-    LinAuf(flae, x0, 1260, bre, LinDic);
-    struct AnzLag {
-        QLabel** hex;
-        QLabel** dez;
-        const char* name;
-        int hexL, dezL;
-    };
-    const AnzLag anzLag[4] = {{&lblAnzKanE1, &lblAnzKanE1D, "lblAnzKanE1", 7560, 7680},
-                              {&lblAnzKanE0, &lblAnzKanE0D, "lblAnzKanE0", 8400, 8520},
-                              {&lblAnzKanA1, &lblAnzKanA1D, "lblAnzKanA1", 9360, 9480},
-                              {&lblAnzKanA0, &lblAnzKanA0D, "lblAnzKanA0", 10200, 10320}};
-    const QFont hexSch = PasSch(Quartz(36, true), QStringLiteral("88"), Pix(855) - 2);
-    const QFont dezSch = PasSch(Quartz(15.75, true), QStringLiteral(" 888"), Pix(615) - 2);
-    for (const AnzLag& a : anzLag) {
-        const QString name = QString::fromLatin1(a.name);
-        *a.hex = Bes(flae, QStringLiteral("00"), name, hexSch, a.hexL, 480, 855, 855, Qt::AlignCenter);
-        *a.dez = Bes(flae, QStringLiteral("0"), name + QLatin1Char('D'), dezSch, a.dezL, 1320, 615, 375,
-                     Qt::AlignRight | Qt::AlignVCenter);
-        Hin(*a.dez, FarHelCya);
-    }
+    // Data box; the byte displays belong to the groups.
+    Bes(flae, QStringLiteral("Datenwerte"), QStringLiteral("lblDatWer_0"), fett975, RecX, 120, RecBre, 255,
+        Qt::AlignCenter);
+    Bes(flae, QStringLiteral("E1          E0            A1         A0"), QStringLiteral("lblDatWer_1"), fett975, RecX,
+        360, RecBre, 255, Qt::AlignCenter);
+    LinAuf(flae, RecX, 1260, RecBre, LinDic);
 
     // Operating box, input half then output half
-    auto knopf = [flae](const QString& text, const char* name, const QFont& schrift, int l, int t, int b) {
-        auto* k = new QPushButton(text, flae);
-        k->setObjectName(QString::fromUtf8(name));
-        k->setFont(schrift);
-        k->setGeometry(TwiRec(l, t, b, 375));
-        return k;
-    };
-    auto seite = [&](bool ein, int t) {
-        // t is the top of the heading; the rows follow at fixed offsets.
-        Bes(flae, ein ? QStringLiteral("Eingangskanäle") : QStringLiteral("Ausgangskanäle"),
-            ein ? QStringLiteral("lblEinKan") : QStringLiteral("lblAusKan"), fett12, 7680, t);
-        auto* che = new QCheckBox(QStringLiteral("Automatik"), flae);
-        che->setObjectName(ein ? QStringLiteral("cheEinAut") : QStringLiteral("cheAusAut"));
-        che->setGeometry(TwiRec(7680, t + 280, 1335, 495));
-        Bes(flae, QStringLiteral("Zeitinterval"), ein ? QStringLiteral("lblZeiEin") : QStringLiteral("lblZeiAus"),
-            Arial(8.25), 9480, ein ? 2160 : 3480);
-        auto* scr = new QScrollBar(Qt::Horizontal, flae);
-        scr->setObjectName(ein ? QStringLiteral("scrTimEin") : QStringLiteral("scrTimAus"));
-        scr->setGeometry(TwiRec(9480, ein ? 2400 : 3720, 1455, 255));
-        scr->setRange(1, 6000);
-        scr->setSingleStep(50);
-        scr->setPageStep(100);
-        scr->setValue(1);
-        scr->setFocusPolicy(Qt::StrongFocus);
-        const int knoT = ein ? 2760 : 4080;
-        QPushButton* han = knopf(TexHan, ein ? "comEinHan" : "comAusHan", fett975, 7680, knoT, 1455);
-        QPushButton* loe = knopf(QStringLiteral("Löschen"), ein ? "comKanEinLös" : "comkanAusLös", fett975, 9480,
-                                 knoT, 1455);
-        auto* tim = new QTimer(this);
-        tim->setObjectName(ein ? QStringLiteral("timKanEin") : QStringLiteral("timKanAus"));
-        tim->setTimerType(Qt::PreciseTimer);
-        tim->setInterval(1);
-        new TakWec(tim);
-        if (ein) {
-            cheEinAut = che, scrTimEin = scr, comEinHan = han, comKanEinLös = loe, timKanEin = tim;
-        } else {
-            cheAusAut = che, scrTimAus = scr, comAusHan = han, comkanAusLös = loe, timKanAus = tim;
-        }
-    };
-    seite(true, 2000);
-    LinAuf(flae, x0, 3240, bre, LinDic);
-    seite(false, 3320);
-    FenFar(comAusHan, QPalette::Button, Qt::white);
-
-    // Setting a value from code must run the click handling like a user
-    // click; stateChanged covers both. The user only toggles 0 and 1, the
-    // greyed state comes from settings alone.
-    connect(cheEinAut, &QCheckBox::stateChanged, this, [this](int zus) {
-        if (zus != Qt::PartiallyChecked)
-            cheEinAut->setTristate(false);
-        cheEinAut_Click();
-    });
-    connect(cheAusAut, &QCheckBox::stateChanged, this, [this](int zus) {
-        if (zus != Qt::PartiallyChecked)
-            cheAusAut->setTristate(false);
-        cheAusAut_Click();
-    });
-    connect(comEinHan, &QPushButton::clicked, this, &frmKanalSteu::comEinHan_Click);
-    connect(comAusHan, &QPushButton::clicked, this, &frmKanalSteu::comAusHan_Click);
-    connect(comKanEinLös, &QPushButton::clicked, this, &frmKanalSteu::comKanEinLös_Click);
-    connect(comkanAusLös, &QPushButton::clicked, this, &frmKanalSteu::comkanAusLös_Click);
-    connect(timKanEin, &QTimer::timeout, this, &frmKanalSteu::timKanEin_Timer);
-    connect(timKanAus, &QTimer::timeout, this, &frmKanalSteu::timKanAus_Timer);
+    SeiAuf(0);
+    LinAuf(flae, RecX, 3240, RecBre, LinDic);
+    SeiAuf(1);
+    FenFar(sei_[1].han, QPalette::Button, Qt::white);
 
     // Program box
     const QFont fett9 = Arial(9, true);
     Bes(flae, QStringLiteral("Programmbetrieb"), QStringLiteral("lblProBet"), fett12, 7680, 4800, 3255, 375,
         Qt::AlignHCenter | Qt::AlignTop);
-    cmdProEdi = knopf(QStringLiteral("Programm editieren"), "cmdProEdi", fett9, 7680, 5280, 3255);
-    cmdProSch = knopf(QStringLiteral("Schrittbetrieb"), "cmdProSch", fett9, 7680, 5760, 1335);
-    cmdProSta = knopf(QStringLiteral("Programm starten"), "cmdProSta", fett9, 9120, 5760, 1815);
+    cmdProEdi_ = Kno(flae, QStringLiteral("Programm editieren"), QStringLiteral("cmdProEdi"), fett9, 7680, 5280, 3255);
+    cmdProSch_ = Kno(flae, QStringLiteral("Schrittbetrieb"), QStringLiteral("cmdProSch"), fett9, 7680, 5760, 1335);
+    cmdProSta_ = Kno(flae, QStringLiteral("Programm starten"), QStringLiteral("cmdProSta"), fett9, 9120, 5760, 1815);
+}
+
+void frmKanalSteu::SeiAuf(int16_t seite)
+{
+    QWidget* flae = centralWidget();
+    const SeiLag& lag = SeiLagTab[seite];
+    Sei& s = sei_[size_t(seite)];
+    const QFont fett975 = Arial(9.75, true);
+
+    Bes(flae, Nam(lag.titel), Nam(lag.titName), Arial(12, true), 7680, lag.titT);
+    s.che = new QCheckBox(QStringLiteral("Automatik"), flae);
+    s.che->setObjectName(Nam(lag.cheName));
+    s.che->setGeometry(TwiRec(7680, lag.titT + 280, 1335, 495));
+    Bes(flae, QStringLiteral("Zeitinterval"), Nam(lag.zeiName), Arial(8.25), 9480, lag.zeiT);
+    s.scr = new QScrollBar(Qt::Horizontal, flae);
+    s.scr->setObjectName(Nam(lag.scrName));
+    s.scr->setGeometry(TwiRec(9480, lag.scrT, 1455, 255));
+    s.scr->setRange(1, 6000);
+    s.scr->setSingleStep(50);
+    s.scr->setPageStep(100);
+    s.scr->setValue(1);
+    s.scr->setFocusPolicy(Qt::StrongFocus);
+    s.han = Kno(flae, QStringLiteral("Handbetrieb"), Nam(lag.hanName), fett975, 7680, lag.knoT, 1455);
+    s.loe = Kno(flae, QStringLiteral("Löschen"), Nam(lag.loeName), fett975, 9480, lag.knoT, 1455);
 }
 
 void frmKanalSteu::MenAuf()
 {
     auto menue = [this](const QString& titel, const char* name) {
         QMenu* m = menuBar()->addMenu(titel);
-        m->setObjectName(QString::fromLatin1(name));
+        m->setObjectName(Nam(name));
         return m;
     };
     auto eintrag = [](QMenu* m, const QString& text, const char* name) {
         QAction* a = m->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
+        a->setObjectName(Nam(name));
         return a;
     };
-    Dat = menue(QStringLiteral("&Datei"), "Dat");
-    Sch = eintrag(Dat, QStringLiteral("&Schließen"), "Sch");
-    EinSte = menue(QStringLiteral("&Einstellungen"), "EinSte");
-    MenAdrParSch = eintrag(EinSte, QStringLiteral("&Adresse der parallelen Schnittstelle"), "MenAdrParSch");
-    MenProEin = eintrag(EinSte, QStringLiteral("&Programmeinstellungen"), "MenProEin");
-    MenKanBel = eintrag(EinSte, QStringLiteral("&Kanalbelegung"), "MenKanBel");
-    MenInf = menue(QStringLiteral("&Information"), "MenInf");
-    MenHilPro = eintrag(MenInf, QStringLiteral("&Hilfe zum Programm"), "MenHilPro");
-    MenHarMod = eintrag(MenInf, QStringLiteral("H&ardware-Modul"), "MenHarMod");
-    MenAutVer = eintrag(MenInf, QStringLiteral("Autoren und &Version"), "MenAutVer");
-    MenQueCod = eintrag(MenInf, QStringLiteral("&Quellcode für eigene Entwicklungen"), "MenQueCod");
-    connect(Sch, &QAction::triggered, this, &frmKanalSteu::Sch_Click);
+    Dat_ = menue(QStringLiteral("&Datei"), "Dat");
+    Sch_ = eintrag(Dat_, QStringLiteral("&Schließen"), "Sch");
+    EinSte_ = menue(QStringLiteral("&Einstellungen"), "EinSte");
+    MenAdrParSch_ = eintrag(EinSte_, QStringLiteral("&Adresse der parallelen Schnittstelle"), "MenAdrParSch");
+    MenProEin_ = eintrag(EinSte_, QStringLiteral("&Programmeinstellungen"), "MenProEin");
+    MenKanBel_ = eintrag(EinSte_, QStringLiteral("&Kanalbelegung"), "MenKanBel");
+    MenInf_ = menue(QStringLiteral("&Information"), "MenInf");
+    MenHilPro_ = eintrag(MenInf_, QStringLiteral("&Hilfe zum Programm"), "MenHilPro");
+    MenHarMod_ = eintrag(MenInf_, QStringLiteral("H&ardware-Modul"), "MenHarMod");
+    MenAutVer_ = eintrag(MenInf_, QStringLiteral("Autoren und &Version"), "MenAutVer");
+    MenQueCod_ = eintrag(MenInf_, QStringLiteral("&Quellcode für eigene Entwicklungen"), "MenQueCod");
 }
 
 void frmKanalSteu::TabAuf()
 {
     QList<QWidget*> folge;
-    for (int16_t g = 0; g < 4; ++g)
-        for (QLineEdit* f : NamFel(g))
+    for (const Gru& g : gru_)
+        for (QLineEdit* f : g.txt)
             folge.append(f);
-    folge << cheEinAut << comEinHan << cheAusAut << comAusHan << comKanEinLös << comkanAusLös << scrTimEin
-          << scrTimAus << cmdProEdi << cmdProSta << cmdProSch;
+    folge << cheEinAut() << comEinHan() << cheAusAut() << comAusHan() << comKanEinLös() << comkanAusLös()
+          << scrTimEin() << scrTimAus() << cmdProEdi_ << cmdProSta_ << cmdProSch_;
     for (qsizetype i = 1; i < folge.size(); ++i)
         setTabOrder(folge[i - 1], folge[i]);
 }
 
-// ------------------------------------------------------- indicator access
+// ---------------------------------------------- between view and model
 
-std::array<KreAnz*, 8>& frmKanalSteu::AnzArr(Kanal kanal)
+void frmKanalSteu::verbinden()
 {
-    switch (kanal) {
-    case Kanal::E0: return shaKanE0;
-    case Kanal::E1: return shaKanE1;
-    case Kanal::A0: return shaKanA0;
-    default: return shaKanA1;
+    for (int16_t g = 0; g < 4; ++g) {
+        const auto k = static_cast<Kanal>(g);
+        for (int16_t i = 0; i < 8; ++i) {
+            connect(gru_[size_t(g)].kli[size_t(i)], &KliFla::geklickt, this, [this, k, i] {
+                if (k == Kanal::E0 || k == Kanal::E1)
+                    mod_.einBitKli(k, i);
+                else
+                    mod_.ausBitKli(k, i);
+            });
+            QLineEdit* feld = gru_[size_t(g)].txt[size_t(i)];
+            connect(feld, &QLineEdit::textChanged, this, [this, k, i](const QString& t) { mod_.nameSet(k, i, t); });
+        }
     }
-}
-
-const std::array<KreAnz*, 8>& frmKanalSteu::AnzArr(Kanal kanal) const
-{
-    return const_cast<frmKanalSteu*>(this)->AnzArr(kanal);
-}
-
-QLabel* frmKanalSteu::HexAnz(Kanal kanal) const
-{
-    switch (kanal) {
-    case Kanal::E0: return lblAnzKanE0;
-    case Kanal::E1: return lblAnzKanE1;
-    case Kanal::A0: return lblAnzKanA0;
-    default: return lblAnzKanA1;
+    for (const Seite s : {Seite::Ein, Seite::Aus}) {
+        const Sei& w = sei_[SeiIdx(s)];
+        // Setting a value from code runs the click handling like a user
+        // click; stateChanged covers both. The user only toggles 0 and 1,
+        // the greyed state comes from settings alone.
+        connect(w.che, &QCheckBox::stateChanged, this, [this, s](int zus) {
+            if (zus != Qt::PartiallyChecked)
+                sei_[SeiIdx(s)].che->setTristate(false);
+            CheKli(s);
+        });
+        connect(w.scr, &QScrollBar::valueChanged, this,
+                [this, s](int v) { mod_.seite(s).intervallWaehlen(static_cast<int16_t>(v)); });
+        connect(w.han, &QPushButton::clicked, this, [this, s] { mod_.seite(s).knopf(); });
+        connect(&mod_.seite(s), &BetSei::zustandGeaendert, this, [this, s] { SeiZei(s); });
+        SeiZei(s);
     }
-}
+    connect(comKanEinLös(), &QPushButton::clicked, this, &frmKanalSteu::comKanEinLös_Click);
+    connect(comkanAusLös(), &QPushButton::clicked, this, &frmKanalSteu::comkanAusLös_Click);
+    connect(Sch_, &QAction::triggered, this, &frmKanalSteu::Sch_Click);
 
-QLabel* frmKanalSteu::DezAnz(Kanal kanal) const
-{
-    switch (kanal) {
-    case Kanal::E0: return lblAnzKanE0D;
-    case Kanal::E1: return lblAnzKanE1D;
-    case Kanal::A0: return lblAnzKanA0D;
-    default: return lblAnzKanA1D;
+    connect(&mod_, &KanMod::farbeGeaendert, this, [this](Kanal k, int16_t bit, int16_t farbe) {
+        gru_[static_cast<size_t>(k)].anz[static_cast<size_t>(bit & 7)]->setFarbe(farbe);
+    });
+    connect(&mod_, &KanMod::anzeigeGeaendert, this, &frmKanalSteu::AnzZei);
+    connect(&mod_, &KanMod::nameGeaendert, this, [this](Kanal k, int16_t bit) {
+        QLineEdit* f = gru_[static_cast<size_t>(k)].txt[static_cast<size_t>(bit & 7)];
+        const QString n = mod_.name(k, bit);
+        if (f->text() != n)
+            f->setText(n);
+    });
+    // What the model holds already, should it have been used before.
+    for (int16_t g = 0; g < 4; ++g) {
+        const auto k = static_cast<Kanal>(g);
+        for (int16_t i = 0; i < 8; ++i) {
+            gru_[size_t(g)].anz[size_t(i)]->setFarbe(mod_.farbe(k, i));
+            gru_[size_t(g)].txt[size_t(i)]->setText(mod_.name(k, i));
+        }
+        AnzZei(k);
     }
-}
-
-int16_t frmKanalSteu::AnzFar(Kanal kanal, int16_t bit) const
-{
-    if (bit < 0 || bit > 7)
-        return FarWei;
-    return AnzArr(kanal)[static_cast<size_t>(bit)]->farbe();
-}
-
-void frmKanalSteu::AnzFarSet(Kanal kanal, int16_t bit, int16_t farbe)
-{
-    if (bit < 0 || bit > 7)
-        return;
-    AnzArr(kanal)[static_cast<size_t>(bit)]->setFarbe(farbe);
 }
 
 // An unchanged text repaints nothing: the cycles rewrite the displays at
 // every tick.
-void frmKanalSteu::DezAnzSet(Kanal kanal, const QString& text)
+void frmKanalSteu::AnzZei(Kanal k)
 {
-    QLabel* lbl = DezAnz(kanal);
-    if (lbl->text() != text)
-        lbl->setText(text);
+    const Gru& g = gru_[static_cast<size_t>(k)];
+    const QString dez = mod_.dezTex(k);
+    const QString hex = mod_.hexTex(k);
+    if (g.dez->text() != dez)
+        g.dez->setText(dez);
+    if (g.hex->text() != hex)
+        g.hex->setText(hex);
 }
 
-void frmKanalSteu::HexAnzSet(Kanal kanal, const QString& text)
+void frmKanalSteu::SeiZei(Seite s)
 {
-    QLabel* lbl = HexAnz(kanal);
-    if (lbl->text() != text)
-        lbl->setText(text);
+    const BetSei& b = mod_.seite(s);
+    const Sei& w = sei_[SeiIdx(s)];
+    const QString kap = b.knopfText();
+    if (w.han->text() != kap)
+        w.han->setText(kap);
+    w.che->setEnabled(b.autFrei());
+    w.loe->setEnabled(b.loeFrei());
+    if (CheWer(w.che) != b.autWert()) {
+        const QSignalBlocker sperre(w.che);
+        w.che->setTristate(b.autWert() == 2);
+        w.che->setCheckState(CheZus(b.autWert()));
+    }
+    if (w.scr->value() != b.intervall()) {
+        const QSignalBlocker sperre(w.scr);
+        w.scr->setValue(b.intervall());
+    }
 }
+
+void frmKanalSteu::CheKli(Seite s) { mod_.seite(s).autWertSet(CheWer(sei_[SeiIdx(s)].che)); }
+
+// ------------------------------------------------------- indicator access
+
+int16_t frmKanalSteu::AnzFar(Kanal kanal, int16_t bit) const { return mod_.farbe(kanal, bit); }
+void frmKanalSteu::AnzFarSet(Kanal kanal, int16_t bit, int16_t farbe) { mod_.AnzFarSet(kanal, bit, farbe); }
 
 // ------------------------------------------------------ clicks and clears
 
-void frmKanalSteu::AusKli(std::array<KreAnz*, 8>& anz, int16_t Index)
-{
-    if (Index < 0 || Index > 7)
-        return;
-    KreAnz* k = anz[static_cast<size_t>(Index)];
-    if (k->farbe() == FarBla)
-        k->setFarbe(FarWei);
-    else if (k->farbe() == FarWei)
-        k->setFarbe(FarBla);
-    DatWerAnz();
-}
-
-void frmKanalSteu::EinKli(std::array<KreAnz*, 8>& anz, int16_t Index)
-{
-    if (Index < 0 || Index > 7)
-        return;
-    // What was read from the module is cleared in both input channels;
-    // the user's red marks stay.
-    for (size_t j = 0; j < 8; ++j) {
-        if (shaKanE0[j]->farbe() == FarBla)
-            shaKanE0[j]->setFarbe(FarWei);
-        if (shaKanE1[j]->farbe() == FarBla)
-            shaKanE1[j]->setFarbe(FarWei);
-    }
-    KreAnz* k = anz[static_cast<size_t>(Index)];
-    if (k->farbe() == FarRot)
-        k->setFarbe(FarWei);
-    else if (k->farbe() == FarWei)
-        k->setFarbe(FarRot);
-    DatWerAnz();
-}
-
-void frmKanalSteu::lblKanA0_Click(int16_t Index) { AusKli(shaKanA0, Index); }
-void frmKanalSteu::lblKanA1_Click(int16_t Index) { AusKli(shaKanA1, Index); }
-void frmKanalSteu::lblKanE0_Click(int16_t Index) { EinKli(shaKanE0, Index); }
-void frmKanalSteu::lblKanE1_Click(int16_t Index) { EinKli(shaKanE1, Index); }
-
-void frmKanalSteu::comKanEinLös_Click()
-{
-    for (size_t j = 0; j < 8; ++j) {
-        shaKanE0[j]->setFarbe(FarWei);
-        shaKanE1[j]->setFarbe(FarWei);
-    }
-    DatWerAnz();
-}
-
-void frmKanalSteu::comkanAusLös_Click()
-{
-    for (size_t j = 0; j < 8; ++j) {
-        shaKanA0[j]->setFarbe(FarWei);
-        shaKanA1[j]->setFarbe(FarWei);
-    }
-    DatWerAnz();
-}
-
-void frmKanalSteu::DatWerAnz()
-{
-    // setText schedules the repaint of a changed display; an unchanged one
-    // is left alone.
-    for (Kanal k : {Kanal::E0, Kanal::E1, Kanal::A0, Kanal::A1}) {
-        int wert = 0;
-        const std::array<KreAnz*, 8>& anz = AnzArr(k);
-        for (size_t i = 0; i < 8; ++i)
-            if (anz[i]->farbe() != FarWei)
-                wert += 1 << i;
-        DezAnzSet(k, DezTex(wert));
-        HexAnzSet(k, HexTex(wert));
-    }
-}
+void frmKanalSteu::lblKanA0_Click(int16_t Index) { mod_.ausBitKli(Kanal::A0, Index); }
+void frmKanalSteu::lblKanA1_Click(int16_t Index) { mod_.ausBitKli(Kanal::A1, Index); }
+void frmKanalSteu::lblKanE0_Click(int16_t Index) { mod_.einBitKli(Kanal::E0, Index); }
+void frmKanalSteu::lblKanE1_Click(int16_t Index) { mod_.einBitKli(Kanal::E1, Index); }
+void frmKanalSteu::comKanEinLös_Click() { mod_.einLoe(); }
+void frmKanalSteu::comkanAusLös_Click() { mod_.ausLoe(); }
+void frmKanalSteu::DatWerAnz() { mod_.DatWerAnz(); }
 
 // ------------------------------------------- manual and automatic operation
 
-namespace {
+void frmKanalSteu::cheEinAut_Click() { CheKli(Seite::Ein); }
+void frmKanalSteu::cheAusAut_Click() { CheKli(Seite::Aus); }
+void frmKanalSteu::comEinHan_Click() { mod_.ein().knopf(); }
+void frmKanalSteu::comAusHan_Click() { mod_.aus().knopf(); }
+void frmKanalSteu::EinStaSto() { mod_.ein().staSto(); }
+void frmKanalSteu::AusStaSto() { mod_.aus().staSto(); }
 
-// The controls of one side of the operating box; both sides work alike.
-struct Sei {
-    QCheckBox* che;
-    QPushButton* han;
-    QPushButton* loe;
-    QScrollBar* scr;
-    QTimer* tim;
-};
-
-Sei EinSei(const frmKanalSteu& k) { return {k.cheEinAut, k.comEinHan, k.comKanEinLös, k.scrTimEin, k.timKanEin}; }
-Sei AusSei(const frmKanalSteu& k) { return {k.cheAusAut, k.comAusHan, k.comkanAusLös, k.scrTimAus, k.timKanAus}; }
-
-void CheKli(const Sei& s) { s.han->setText(CheWer(s.che) == 1 ? TexSta : TexHan); }
-
-void StaSto(const Sei& s)
-{
-    const bool start = s.han->text() == TexSta;
-    s.han->setText(start ? TexSto : TexSta);
-    TimSet(s.tim, start);
-    s.che->setEnabled(!start);
-    s.loe->setEnabled(!start);
-}
-
-// "Start" or "Stop": interval from the scroll bar, then start or stop.
-// False for "Handbetrieb", where the caller runs one cycle.
-bool HanKli(const Sei& s)
-{
-    const QString kap = s.han->text();
-    if (kap != TexSta && kap != TexSto)
-        return false;
-    s.tim->setInterval(s.scr->value());
-    StaSto(s);
-    return true;
-}
-
-// A running side is stopped before a restored value is applied.
-bool CheSet(const Sei& s, int16_t wert)
-{
-    if (wert < 0 || wert > 2)
-        return false;
-    if (s.han->text() == TexSto)
-        StaSto(s);
-    s.che->setCheckState(CheZus(wert));
-    return true;
-}
-
-bool ScrSet(const Sei& s, int16_t wert)
-{
-    if (wert < 1 || wert > 6000)
-        return false;
-    if (s.han->text() == TexSto)
-        StaSto(s);
-    s.scr->setValue(wert);
-    return true;
-}
-
-}  // namespace
-
-void frmKanalSteu::cheEinAut_Click() { CheKli(EinSei(*this)); }
-void frmKanalSteu::cheAusAut_Click() { CheKli(AusSei(*this)); }
-
-void frmKanalSteu::comEinHan_Click()
-{
-    if (!HanKli(EinSei(*this)))
-        EinKanAkt(bus_, *this);
-}
-
-void frmKanalSteu::comAusHan_Click()
-{
-    if (!HanKli(AusSei(*this)))
-        AusKanAkt(bus_, *this);
-}
-
-void frmKanalSteu::timKanEin_Timer() { EinKanAkt(bus_, *this); }
-void frmKanalSteu::timKanAus_Timer() { AusKanAkt(bus_, *this); }
-
-void frmKanalSteu::EinStaSto() { StaSto(EinSei(*this)); }
-void frmKanalSteu::AusStaSto() { StaSto(AusSei(*this)); }
-
-int16_t frmKanalSteu::cheEinAutWer() const { return CheWer(cheEinAut); }
-int16_t frmKanalSteu::cheAusAutWer() const { return CheWer(cheAusAut); }
-bool frmKanalSteu::cheEinAutSet(int16_t wert) { return CheSet(EinSei(*this), wert); }
-bool frmKanalSteu::cheAusAutSet(int16_t wert) { return CheSet(AusSei(*this), wert); }
-bool frmKanalSteu::scrTimEinSet(int16_t wert) { return ScrSet(EinSei(*this), wert); }
-bool frmKanalSteu::scrTimAusSet(int16_t wert) { return ScrSet(AusSei(*this), wert); }
+int16_t frmKanalSteu::cheEinAutWer() const { return mod_.ein().autWert(); }
+int16_t frmKanalSteu::cheAusAutWer() const { return mod_.aus().autWert(); }
+bool frmKanalSteu::cheEinAutSet(int16_t wert) { return mod_.ein().autWertSet(wert); }
+bool frmKanalSteu::cheAusAutSet(int16_t wert) { return mod_.aus().autWertSet(wert); }
+bool frmKanalSteu::scrTimEinSet(int16_t wert) { return mod_.ein().intervallSet(wert); }
+bool frmKanalSteu::scrTimAusSet(int16_t wert) { return mod_.aus().intervallSet(wert); }
 
 // ------------------------------------------------------------ name fields
 
 const std::array<QLineEdit*, 8>& frmKanalSteu::NamFel(int16_t gruppe) const
 {
-    switch (gruppe) {
-    case 0: return txtEinKan0;
-    case 1: return txtEinKan1;
-    case 2: return txtAusKan0;
-    default: return txtAusKan1;
-    }
+    return gru_[static_cast<size_t>(std::clamp<int16_t>(gruppe, 0, 3))].txt;
 }
 
 bool frmKanalSteu::eventFilter(QObject* obj, QEvent* ev)
@@ -766,7 +619,7 @@ void frmKanalSteu::Sch_Click()
 
 void frmKanalSteu::closeEvent(QCloseEvent* ev)
 {
-    TimSet(timKanEin, false);
-    TimSet(timKanAus, false);
+    mod_.ein().stoppen();
+    mod_.aus().stoppen();
     QMainWindow::closeEvent(ev);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// frmKanalSteu, "Kanalsteuerung": the main window and the only place where
-// channel state lives. The indicator colours are the process image.
+// frmKanalSteu, "Kanalsteuerung": the main window, a view of the channel
+// model. It builds the layout, hands clicks and keys to the model and shows
+// what the model reports; the channel state itself lives in the model.
 #include "bus/KanAnz.h"
 
 #include <QMainWindow>
@@ -15,24 +16,24 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QScrollBar;
-class QTimer;
+class KanMod;
 class KreAnz;   // circular bit indicator
 class KliFla;   // transparent click area over an indicator
 class RecFor;   // framed rectangle
-class ModBus;
 struct ProUmg;
+enum class Seite : int16_t;
 
-class frmKanalSteu : public QMainWindow, public KanAnz {
+class frmKanalSteu : public QMainWindow {
     Q_OBJECT
 public:
-    frmKanalSteu(ProUmg& umg, ModBus& bus, QWidget* parent = nullptr);
+    frmKanalSteu(ProUmg& umg, KanMod& mod, QWidget* parent = nullptr);
     ~frmKanalSteu() override;
 
-    // KanAnz
-    int16_t AnzFar(Kanal kanal, int16_t bit) const override;
-    void AnzFarSet(Kanal kanal, int16_t bit, int16_t farbe) override;
-    void DezAnzSet(Kanal kanal, const QString& text) override;
-    void HexAnzSet(Kanal kanal, const QString& text) override;
+    KanMod& modell() const { return mod_; }
+
+    // Indicator colours, read from and set in the model.
+    int16_t AnzFar(Kanal kanal, int16_t bit) const;
+    void AnzFarSet(Kanal kanal, int16_t bit, int16_t farbe);
 
     // Bit display and clicks
     void lblKanA0_Click(int16_t Index);
@@ -48,8 +49,6 @@ public:
     void cheAusAut_Click();
     void comEinHan_Click();
     void comAusHan_Click();
-    void timKanEin_Timer();
-    void timKanAus_Timer();
     void EinStaSto();
     void AusStaSto();
 
@@ -73,42 +72,99 @@ public:
     // Quit confirmation of "&Schließen"
     void Sch_Click();
 
-    // Controls, named as their objectName (arrays: "shaKanA0_3")
-    std::array<KreAnz*, 8> shaKanE0{}, shaKanE1{}, shaKanA0{}, shaKanA1{};
-    std::array<KliFla*, 8> lblKanE0{}, lblKanE1{}, lblKanA0{}, lblKanA1{};
-    std::array<QLabel*, 32> lblSP{};
-    std::array<QLineEdit*, 8> txtEinKan0{}, txtEinKan1{}, txtAusKan0{}, txtAusKan1{};
-    QLabel *lblAnzKanE0 = nullptr, *lblAnzKanE1 = nullptr, *lblAnzKanA0 = nullptr, *lblAnzKanA1 = nullptr;
-    QLabel *lblAnzKanE0D = nullptr, *lblAnzKanE1D = nullptr, *lblAnzKanA0D = nullptr, *lblAnzKanA1D = nullptr;
-    QCheckBox *cheEinAut = nullptr, *cheAusAut = nullptr;
-    QScrollBar *scrTimEin = nullptr, *scrTimAus = nullptr;
-    QPushButton *comEinHan = nullptr, *comAusHan = nullptr;
-    QPushButton *comKanEinLös = nullptr, *comkanAusLös = nullptr;
-    QTimer *timKanEin = nullptr, *timKanAus = nullptr;
-    QPushButton *cmdProEdi = nullptr, *cmdProSch = nullptr, *cmdProSta = nullptr;
-    QMenu *Dat = nullptr, *EinSte = nullptr, *MenInf = nullptr;
-    QAction *Sch = nullptr, *MenAdrParSch = nullptr, *MenProEin = nullptr, *MenKanBel = nullptr;
-    QAction *MenHilPro = nullptr, *MenHarMod = nullptr, *MenAutVer = nullptr, *MenQueCod = nullptr;
-    std::array<RecFor*, 4> shaRan{};  // group frames: 0 = E0, 1 = E1, 2 = A0, 3 = A1
+    // Controls by the names of the layout, which are also their objectName
+    // (array members: "shaKanA0_3").
+    using Anz8 = std::array<KreAnz*, 8>;
+    using Kli8 = std::array<KliFla*, 8>;
+    using Txt8 = std::array<QLineEdit*, 8>;
+    const Anz8& shaKanE0() const { return gru_[0].anz; }
+    const Anz8& shaKanE1() const { return gru_[1].anz; }
+    const Anz8& shaKanA0() const { return gru_[2].anz; }
+    const Anz8& shaKanA1() const { return gru_[3].anz; }
+    const Kli8& lblKanE0() const { return gru_[0].kli; }
+    const Kli8& lblKanE1() const { return gru_[1].kli; }
+    const Kli8& lblKanA0() const { return gru_[2].kli; }
+    const Kli8& lblKanA1() const { return gru_[3].kli; }
+    const Txt8& txtEinKan0() const { return gru_[0].txt; }
+    const Txt8& txtEinKan1() const { return gru_[1].txt; }
+    const Txt8& txtAusKan0() const { return gru_[2].txt; }
+    const Txt8& txtAusKan1() const { return gru_[3].txt; }
+    const std::array<QLabel*, 32>& lblSP() const { return lblSP_; }
+    QLabel* lblAnzKanE0() const { return gru_[0].hex; }
+    QLabel* lblAnzKanE1() const { return gru_[1].hex; }
+    QLabel* lblAnzKanA0() const { return gru_[2].hex; }
+    QLabel* lblAnzKanA1() const { return gru_[3].hex; }
+    QLabel* lblAnzKanE0D() const { return gru_[0].dez; }
+    QLabel* lblAnzKanE1D() const { return gru_[1].dez; }
+    QLabel* lblAnzKanA0D() const { return gru_[2].dez; }
+    QLabel* lblAnzKanA1D() const { return gru_[3].dez; }
+    QCheckBox* cheEinAut() const { return sei_[0].che; }
+    QCheckBox* cheAusAut() const { return sei_[1].che; }
+    QScrollBar* scrTimEin() const { return sei_[0].scr; }
+    QScrollBar* scrTimAus() const { return sei_[1].scr; }
+    QPushButton* comEinHan() const { return sei_[0].han; }
+    QPushButton* comAusHan() const { return sei_[1].han; }
+    QPushButton* comKanEinLös() const { return sei_[0].loe; }
+    QPushButton* comkanAusLös() const { return sei_[1].loe; }
+    QPushButton* cmdProEdi() const { return cmdProEdi_; }
+    QPushButton* cmdProSch() const { return cmdProSch_; }
+    QPushButton* cmdProSta() const { return cmdProSta_; }
+    QMenu* Dat() const { return Dat_; }
+    QMenu* EinSte() const { return EinSte_; }
+    QMenu* MenInf() const { return MenInf_; }
+    QAction* Sch() const { return Sch_; }
+    QAction* MenAdrParSch() const { return MenAdrParSch_; }
+    QAction* MenProEin() const { return MenProEin_; }
+    QAction* MenKanBel() const { return MenKanBel_; }
+    QAction* MenHilPro() const { return MenHilPro_; }
+    QAction* MenHarMod() const { return MenHarMod_; }
+    QAction* MenAutVer() const { return MenAutVer_; }
+    QAction* MenQueCod() const { return MenQueCod_; }
+    // Group frames: 0 = E0, 1 = E1, 2 = A0, 3 = A1.
+    RecFor* shaRan(int16_t gruppe) const { return gru_[static_cast<size_t>(gruppe & 3)].ran; }
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void closeEvent(QCloseEvent* ev) override;
 
 private:
+    // The controls of one channel group, in the order of the channels.
+    struct Gru {
+        Anz8 anz{};
+        Kli8 kli{};
+        Txt8 txt{};
+        QLabel* hex = nullptr;
+        QLabel* dez = nullptr;
+        RecFor* ran = nullptr;
+    };
+    // The controls of one operating side: 0 = inputs, 1 = outputs.
+    struct Sei {
+        QCheckBox* che = nullptr;
+        QScrollBar* scr = nullptr;
+        QPushButton* han = nullptr;
+        QPushButton* loe = nullptr;
+    };
+
     void Aufbau();
     void GruAuf(int16_t gruppe);
+    void SeiAuf(int16_t seite);
     void RecSpaAuf();
     void MenAuf();
     void TabAuf();
-    std::array<KreAnz*, 8>& AnzArr(Kanal kanal);
-    const std::array<KreAnz*, 8>& AnzArr(Kanal kanal) const;
-    QLabel* HexAnz(Kanal kanal) const;
-    QLabel* DezAnz(Kanal kanal) const;
-    void AusKli(std::array<KreAnz*, 8>& anz, int16_t Index);
-    void EinKli(std::array<KreAnz*, 8>& anz, int16_t Index);
+    void verbinden();
+    // Rendering what the model reports.
+    void AnzZei(Kanal k);
+    void SeiZei(Seite s);
+    void CheKli(Seite s);
     bool FokSet(int16_t gruppe, int16_t Index);
 
     ProUmg& umg_;
-    ModBus& bus_;
+    KanMod& mod_;
+    std::array<Gru, 4> gru_{};
+    std::array<Sei, 2> sei_{};
+    std::array<QLabel*, 32> lblSP_{};
+    QPushButton *cmdProEdi_ = nullptr, *cmdProSch_ = nullptr, *cmdProSta_ = nullptr;
+    QMenu *Dat_ = nullptr, *EinSte_ = nullptr, *MenInf_ = nullptr;
+    QAction *Sch_ = nullptr, *MenAdrParSch_ = nullptr, *MenProEin_ = nullptr, *MenKanBel_ = nullptr;
+    QAction *MenHilPro_ = nullptr, *MenHarMod_ = nullptr, *MenAutVer_ = nullptr, *MenQueCod_ = nullptr;
 };

@@ -1,13 +1,12 @@
 #include "settings/EinSteKom.h"
 
 #include "channels/frmKanalSteu.h"
+#include "modell/KanMod.h"
 #include "settings/DatFor.h"
 #include "settings/frmDatMan.h"
 #include "shared/ProUmg.h"
 
-#include <QLineEdit>
 #include <QStringList>
-#include <QScrollBar>
 
 EinSteKom::EinSteKom(ProUmg& umg, frmKanalSteu& kan) : umg_(umg), kan_(kan) {}
 
@@ -28,10 +27,11 @@ void EinSteKom::MenProEin_Click()
         ProEinAnw();
         return;
     }
-    var.EinAutWer = QString::number(kan_.cheEinAutWer());
-    var.AusAutWer = QString::number(kan_.cheAusAutWer());
-    var.TimEinWer = QString::number(kan_.scrTimEin->value());
-    var.TimAusWer = QString::number(kan_.scrTimAus->value());
+    const KanMod& mod = kan_.modell();
+    var.EinAutWer = QString::number(mod.ein().autWert());
+    var.AusAutWer = QString::number(mod.aus().autWert());
+    var.TimEinWer = QString::number(mod.ein().intervall());
+    var.TimAusWer = QString::number(mod.aus().intervall());
     // The address is typed text: a pasted line break would shift every later
     // line of the file, so it is refused like a name that cannot be stored.
     if (!NichtDarstZei(var.AdrParSch).isEmpty()) {
@@ -47,10 +47,11 @@ void EinSteKom::MenKanBel_Click()
     ProVar& var = umg_.var;
     var.DatArt = 1;
     var.KanBelTex.clear();
+    const KanMod& mod = kan_.modell();
     KanNamen namen;
     for (int16_t b = 0; b < 4; ++b)
-        for (size_t i = 0; i < 8; ++i)
-            namen[size_t(b)][i] = kan_.NamFel(b)[i]->text();
+        for (int16_t i = 0; i < 8; ++i)
+            namen[size_t(b)][size_t(i)] = mod.name(static_cast<Kanal>(b), i);
     const KanBelErg erg = KanBelBau(namen);
     switch (erg.feh) {
     case KanBelFeh::ZuLang:
@@ -77,9 +78,10 @@ void EinSteKom::KanBelAnw()
     const QString& tex = umg_.var.KanBelTex;
     if (tex.size() < 3)
         return;
+    KanMod& mod = kan_.modell();
     for (int16_t b = 0; b < 4; ++b)
-        for (int i = 0; i < 8; ++i)
-            kan_.NamFel(b)[size_t(i)]->setText(KanNamLes(tex, b, i));
+        for (int16_t i = 0; i < 8; ++i)
+            mod.nameSet(static_cast<Kanal>(b), i, KanNamLes(tex, b, i));
 }
 
 void EinSteKom::ProEinAnw()
@@ -89,10 +91,11 @@ void EinSteKom::ProEinAnw()
         const std::optional<int16_t> zahl = WerZah(wert);
         return zahl.has_value() && setzen(*zahl);
     };
-    const bool ok = schritt(var.EinAutWer, [this](int16_t w) { return kan_.cheEinAutSet(w); })
-                    && schritt(var.AusAutWer, [this](int16_t w) { return kan_.cheAusAutSet(w); })
-                    && schritt(var.TimEinWer, [this](int16_t w) { return kan_.scrTimEinSet(w); })
-                    && schritt(var.TimAusWer, [this](int16_t w) { return kan_.scrTimAusSet(w); });
+    KanMod& mod = kan_.modell();
+    const bool ok = schritt(var.EinAutWer, [&mod](int16_t w) { return mod.ein().autWertSet(w); })
+                    && schritt(var.AusAutWer, [&mod](int16_t w) { return mod.aus().autWertSet(w); })
+                    && schritt(var.TimEinWer, [&mod](int16_t w) { return mod.ein().intervallSet(w); })
+                    && schritt(var.TimAusWer, [&mod](int16_t w) { return mod.aus().intervallSet(w); });
     if (!ok)
         Melden(QStringLiteral("Falsche Initialisierung! (Defaultwerte einstellen)"), MelStiOk,
                QStringLiteral("Hinweis"));

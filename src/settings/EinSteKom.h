@@ -1,7 +1,9 @@
 #pragma once
 // The two settings commands of the channel window, "&Programmeinstellungen"
 // and "&Kanalbelegung", and the apply operations that put values read by the
-// file manager into the channel window when it becomes active again.
+// file manager into the channel model when the channel window becomes
+// active again. Values and names are the model's; the window is the parent
+// of the file manager and the message boxes, and owns the length check.
 #include <QString>
 #include <cstdint>
 

@@ -1,12 +1,10 @@
 #pragma once
 // The classic 16-colour palette by index, and the program's fixed colours.
+#include "shared/FarInd.h"
+
 #include <QColor>
 #include <array>
 #include <cstdint>
-
-inline constexpr int16_t FarWei = 15;  // white: bit is 0
-inline constexpr int16_t FarBla = 9;   // bright blue: bit is 1
-inline constexpr int16_t FarRot = 12;  // bright red: input bit marked by the user
 
 inline QColor PalFar(int16_t index)
 {

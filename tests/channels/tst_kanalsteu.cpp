@@ -3,6 +3,7 @@
 #include "bus/ModBus.h"
 #include "channels/KanWid.h"
 #include "channels/frmKanalSteu.h"
+#include "modell/KanMod.h"
 #include "shared/Farben.h"
 #include "shared/ProUmg.h"
 #include "shared/Twips.h"
@@ -103,6 +104,7 @@ class tst_KanalSteu : public QObject {
 
     FakPor port_;
     std::unique_ptr<ModBus> bus_;
+    std::unique_ptr<KanMod> mod_;
     TesMelPra mel_;
     std::unique_ptr<ProUmg> umg_;
     std::unique_ptr<frmKanalSteu> w_;
@@ -145,11 +147,12 @@ private slots:
     {
         port_ = FakPor();
         bus_ = std::make_unique<ModBus>(port_);
+        mod_ = std::make_unique<KanMod>(*bus_);
         mel_.gezeigt.clear();
         mel_.antworten.clear();
         umg_ = std::make_unique<ProUmg>();
         umg_->mel = &mel_;
-        w_ = std::make_unique<frmKanalSteu>(*umg_, *bus_);
+        w_ = std::make_unique<frmKanalSteu>(*umg_, *mod_);
         w_->show();
         QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
         QApplication::setActiveWindow(w_.get());
@@ -159,6 +162,7 @@ private slots:
     void cleanup()
     {
         w_.reset();
+        mod_.reset();
         umg_.reset();
     }
 
@@ -250,7 +254,7 @@ private slots:
         for (int16_t g = 0; g < 4; ++g) {
             const QColor farbe = g < 2 ? QColor(255, 255, 0) : QColor(192, 255, 192);
             for (int i = 0; i < 8; ++i) {
-                QLabel* bit = w_->lblSP[static_cast<size_t>(8 * g + i)];
+                QLabel* bit = w_->lblSP()[static_cast<size_t>(8 * g + i)];
                 QCOMPARE(bit->palette().color(QPalette::Window), farbe);
                 QCOMPARE(bit->size(), QSize(Pix(435), Pix(225)));
                 QCOMPARE(bit->alignment(), Qt::Alignment(Qt::AlignCenter));
@@ -269,14 +273,14 @@ private slots:
                 QCOMPARE(w_->AnzFar(static_cast<Kanal>(g), static_cast<int16_t>(i)), FarWei);
             }
         }
-        QCOMPARE(w_->shaRan[0]->fuellung(), QColor(255, 255, 0));
-        QCOMPARE(w_->shaRan[3]->fuellung(), QColor(192, 255, 192));
-        QCOMPARE(w_->lblAnzKanE0D->palette().color(QPalette::Window), QColor(192, 255, 255));
-        QVERIFY(w_->lblAnzKanE0D->autoFillBackground());
-        QVERIFY(!w_->lblAnzKanE0->autoFillBackground());
-        QCOMPARE(w_->lblAnzKanE0D->alignment(), Qt::AlignRight | Qt::AlignVCenter);
-        QCOMPARE(w_->lblAnzKanE0->alignment(), Qt::Alignment(Qt::AlignCenter));
-        QCOMPARE(w_->comAusHan->palette().color(QPalette::Button), QColor(Qt::white));
+        QCOMPARE(w_->shaRan(0)->fuellung(), QColor(255, 255, 0));
+        QCOMPARE(w_->shaRan(3)->fuellung(), QColor(192, 255, 192));
+        QCOMPARE(w_->lblAnzKanE0D()->palette().color(QPalette::Window), QColor(192, 255, 255));
+        QVERIFY(w_->lblAnzKanE0D()->autoFillBackground());
+        QVERIFY(!w_->lblAnzKanE0()->autoFillBackground());
+        QCOMPARE(w_->lblAnzKanE0D()->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+        QCOMPARE(w_->lblAnzKanE0()->alignment(), Qt::Alignment(Qt::AlignCenter));
+        QCOMPARE(w_->comAusHan()->palette().color(QPalette::Button), QColor(Qt::white));
     }
 
     void menue_data()
@@ -315,7 +319,7 @@ private slots:
         soll << "cheEinAut" << "comEinHan" << "cheAusAut" << "comAusHan" << "comKanEinLös" << "comkanAusLös"
              << "scrTimEin" << "scrTimAus" << "cmdProEdi" << "cmdProSta" << "cmdProSch" << "txtEinKan0_0";
 
-        w_->txtEinKan0[0]->setFocus();
+        w_->txtEinKan0()[0]->setFocus();
         QStringList ist{QApplication::focusWidget()->objectName()};
         for (int n = 1; n < soll.size(); ++n) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -350,38 +354,38 @@ private slots:
         QFETCH(QString, hex);
         QFETCH(QString, dez);
         const bool a0 = kanal == QLatin1String("A0");
-        auto& kli = a0 ? w_->lblKanA0 : w_->lblKanA1;
+        auto& kli = a0 ? w_->lblKanA0() : w_->lblKanA1();
         for (int i : klicks)
             klickMitte(kli[static_cast<size_t>(i)]);
         QCOMPARE(bits(a0 ? Kanal::A0 : Kanal::A1), farben);
-        QCOMPARE((a0 ? w_->lblAnzKanA0 : w_->lblAnzKanA1)->text(), hex);
-        QCOMPARE((a0 ? w_->lblAnzKanA0D : w_->lblAnzKanA1D)->text(), dez);
+        QCOMPARE((a0 ? w_->lblAnzKanA0() : w_->lblAnzKanA1())->text(), hex);
+        QCOMPARE((a0 ? w_->lblAnzKanA0D() : w_->lblAnzKanA1D())->text(), dez);
         // The other output channel is refreshed too, now with the blank.
-        QCOMPARE((a0 ? w_->lblAnzKanA1D : w_->lblAnzKanA0D)->text(), QStringLiteral(" 0"));
-        QCOMPARE(w_->lblAnzKanE0D->text(), QStringLiteral(" 0"));
+        QCOMPARE((a0 ? w_->lblAnzKanA1D() : w_->lblAnzKanA0D())->text(), QStringLiteral(" 0"));
+        QCOMPARE(w_->lblAnzKanE0D()->text(), QStringLiteral(" 0"));
         // The module is not written by a click.
         QCOMPARE(port_.schreiben, 0);
     }
 
     void anfangsTexte()
     {
-        for (QLabel* l : {w_->lblAnzKanE0D, w_->lblAnzKanE1D, w_->lblAnzKanA0D, w_->lblAnzKanA1D})
+        for (QLabel* l : {w_->lblAnzKanE0D(), w_->lblAnzKanE1D(), w_->lblAnzKanA0D(), w_->lblAnzKanA1D()})
             QCOMPARE(l->text(), QStringLiteral("0"));
-        for (QLabel* l : {w_->lblAnzKanE0, w_->lblAnzKanE1, w_->lblAnzKanA0, w_->lblAnzKanA1})
+        for (QLabel* l : {w_->lblAnzKanE0(), w_->lblAnzKanE1(), w_->lblAnzKanA0(), w_->lblAnzKanA1()})
             QCOMPARE(l->text(), QStringLiteral("00"));
     }
 
     void nurKlickflaecheSchaltet()
     {
-        klickMitte(w_->lblSP[16]);                 // bit label A0.0
-        klickMitte(w_->lblSP[0]);                  // bit label E0.0
-        klickMitte(w_->lblAnzKanA0);               // byte displays
-        klickMitte(w_->lblAnzKanA0D);
-        klickBei(w_->shaKanA0[2], {1, 2});         // corner of the indicator box, outside the circle
+        klickMitte(w_->lblSP()[16]);                 // bit label A0.0
+        klickMitte(w_->lblSP()[0]);                  // bit label E0.0
+        klickMitte(w_->lblAnzKanA0());               // byte displays
+        klickMitte(w_->lblAnzKanA0D());
+        klickBei(w_->shaKanA0()[2], {1, 2});         // corner of the indicator box, outside the circle
         QCOMPARE(bits(Kanal::A0), QStringLiteral("WWWWWWWW"));
         QCOMPARE(bits(Kanal::E0), QStringLiteral("WWWWWWWW"));
-        QCOMPARE(w_->lblAnzKanA0D->text(), QStringLiteral("0"));
-        klickMitte(w_->shaKanA0[2]);               // the circle: the click area above takes it
+        QCOMPARE(w_->lblAnzKanA0D()->text(), QStringLiteral("0"));
+        klickMitte(w_->shaKanA0()[2]);               // the circle: the click area above takes it
         QCOMPARE(bits(Kanal::A0), QStringLiteral("WWBWWWWW"));
     }
 
@@ -414,13 +418,13 @@ private slots:
         w_->comEinHan_Click();  // manual read
         for (const QString& k : klicks) {
             const auto i = static_cast<size_t>(k.right(1).toInt());
-            klickMitte(k.startsWith(QLatin1String("E0")) ? w_->lblKanE0[i] : w_->lblKanE1[i]);
+            klickMitte(k.startsWith(QLatin1String("E0")) ? w_->lblKanE0()[i] : w_->lblKanE1()[i]);
         }
         QTEST(bits(Kanal::E0), "farbenE0");
         QTEST(bits(Kanal::E1), "farbenE1");
-        QTEST(w_->lblAnzKanE0->text(), "hexE0");
-        QTEST(w_->lblAnzKanE1->text(), "hexE1");
-        QTEST(w_->lblAnzKanE1D->text(), "dezE1");
+        QTEST(w_->lblAnzKanE0()->text(), "hexE0");
+        QTEST(w_->lblAnzKanE1()->text(), "hexE1");
+        QTEST(w_->lblAnzKanE1D()->text(), "dezE1");
     }
 
     void eingabeLesenZeigt()
@@ -430,12 +434,12 @@ private slots:
         w_->comEinHan_Click();
         QCOMPARE(bits(Kanal::E0), QStringLiteral("BWBWWBWB"));
         QCOMPARE(bits(Kanal::E1), QStringLiteral("BBWWWWWW"));
-        QCOMPARE(w_->lblAnzKanE0->text(), QStringLiteral("A5"));
-        QCOMPARE(w_->lblAnzKanE0D->text(), QStringLiteral(" 165"));
-        QCOMPARE(w_->lblAnzKanE1->text(), QStringLiteral("03"));
-        QCOMPARE(w_->lblAnzKanE1D->text(), QStringLiteral(" 3"));
+        QCOMPARE(w_->lblAnzKanE0()->text(), QStringLiteral("A5"));
+        QCOMPARE(w_->lblAnzKanE0D()->text(), QStringLiteral(" 165"));
+        QCOMPARE(w_->lblAnzKanE1()->text(), QStringLiteral("03"));
+        QCOMPARE(w_->lblAnzKanE1D()->text(), QStringLiteral(" 3"));
         // Outputs are not touched by the input cycle.
-        QCOMPARE(w_->lblAnzKanA0D->text(), QStringLiteral(" 0"));
+        QCOMPARE(w_->lblAnzKanA0D()->text(), QStringLiteral(" 0"));
     }
 
     void loeschen()
@@ -451,17 +455,17 @@ private slots:
         QCOMPARE(bus_->AltA0U, int16_t(1));
         QCOMPARE(bus_->AltA1O, int16_t(8));
 
-        w_->comKanEinLös->click();
+        w_->comKanEinLös()->click();
         QCOMPARE(bits(Kanal::E0), QStringLiteral("WWWWWWWW"));
         QCOMPARE(bits(Kanal::E1), QStringLiteral("WWWWWWWW"));
-        QCOMPARE(w_->lblAnzKanE0->text(), QStringLiteral("00"));
-        QCOMPARE(w_->lblAnzKanA0->text(), QStringLiteral("01"));
+        QCOMPARE(w_->lblAnzKanE0()->text(), QStringLiteral("00"));
+        QCOMPARE(w_->lblAnzKanA0()->text(), QStringLiteral("01"));
 
-        w_->comkanAusLös->click();
+        w_->comkanAusLös()->click();
         QCOMPARE(bits(Kanal::A0), QStringLiteral("WWWWWWWW"));
         QCOMPARE(bits(Kanal::A1), QStringLiteral("WWWWWWWW"));
-        QCOMPARE(w_->lblAnzKanA0->text(), QStringLiteral("00"));
-        QCOMPARE(w_->lblAnzKanA1D->text(), QStringLiteral(" 0"));
+        QCOMPARE(w_->lblAnzKanA0()->text(), QStringLiteral("00"));
+        QCOMPARE(w_->lblAnzKanA1D()->text(), QStringLiteral(" 0"));
         // The module keeps its outputs until the next output write.
         QCOMPARE(port_.schreiben, geschrieben);
         QCOMPARE(bus_->AltA0U, int16_t(1));
@@ -474,7 +478,7 @@ private slots:
 
     void gleicheFarbeMaltNicht()
     {
-        KreAnz* anz = w_->shaKanA0[4];
+        KreAnz* anz = w_->shaKanA0()[4];
         QTest::qWait(20);
         MalZae zae(anz);
         anz->setFarbe(FarWei);
@@ -496,11 +500,11 @@ private slots:
         w_->comAusHan_Click();
         QTest::qWait(20);
         QList<QWidget*> beob;
-        for (auto* a : w_->shaKanE0)
+        for (auto* a : w_->shaKanE0())
             beob << a;
-        for (auto* a : w_->shaKanE1)
+        for (auto* a : w_->shaKanE1())
             beob << a;
-        beob << w_->lblAnzKanE0 << w_->lblAnzKanE1 << w_->lblAnzKanE0D << w_->lblAnzKanE1D << w_->lblAnzKanA1D;
+        beob << w_->lblAnzKanE0() << w_->lblAnzKanE1() << w_->lblAnzKanE0D() << w_->lblAnzKanE1D() << w_->lblAnzKanA1D();
         std::vector<std::unique_ptr<MalZae>> zae;
         for (QWidget* b : beob)
             zae.push_back(std::make_unique<MalZae>(b));
@@ -555,10 +559,10 @@ private slots:
     {
         QFETCH(bool, ein);
         QFETCH(QString, schritte);
-        QCheckBox* che = ein ? w_->cheEinAut : w_->cheAusAut;
-        QPushButton* han = ein ? w_->comEinHan : w_->comAusHan;
-        QPushButton* loe = ein ? w_->comKanEinLös : w_->comkanAusLös;
-        QTimer* tim = ein ? w_->timKanEin : w_->timKanAus;
+        QCheckBox* che = ein ? w_->cheEinAut() : w_->cheAusAut();
+        QPushButton* han = ein ? w_->comEinHan() : w_->comAusHan();
+        QPushButton* loe = ein ? w_->comKanEinLös() : w_->comkanAusLös();
+        const BetSei& tim = ein ? w_->modell().ein() : w_->modell().aus();
         if (!ein)
             w_->lblKanA0_Click(0);  // an output cycle then has something to send
         for (QChar c : schritte) {
@@ -570,7 +574,7 @@ private slots:
                 QVERIFY((ein ? w_->cheEinAutSet(int16_t(c.digitValue())) : w_->cheAusAutSet(int16_t(c.digitValue()))));
         }
         QTEST(han->text(), "kap");
-        QTEST(tim->isActive(), "laeuft");
+        QTEST(tim.laeuft(), "laeuft");
         QTEST(che->isEnabled(), "cheFrei");
         QTEST(loe->isEnabled(), "cheFrei");
         QTEST(int(ein ? w_->cheEinAutWer() : w_->cheAusAutWer()), "wert");
@@ -580,29 +584,29 @@ private slots:
 
     void andereSeiteBleibtFrei()
     {
-        w_->cheEinAut->click();
-        w_->comEinHan->click();
-        QVERIFY(!w_->comKanEinLös->isEnabled());
-        QVERIFY(w_->cheAusAut->isEnabled());
-        QVERIFY(w_->comkanAusLös->isEnabled());
-        QVERIFY(!w_->timKanAus->isActive());
+        w_->cheEinAut()->click();
+        w_->comEinHan()->click();
+        QVERIFY(!w_->comKanEinLös()->isEnabled());
+        QVERIFY(w_->cheAusAut()->isEnabled());
+        QVERIFY(w_->comkanAusLös()->isEnabled());
+        QVERIFY(!w_->modell().aus().laeuft());
         w_->lblKanA1_Click(2);
-        w_->comAusHan->click();  // manual output cycle while the inputs run
+        w_->comAusHan()->click();  // manual output cycle while the inputs run
         QCOMPARE(bus_->AltA1U, int16_t(4));
-        w_->cheAusAut->click();
-        w_->comAusHan->click();
-        QVERIFY(w_->timKanAus->isActive());
-        QVERIFY(w_->timKanEin->isActive());
-        w_->comEinHan->click();
-        QVERIFY(!w_->timKanEin->isActive());
-        QVERIFY(w_->timKanAus->isActive());
-        QVERIFY(!w_->comkanAusLös->isEnabled());
-        QVERIFY(w_->comKanEinLös->isEnabled());
+        w_->cheAusAut()->click();
+        w_->comAusHan()->click();
+        QVERIFY(w_->modell().aus().laeuft());
+        QVERIFY(w_->modell().ein().laeuft());
+        w_->comEinHan()->click();
+        QVERIFY(!w_->modell().ein().laeuft());
+        QVERIFY(w_->modell().aus().laeuft());
+        QVERIFY(!w_->comkanAusLös()->isEnabled());
+        QVERIFY(w_->comKanEinLös()->isEnabled());
     }
 
     void bildlaufleiste()
     {
-        for (QScrollBar* s : {w_->scrTimEin, w_->scrTimAus}) {
+        for (QScrollBar* s : {w_->scrTimEin(), w_->scrTimAus()}) {
             QCOMPARE(s->orientation(), Qt::Horizontal);
             QCOMPARE(s->minimum(), 1);
             QCOMPARE(s->maximum(), 6000);
@@ -610,29 +614,28 @@ private slots:
             QCOMPARE(s->pageStep(), 100);
             QCOMPARE(s->value(), 1);
         }
-        for (QTimer* t : {w_->timKanEin, w_->timKanAus}) {
-            QCOMPARE(t->timerType(), Qt::PreciseTimer);
-            QCOMPARE(t->interval(), 1);
-            QVERIFY(!t->isActive());
+        for (const BetSei* t : {&w_->modell().ein(), &w_->modell().aus()}) {
+            QCOMPARE(t->taktIntervall(), 1);
+            QVERIFY(!t->laeuft());
         }
     }
 
     // The interval is taken from the scroll bar at Start and at Stop only.
     void intervallBeiStart()
     {
-        w_->scrTimAus->setValue(6000);
-        w_->cheAusAut->click();
-        w_->comAusHan->click();
-        QCOMPARE(w_->timKanAus->interval(), 6000);
-        QVERIFY(w_->timKanAus->isActive());
-        w_->scrTimAus->setValue(50);
-        QCOMPARE(w_->timKanAus->interval(), 6000);
-        w_->comAusHan->click();
-        QCOMPARE(w_->timKanAus->interval(), 50);
-        QCOMPARE(w_->comAusHan->text(), QStringLiteral("Start"));
-        QVERIFY(w_->cheAusAut->isChecked());
-        QVERIFY(w_->cheAusAut->isEnabled());
-        QCOMPARE(w_->timKanEin->interval(), 1);
+        w_->scrTimAus()->setValue(6000);
+        w_->cheAusAut()->click();
+        w_->comAusHan()->click();
+        QCOMPARE(w_->modell().aus().taktIntervall(), 6000);
+        QVERIFY(w_->modell().aus().laeuft());
+        w_->scrTimAus()->setValue(50);
+        QCOMPARE(w_->modell().aus().taktIntervall(), 6000);
+        w_->comAusHan()->click();
+        QCOMPARE(w_->modell().aus().taktIntervall(), 50);
+        QCOMPARE(w_->comAusHan()->text(), QStringLiteral("Start"));
+        QVERIFY(w_->cheAusAut()->isChecked());
+        QVERIFY(w_->cheAusAut()->isEnabled());
+        QCOMPARE(w_->modell().ein().taktIntervall(), 1);
     }
 
     void werteSetzen_data()
@@ -659,9 +662,9 @@ private slots:
         QFETCH(int, wert);
         QFETCH(bool, ok);
         for (bool ein : {true, false}) {
-            QCheckBox* che = ein ? w_->cheEinAut : w_->cheAusAut;
-            QScrollBar* scr = ein ? w_->scrTimEin : w_->scrTimAus;
-            QPushButton* han = ein ? w_->comEinHan : w_->comAusHan;
+            QCheckBox* che = ein ? w_->cheEinAut() : w_->cheAusAut();
+            QScrollBar* scr = ein ? w_->scrTimEin() : w_->scrTimAus();
+            QPushButton* han = ein ? w_->comEinHan() : w_->comAusHan();
             scr->setValue(300);
             che->click();
             han->click();
@@ -672,7 +675,7 @@ private slots:
             QCOMPARE(han->text(), ok ? (was == QLatin1String("scr") || wert == 1 ? QStringLiteral("Start")
                                                                                  : QStringLiteral("Handbetrieb"))
                                      : QStringLiteral("Stop"));
-            QCOMPARE((ein ? w_->timKanEin : w_->timKanAus)->isActive(), !ok);
+            QCOMPARE((ein ? w_->modell().ein() : w_->modell().aus()).laeuft(), !ok);
             QCOMPARE(che->isEnabled(), ok);
             QCOMPARE(scr->value(), ok && was == QLatin1String("scr") ? wert : 300);
             QCOMPARE(int(ein ? w_->cheEinAutWer() : w_->cheAusAutWer()), ok && was == QLatin1String("che") ? wert : 1);
@@ -682,16 +685,16 @@ private slots:
     void timerLaeuft()
     {
         port_.setEin(0x03, 0x00);
-        w_->cheEinAut->click();
-        w_->comEinHan->click();
+        w_->cheEinAut()->click();
+        w_->comEinHan()->click();
         QTRY_COMPARE(bits(Kanal::E0), QStringLiteral("BBWWWWWW"));
         w_->lblKanE0_Click(5);  // a red mark: the next tick replaces it
         QTRY_COMPARE(bits(Kanal::E0), QStringLiteral("BBWWWWWW"));
         w_->lblKanA0_Click(6);
-        w_->cheAusAut->click();
-        w_->comAusHan->click();
+        w_->cheAusAut()->click();
+        w_->comAusHan()->click();
         QTRY_COMPARE(bus_->AltA0O, int16_t(4));
-        QVERIFY(w_->timKanEin->isActive());
+        QVERIFY(w_->modell().ein().laeuft());
     }
 
     // ------------------------------------------------------------ name fields
@@ -737,7 +740,7 @@ private slots:
     // hands on to the next group.
     void enterRunde()
     {
-        w_->txtEinKan0[0]->setFocus();
+        w_->txtEinKan0()[0]->setFocus();
         QStringList weg;
         for (int n = 0; n < 33; ++n) {
             weg << QApplication::focusWidget()->objectName();
@@ -745,19 +748,19 @@ private slots:
         }
         QCOMPARE(weg, namFolge() << QStringLiteral("txtAusKan1_7"));
 
-        w_->txtEinKan0[3]->setEnabled(false);
-        w_->txtAusKan1[5]->setEnabled(false);
-        w_->txtEinKan0[2]->setFocus();
-        QTest::keyClick(w_->txtEinKan0[2], Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), w_->txtEinKan1[0]);
-        w_->txtAusKan1[4]->setFocus();
-        QTest::keyClick(w_->txtAusKan1[4], Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), w_->txtAusKan1[4]);
+        w_->txtEinKan0()[3]->setEnabled(false);
+        w_->txtAusKan1()[5]->setEnabled(false);
+        w_->txtEinKan0()[2]->setFocus();
+        QTest::keyClick(w_->txtEinKan0()[2], Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w_->txtEinKan1()[0]);
+        w_->txtAusKan1()[4]->setFocus();
+        QTest::keyClick(w_->txtAusKan1()[4], Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w_->txtAusKan1()[4]);
     }
 
     void laengePruefung()
     {
-        QLineEdit* f = w_->txtAusKan0[5];
+        QLineEdit* f = w_->txtAusKan0()[5];
         const QString anfang = QStringLiteral("  Motor links ") + QString(34, QLatin1Char('x'));  // 48
         QCOMPARE(anfang.size(), 48);
         f->setText(anfang);
@@ -814,13 +817,13 @@ private slots:
     {
         FokMel mel;
         umg_->mel = &mel;
-        QLineEdit* f = w_->txtEinKan1[7];
+        QLineEdit* f = w_->txtEinKan1()[7];
         f->setText(QString(49, QLatin1Char('n')));
         f->setFocus();
         QTest::keyClick(f, Qt::Key_Return);
         QCOMPARE(mel.texte.size(), 1);
         QCOMPARE(mel.fokus[0], f);  // message first ...
-        QCOMPARE(QApplication::focusWidget(), w_->txtAusKan0[0]);  // ... then on
+        QCOMPARE(QApplication::focusWidget(), w_->txtAusKan0()[0]);  // ... then on
         QCOMPARE(f->text().size(), 49);
         umg_->mel = &mel_;
     }
@@ -839,11 +842,11 @@ private slots:
     {
         QFETCH(int, antwort);
         QFETCH(bool, offen);
-        w_->cheEinAut->click();
-        w_->comEinHan->click();
+        w_->cheEinAut()->click();
+        w_->comEinHan()->click();
         umg_->var.MelTex = QStringLiteral("vorher");
         mel_.antworten = {int16_t(antwort)};
-        w_->Sch->trigger();
+        w_->Sch()->trigger();
         QCOMPARE(mel_.gezeigt.size(), 1);
         QCOMPARE(mel_.gezeigt[0].tex, QStringLiteral("       Programm wirklich beenden"));
         QCOMPARE(mel_.gezeigt[0].sti, MelStiJaNein);
@@ -852,16 +855,16 @@ private slots:
         QCOMPARE(umg_->var.MelTit, QStringLiteral("Bestätigung"));
         QCOMPARE(umg_->var.MelTex, QStringLiteral("vorher"));  // the text goes directly
         QCOMPARE(w_->isVisible(), offen);
-        QCOMPARE(w_->timKanEin->isActive(), offen);
+        QCOMPARE(w_->modell().ein().laeuft(), offen);
     }
 
     void rahmenSchliesstOhneFrage()
     {
-        w_->cheAusAut->click();
-        w_->comAusHan->click();
+        w_->cheAusAut()->click();
+        w_->comAusHan()->click();
         QVERIFY(w_->close());
         QVERIFY(mel_.gezeigt.isEmpty());
-        QVERIFY(!w_->timKanAus->isActive());
+        QVERIFY(!w_->modell().aus().laeuft());
     }
 };
 

@@ -244,8 +244,8 @@ private slots:
         q.druecken(&frmDatMan::cmdDatLad);
         q.kom.Aktivierung();
         QCOMPARE(q.umg.var.AdrParSch, adr);
-        QCOMPARE((QList<int>{q.kan.cheEinAutWer(), q.kan.cheAusAutWer(), q.kan.scrTimEin->value(),
-                             q.kan.scrTimAus->value()}),
+        QCOMPARE((QList<int>{q.kan.cheEinAutWer(), q.kan.cheAusAutWer(), q.kan.scrTimEin()->value(),
+                             q.kan.scrTimAus()->value()}),
                  (QList<int>{1, 0, 250, 6000}));
         QCOMPARE(q.mel.gezeigt.size(), 1);  // only the question
     }

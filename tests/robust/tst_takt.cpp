@@ -1,8 +1,9 @@
 // The wake-up of the cycle timers follows its timer whoever starts, stops or
-// restarts it, and never ticks by itself.
+// restarts it, and never ticks by itself; the operating sides drive it.
 #include "bus/ModBus.h"
-#include "channels/KanWid.h"
 #include "channels/frmKanalSteu.h"
+#include "modell/KanMod.h"
+#include "modell/TakWec.h"
 #include "shared/ProUmg.h"
 #include "support/TesMelPra.h"
 
@@ -25,11 +26,6 @@ public:
     int lesen = 0;
 };
 
-TakWec* Wec(QTimer* t)
-{
-    return t->findChild<TakWec*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
 }  // namespace
 
 class TstTakt : public QObject {
@@ -43,53 +39,73 @@ class TstTakt : public QObject {
 private slots:
     void init() { umg_.mel = &mel_; }
 
-    void folgtDemTimer_data()
+    void folgtDemTimer()
+    {
+        QTimer tim;
+        tim.setTimerType(Qt::PreciseTimer);
+        tim.setInterval(1);
+        auto* wec = new TakWec(&tim);
+        QVERIFY(!wec->aktiv());
+
+        tim.start();
+        wec->starten();
+        QVERIFY(wec->aktiv());
+        QSignalSpy ticks(&tim, &QTimer::timeout);
+        QTRY_VERIFY(ticks.size() >= 3);
+
+        // Stopped from outside: the wake-up notices at its next wake and rests.
+        tim.stop();
+        QTRY_VERIFY(!wec->aktiv());
+        const qsizetype n = ticks.size();
+        QTest::qWait(30);
+        QCOMPARE(ticks.size(), n);
+
+        // Restarted from outside with another interval: ticks as Qt runs it.
+        tim.start(2);
+        QTRY_VERIFY(ticks.size() >= n + 3);
+        tim.stop();
+        wec->anhalten();
+        QVERIFY(!wec->aktiv());
+    }
+
+    void seiteTreibtTimer_data()
     {
         QTest::addColumn<bool>("ein");
         QTest::newRow("Eingabe") << true;
         QTest::newRow("Ausgabe") << false;
     }
-    void folgtDemTimer()
+    // Start and Stop as the user does; closing the window ends both.
+    void seiteTreibtTimer()
     {
         QFETCH(bool, ein);
-        frmKanalSteu kan(umg_, bus_);
-        QTimer* tim = ein ? kan.timKanEin : kan.timKanAus;
-        QCheckBox* che = ein ? kan.cheEinAut : kan.cheAusAut;
-        QPushButton* han = ein ? kan.comEinHan : kan.comAusHan;
-        TakWec* wec = Wec(tim);
-        QVERIFY(wec);
-        QVERIFY(!wec->aktiv());
+        KanMod mod(bus_);
+        frmKanalSteu kan(umg_, mod);
+        BetSei& sei = ein ? mod.ein() : mod.aus();
+        QCheckBox* che = ein ? kan.cheEinAut() : kan.cheAusAut();
+        QPushButton* han = ein ? kan.comEinHan() : kan.comAusHan();
+        QSignalSpy zyk(&mod, &KanMod::zykGelaufen);
 
         che->click();
         han->click();  // Start
-        QVERIFY(tim->isActive());
-        QVERIFY(wec->aktiv());
-        QSignalSpy ticks(tim, &QTimer::timeout);
-        QTRY_VERIFY(ticks.size() >= 3);
+        QVERIFY(sei.laeuft());
+        QTRY_VERIFY(zyk.size() >= 3);
 
-        // Stopped from outside: the wake-up notices at its next wake and rests.
-        tim->stop();
-        QTRY_VERIFY(!wec->aktiv());
-        const qsizetype n = ticks.size();
+        han->click();  // Stop
+        QCOMPARE(han->text(), QStringLiteral("Start"));
+        QVERIFY(!sei.laeuft());
+        const qsizetype n = zyk.size();
         const int lesen = port_.lesen;
         QTest::qWait(30);
-        QCOMPARE(ticks.size(), n);
+        QCOMPARE(zyk.size(), n);
         QCOMPARE(port_.lesen, lesen);
 
-        // Restarted from outside with another interval: ticks as Qt runs it.
-        tim->start(2);
-        QTRY_VERIFY(ticks.size() >= n + 3);
-        tim->stop();
-
-        // Start and Stop as the user does; closing the window ends both.
-        han->click();  // Stop (the caption still says Stop)
-        QCOMPARE(han->text(), QStringLiteral("Start"));
-        QVERIFY(!wec->aktiv());
         han->click();
-        QVERIFY(wec->aktiv());
+        QVERIFY(sei.laeuft());
         kan.close();
-        QVERIFY(!tim->isActive());
-        QVERIFY(!wec->aktiv());
+        QVERIFY(!sei.laeuft());
+        const qsizetype m = zyk.size();
+        QTest::qWait(30);
+        QCOMPARE(zyk.size(), m);
     }
 };
 

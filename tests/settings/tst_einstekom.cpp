@@ -37,7 +37,7 @@ private slots:
     {
         Pruef p;
         p.setzen(1, 1, 500, 2000);
-        QCOMPARE(p.kan.comEinHan->text(), QStringLiteral("Start"));
+        QCOMPARE(p.kan.comEinHan()->text(), QStringLiteral("Start"));
         p.mel.antworten = {MelAntJa};
         p.kom.MenProEin_Click();
         QCOMPARE(p.mel.gezeigt.size(), 1);
@@ -45,8 +45,8 @@ private slots:
         QCOMPARE(p.mel.gezeigt[0].sti, MelStiJaNein);
         QCOMPARE(p.mel.gezeigt[0].tit, QStringLiteral("Initialisierung"));
         QCOMPARE(p.werte(), (QList<int>{0, 0, 1, 1}));
-        QCOMPARE(p.kan.comEinHan->text(), QStringLiteral("Handbetrieb"));
-        QCOMPARE(p.kan.comAusHan->text(), QStringLiteral("Handbetrieb"));
+        QCOMPARE(p.kan.comEinHan()->text(), QStringLiteral("Handbetrieb"));
+        QCOMPARE(p.kan.comAusHan()->text(), QStringLiteral("Handbetrieb"));
         QCOMPARE(p.umg.var.AdrParSch, QStringLiteral("0378"));
         QCOMPARE(p.umg.var.DatArt, int16_t(2));
         QVERIFY(!p.dlg());
@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(v.EinGel, int16_t(0));
         QFETCH(QList<int>, wer);
         QCOMPARE(p.werte(), wer);
-        QCOMPARE(p.kan.comEinHan->text(), p.kan.cheEinAutWer() == 1 ? "Start" : "Handbetrieb");
+        QCOMPARE(p.kan.comEinHan()->text(), p.kan.cheEinAutWer() == 1 ? "Start" : "Handbetrieb");
         QFETCH(bool, meldung);
         if (meldung) {
             QCOMPARE(p.mel.gezeigt.size(), 1);
@@ -273,7 +273,7 @@ private slots:
 
         p.kom.Aktivierung();
         QCOMPARE(p.werte(), (QList<int>{1, 0, 100, 200}));
-        QCOMPARE(p.kan.comEinHan->text(), QStringLiteral("Start"));
+        QCOMPARE(p.kan.comEinHan()->text(), QStringLiteral("Start"));
         QCOMPARE(p.fel(1, 4)->text().trimmed(), QStringLiteral("Lichtschranke"));
 
         QVERIFY(p.kan.cheEinAutSet(0));

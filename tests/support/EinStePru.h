@@ -6,6 +6,7 @@
 #include "bus/ModBus.h"
 #include "bus/PortIo.h"
 #include "channels/frmKanalSteu.h"
+#include "modell/KanMod.h"
 #include "settings/DatZug.h"
 #include "settings/EinSteKom.h"
 #include "settings/frmDatMan.h"
@@ -33,7 +34,8 @@ struct EinStePru {
     ProUmg umg;
     NulPor port;
     ModBus bus{port};
-    frmKanalSteu kan{umg, bus};
+    KanMod mod{bus};
+    frmKanalSteu kan{umg, mod};
     EinSteKom kom{umg, kan};
 
     EinStePru()
@@ -72,6 +74,6 @@ struct EinStePru {
     }
     QList<int> werte() const
     {
-        return {kan.cheEinAutWer(), kan.cheAusAutWer(), kan.scrTimEin->value(), kan.scrTimAus->value()};
+        return {kan.cheEinAutWer(), kan.cheAusAutWer(), kan.scrTimEin()->value(), kan.scrTimAus()->value()};
     }
 };
