@@ -57,7 +57,8 @@ private:
 int Kind(int argc, char** argv, int fd)
 {
     // As the program's main() does, with the simulated module.
-    const PorOpt opt = OptLes({QStringLiteral("--simulate")});
+    PorOpt opt;
+    opt.simulieren = true;
     PorWahl wahl = PorOef(opt);
     QApplication app(argc, argv);
     QTranslator qtDe;

@@ -1,9 +1,7 @@
 #pragma once
-// Command-line options of the platform layer and the choice of the port
-// backend: the simulated module, or direct port I/O where a port exists and
-// the permission is granted.
+// The choice of the port backend: the simulated module, or direct port I/O
+// where a port exists and the permission is granted.
 #include <QString>
-#include <QStringList>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -17,18 +15,11 @@ struct PorOpt {
     bool rueckkopplung = false;          // --simulate=loopback
     std::optional<uint16_t> ioBasis;     // --io-base=ADDR
     std::chrono::nanoseconds simZugDau{0};  // --simulate-delay=US: cost of one simulated port access
-    bool hilfe = false;                  // --help
-    bool version = false;                // --version
-    QString fehler;                      // unknown option or bad value, German
 };
 
 // The value of --simulate-delay: microseconds 0..1000 (a fraction allowed);
 // anything else sets *fehler and gives 0.
 std::chrono::nanoseconds SimVerLes(const QString& wert, QString* fehler);
-// Reads the options (arguments without the program name).
-PorOpt OptLes(const QStringList& args);
-// The German text of --help.
-QString HilTex();
 
 struct PorWahl {
     std::unique_ptr<PortIo> port;

@@ -1,6 +1,8 @@
 // YRN-WIN: drives an I/O module on the parallel port.
 #include "app/PorWah.h"
 #include "app/ProObj.h"
+#include "app/ProOpt.h"
+#include "app/SicUmg.h"
 #include "bus/PortIo.h"
 
 #include <QApplication>
@@ -9,13 +11,19 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
+#include <vector>
 
 int main(int argc, char** argv)
 {
+    // Before anything reads the environment.
+    const bool sicher = SicSta();
+    if (sicher)
+        SicUmgRei();
+
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    const PorOpt opt = OptLes(args);
+    const ProOpt opt = ProOptLes(args, sicher);
     if (!opt.fehler.isEmpty()) {
         std::fprintf(stderr, "yrn-win: %s\nWeitere Informationen: yrn-win --help\n", qPrintable(opt.fehler));
         return 2;
@@ -31,14 +39,24 @@ int main(int argc, char** argv)
 
     // The port permission is taken, and every privilege dropped, before any
     // GUI code runs.
-    PorWahl wahl = PorOef(opt);
+    PorWahl wahl = PorOef(opt.por);
     if (wahl.rechteUebrig) {
         // Never run the GUI with rights it does not need.
         std::fprintf(stderr, "yrn-win: %s\n", qPrintable(wahl.hinweis));
         return 1;
     }
 
-    QApplication app(argc, argv);
+    // The application object sees the program name and Qt's own options only,
+    // in the form Qt reads them.
+    std::vector<QByteArray> qtText{QByteArray(argv[0])};
+    for (const QString& a : opt.qtArgs)
+        qtText.push_back(a.toLocal8Bit());
+    std::vector<char*> qtArgv;
+    for (QByteArray& t : qtText)
+        qtArgv.push_back(t.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = int(qtText.size());
+    QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationName(QStringLiteral("yrn-win"));
     QApplication::setApplicationVersion(QStringLiteral(YRN_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/yrn-win.png")));

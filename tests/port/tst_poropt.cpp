@@ -1,5 +1,7 @@
 // The command-line options and the backend the program starts with.
 #include "app/PorWah.h"
+#include "app/ProOpt.h"
+#include "app/SicUmg.h"
 #include "bus/SimMod.h"
 
 #include <QTest>
@@ -17,55 +19,87 @@ private slots:
     void verzoegerung_data();
     void verzoegerung();
     void hilfe();
+    void sichereUmgebung();
     void simuliertOhnePort();
 };
 
 void TstPorOpt::optionen_data()
 {
     QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("sicher");
     QTest::addColumn<bool>("sim");
     QTest::addColumn<bool>("loop");
     QTest::addColumn<std::optional<uint16_t>>("basis");
+    QTest::addColumn<QStringList>("qt");  // arguments handed to the application object
     QTest::addColumn<QString>("fehler");  // start of the German message, empty: none
 
     const std::optional<uint16_t> keine;
-    QTest::newRow("none") << QStringList() << false << false << keine << QString();
-    QTest::newRow("--simulate") << QStringList{"--simulate"} << true << false << keine << QString();
-    QTest::newRow("loopback") << QStringList{"--simulate=loopback"} << true << true << keine << QString();
-    QTest::newRow("--io-base=0xE010") << QStringList{"--io-base=0xE010"} << false << false
-                                      << std::optional<uint16_t>(0xE010) << QString();
-    QTest::newRow("--io-base 278") << QStringList{"--io-base", "278"} << false << false
-                                   << std::optional<uint16_t>(0x278) << QString();
-    QTest::newRow("--simulate with --io-base") << QStringList{"--io-base=0x3BC", "--simulate"} << true << false
-                                               << std::optional<uint16_t>(0x3BC) << QString();
-    QTest::newRow("bad --io-base") << QStringList{"--io-base=LPT1"} << false << false << keine
+    const QStringList leer;
+    QTest::newRow("none") << leer << false << false << false << keine << leer << QString();
+    QTest::newRow("--simulate") << QStringList{"--simulate"} << false << true << false << keine << leer << QString();
+    QTest::newRow("loopback") << QStringList{"--simulate=loopback"} << false << true << true << keine << leer
+                              << QString();
+    QTest::newRow("bare --simulate takes no following argument")
+        << QStringList{"--simulate", "--io-base", "278"} << false << true << false << std::optional<uint16_t>(0x278)
+        << leer << QString();
+    QTest::newRow("--io-base=0xE010") << QStringList{"--io-base=0xE010"} << false << false << false
+                                      << std::optional<uint16_t>(0xE010) << leer << QString();
+    QTest::newRow("--simulate with --io-base") << QStringList{"--io-base=0x3BC", "-simulate"} << false << true
+                                               << false << std::optional<uint16_t>(0x3BC) << leer << QString();
+    QTest::newRow("Qt options, both spellings")
+        << QStringList{"-platform", "offscreen", "--style=fusion", "-display", ":5", "-reverse"} << false << false
+        << false << keine << QStringList{"-platform", "offscreen", "-display", ":5", "-style", "fusion", "-reverse"}
+        << QString();
+    QTest::newRow("plugin path, normal start") << QStringList{"-platformpluginpath", "/tmp/p"} << false << false
+                                               << false << keine << QStringList{"-platformpluginpath", "/tmp/p"}
+                                               << QString();
+    QTest::newRow("plugin path, secure start")
+        << QStringList{"-platformpluginpath", "/tmp/p"} << true << false << false << keine << leer
+        << QStringLiteral("-platformpluginpath: mit erhöhten Rechten gestartet lädt das Programm keine");
+    QTest::newRow("-- ends the options") << QStringList{"--simulate", "--"} << false << true << false << keine
+                                         << leer << QString();
+    QTest::newRow("option after --") << QStringList{"--", "--simulate"} << false << false << false << keine << leer
+                                     << QStringLiteral("„--simulate“: yrn-win nimmt keine Datei");
+    QTest::newRow("file name") << QStringList{"--simulate", "einst.ini"} << false << false << false << keine
+                               << leer << QStringLiteral("„einst.ini“: yrn-win nimmt keine Datei");
+    QTest::newRow("bad --io-base") << QStringList{"--io-base=LPT1"} << false << false << false << keine << leer
                                    << QStringLiteral("--io-base: „LPT1“ ist keine hexadezimale Adresse");
-    QTest::newRow("--io-base out of range") << QStringList{"--io-base=0x80"} << false << false << keine
-                                            << QStringLiteral("--io-base: die Adresse 0x80 liegt nicht im Bereich");
-    QTest::newRow("--io-base without value") << QStringList{"--io-base"} << false << false << keine
+    QTest::newRow("--io-base out of range") << QStringList{"--io-base=0x80"} << false << false << false << keine
+                                            << leer << QStringLiteral("--io-base: die Adresse 0x80 liegt nicht im Bereich");
+    QTest::newRow("--io-base without value") << QStringList{"--io-base"} << false << false << false << keine << leer
                                              << QStringLiteral("--io-base verlangt eine Adresse");
-    QTest::newRow("empty --io-base=") << QStringList{"--io-base="} << false << false << keine
+    QTest::newRow("-platform without value") << QStringList{"-platform"} << false << false << false << keine << leer
+                                             << QStringLiteral("-platform verlangt einen Wert.");
+    QTest::newRow("empty --io-base=") << QStringList{"--io-base="} << false << false << false << keine << leer
                                       << QStringLiteral("--io-base: „“ ist keine");
-    QTest::newRow("first fault wins") << QStringList{"--gibtsnicht", "--io-base=xyz"} << false << false << keine
-                                      << QStringLiteral("Unbekannte Option: --gibtsnicht");
-    QTest::newRow("unknown simulate mode") << QStringList{"--simulate=mirror"} << false << false << keine
-                                           << QStringLiteral("Unbekannte Option: --simulate=mirror");
+    QTest::newRow("value to a flag") << QStringList{"--help=ja"} << false << false << false << keine << leer
+                                     << QStringLiteral("--help nimmt keinen Wert an.");
+    QTest::newRow("first fault wins") << QStringList{"--gibtsnicht", "--io-base=xyz"} << false << false << false
+                                      << keine << leer << QStringLiteral("Unbekannte Option: --gibtsnicht");
+    QTest::newRow("unknown option keeps its spelling") << QStringList{"-x=1"} << false << false << false << keine
+                                                       << leer << QStringLiteral("Unbekannte Option: -x=1");
+    QTest::newRow("unknown simulate mode")
+        << QStringList{"--simulate=mirror"} << false << false << false << keine << leer
+        << QStringLiteral("--simulate: unbekannter Modus „mirror“ (erlaubt: --simulate oder --simulate=loopback).");
 }
 
 void TstPorOpt::optionen()
 {
     QFETCH(QStringList, args);
+    QFETCH(bool, sicher);
     QFETCH(bool, sim);
     QFETCH(bool, loop);
     QFETCH(std::optional<uint16_t>, basis);
+    QFETCH(QStringList, qt);
     QFETCH(QString, fehler);
-    const PorOpt o = OptLes(args);
+    const ProOpt o = ProOptLes(args, sicher);
     QVERIFY2(fehler.isEmpty() ? o.fehler.isEmpty() : o.fehler.startsWith(fehler), qPrintable(o.fehler));
     if (!fehler.isEmpty())
         return;
-    QCOMPARE(o.simulieren, sim);
-    QCOMPARE(o.rueckkopplung, loop);
-    QCOMPARE(o.ioBasis, basis);
+    QCOMPARE(o.por.simulieren, sim);
+    QCOMPARE(o.por.rueckkopplung, loop);
+    QCOMPARE(o.por.ioBasis, basis);
+    QCOMPARE(o.qtArgs, qt);
 }
 
 void TstPorOpt::verzoegerung_data()
@@ -94,17 +128,36 @@ void TstPorOpt::verzoegerung()
     QFETCH(QStringList, args);
     QFETCH(qint64, ns);
     QFETCH(QString, fehler);
-    const PorOpt o = OptLes(args);
+    const ProOpt o = ProOptLes(args);
     QVERIFY2(fehler.isEmpty() ? o.fehler.isEmpty() : o.fehler.startsWith(fehler), qPrintable(o.fehler));
-    QCOMPARE(qint64(o.simZugDau.count()), ns);
+    QCOMPARE(qint64(o.por.simZugDau.count()), ns);
 }
 
 void TstPorOpt::hilfe()
 {
     const QString h = HilTex();
-    for (const char* w : {"--simulate", "--simulate=loopback", "--simulate-delay=", "--io-base=", "0x378", "--help", "--version",
-                          "setcap cap_sys_rawio+ep"})
+    for (const char* w : {"--simulate", "--simulate=loopback", "--simulate-delay=", "--io-base=", "0x378", "--help",
+                          "--version", "setcap cap_sys_rawio+ep", "-platform", "--"})
         QVERIFY2(h.contains(QLatin1String(w)), w);
+}
+
+void TstPorOpt::sichereUmgebung()
+{
+    // Every variable that loads code goes, the display and scaling stay.
+    QVERIFY(SicUmgNam().contains(QLatin1String("QT_PLUGIN_PATH")));
+    QVERIFY(SicUmgNam().contains(QLatin1String("QT_QPA_PLATFORM_PLUGIN_PATH")));
+    QVERIFY(SicUmgNam().contains(QLatin1String("GTK_MODULES")));
+    for (const QString& n : SicUmgNam())
+        qputenv(n.toLatin1().constData(), "/tmp/fremd");
+    qputenv("QT_SCALE_FACTOR", "2");
+    qunsetenv("GTK_PATH");
+    const QStringList weg = SicUmgRei();
+    QVERIFY(!weg.contains(QLatin1String("GTK_PATH")));  // was not set
+    QCOMPARE(weg.size(), SicUmgNam().size() - 1);
+    for (const QString& n : SicUmgNam())
+        QVERIFY2(!qEnvironmentVariableIsSet(n.toLatin1().constData()), qPrintable(n));
+    QCOMPARE(qgetenv("QT_SCALE_FACTOR"), QByteArray("2"));
+    QVERIFY(!SicSta());  // a test runs without raised rights
 }
 
 void TstPorOpt::simuliertOhnePort()
@@ -115,7 +168,7 @@ void TstPorOpt::simuliertOhnePort()
     const auto lauf = [](const QStringList& args) {
         const pid_t pid = fork();
         if (pid == 0) {
-            const PorOpt o = OptLes(args);
+            const PorOpt o = ProOptLes(args).por;
             const PorWahl w = PorOef(o);
             const bool noteOk = args.contains(QLatin1String("--simulate")) ? w.hinweis.isEmpty()
                                                                             : !w.hinweis.isEmpty();

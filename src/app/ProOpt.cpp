@@ -1,0 +1,193 @@
+#include "app/ProOpt.h"
+
+#include "bus/direkt/PorErk.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace {
+
+// Qt's standard options of QGuiApplication, QApplication and the X11
+// platform: accepted here so the parser does not call them unknown, then
+// handed to the application object.
+struct QtOpt {
+    const char* name;
+    bool wert;         // takes a value
+    bool codePfad;     // makes Qt load code from a path the caller names
+};
+constexpr QtOpt QtOptTab[] = {
+    {"platform", true, false},      {"platformpluginpath", true, true}, {"platformtheme", true, false},
+    {"plugin", true, false},        {"qwindowgeometry", true, false},   {"qwindowicon", true, false},
+    {"qwindowtitle", true, false},  {"session", true, false},           {"display", true, false},
+    {"geometry", true, false},      {"style", true, false},             {"stylesheet", true, false},
+    {"reverse", false, false},      {"widgetcount", false, false},      {"nograb", false, false},
+    {"dograb", false, false},       {"sync", false, false},
+};
+
+// Options whose value may be left out ("--simulate" or "--simulate=loopback").
+// QCommandLineParser knows no optional values, so the bare form is read as
+// an empty value; a following argument is never taken as its value.
+const QStringList WahlWert = {QStringLiteral("simulate")};
+
+// The example given when an option lacks its value.
+QString Beispiel(const QString& name)
+{
+    if (name == QLatin1String("io-base"))
+        return QStringLiteral("--io-base verlangt eine Adresse (Beispiel: --io-base=0xE010).");
+    return QStringLiteral("-%1 verlangt einen Wert.").arg(name);
+}
+
+// The argument as the user typed it, for an option name the parser reports.
+QString Getippt(const QStringList& args, const QString& name)
+{
+    for (const QString& a : args) {
+        if (a == QLatin1String("--"))
+            break;
+        QString n = a;
+        while (n.startsWith(QLatin1Char('-')))
+            n.remove(0, 1);
+        if (n.section(QLatin1Char('='), 0, 0) == name)
+            return a;
+    }
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+}  // namespace
+
+ProOpt ProOptLes(const QStringList& args, bool sicher)
+{
+    ProOpt o;
+    QCommandLineParser p;
+    // Qt's own options are single-dash words (-platform, -style); ours are
+    // written with two dashes, and either form names the same option.
+    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption simulate(QStringLiteral("simulate"), QString(), QStringLiteral("MODUS"));
+    const QCommandLineOption simDelay(QStringLiteral("simulate-delay"), QString(), QStringLiteral("US"));
+    const QCommandLineOption ioBase(QStringLiteral("io-base"), QString(), QStringLiteral("ADRESSE"));
+    const QCommandLineOption hilfe(QStringList{QStringLiteral("help"), QStringLiteral("h")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    p.addOptions({simulate, simDelay, ioBase, hilfe, version});
+    for (const QtOpt& q : QtOptTab)
+        p.addOption(q.wert ? QCommandLineOption(QLatin1String(q.name), QString(), QStringLiteral("WERT"))
+                           : QCommandLineOption(QLatin1String(q.name)));
+
+    QStringList roh{QStringLiteral("yrn-win")};
+    bool ende = false;
+    for (const QString& a : args) {
+        ende = ende || a == QLatin1String("--");
+        const QString n = a.startsWith(QLatin1String("--")) ? a.mid(2) : a.mid(1);
+        roh << (!ende && a.startsWith(QLatin1Char('-')) && WahlWert.contains(n) ? QStringLiteral("--") + n + u'='
+                                                                                  : a);
+    }
+
+    if (!p.parse(roh)) {
+        if (!p.unknownOptionNames().isEmpty()) {
+            o.fehler = QStringLiteral("Unbekannte Option: %1").arg(Getippt(args, p.unknownOptionNames().first()));
+            return o;
+        }
+        // The other faults name the option in quotes: a value missing after
+        // it, or a value given to an option that takes none.
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("'-*([^'=]+)'")).match(p.errorText());
+        const QString name = m.hasMatch() ? m.captured(1) : QString();
+        if (p.errorText().startsWith(QLatin1String("Missing value")))
+            o.fehler = Beispiel(name);
+        else if (p.errorText().startsWith(QLatin1String("Unexpected value")))
+            o.fehler = QStringLiteral("%1 nimmt keinen Wert an.").arg(Getippt(args, name).section(u'=', 0, 0));
+        else
+            o.fehler = QStringLiteral("Ungültige Angabe: %1").arg(p.errorText());
+        return o;
+    }
+    if (!p.positionalArguments().isEmpty()) {
+        o.fehler = QStringLiteral("„%1“: yrn-win nimmt keine Datei und kein weiteres Argument an; "
+                                  "Einstellungsdateien lädt der Dateimanager (Menü „Einstellungen“).")
+                       .arg(p.positionalArguments().first());
+        return o;
+    }
+
+    if (p.isSet(simulate)) {
+        const QString modus = p.values(simulate).constLast();
+        if (!modus.isEmpty() && modus != QLatin1String("loopback")) {
+            o.fehler = QStringLiteral("--simulate: unbekannter Modus „%1“ (erlaubt: --simulate oder "
+                                      "--simulate=loopback).")
+                           .arg(modus);
+            return o;
+        }
+        o.por.simulieren = true;
+        o.por.rueckkopplung = modus == QLatin1String("loopback");
+    }
+    if (p.isSet(simDelay)) {
+        o.por.simZugDau = SimVerLes(p.value(simDelay), &o.fehler);
+        if (!o.fehler.isEmpty())
+            return o;
+    }
+    if (p.isSet(ioBase)) {
+        QString fehler;
+        if (const std::optional<uint16_t> b = BasLes(p.value(ioBase), &fehler)) {
+            o.por.ioBasis = b;
+        } else {
+            o.fehler = fehler;
+            return o;
+        }
+    }
+    o.hilfe = p.isSet(hilfe);
+    o.version = p.isSet(version);
+
+    for (const QtOpt& q : QtOptTab) {
+        const QString name = QLatin1String(q.name);
+        if (!p.isSet(name))
+            continue;
+        if (sicher && q.codePfad) {
+            o.fehler = QStringLiteral("-%1: mit erhöhten Rechten gestartet lädt das Programm keine "
+                                      "Erweiterungen aus einem angegebenen Pfad.")
+                           .arg(name);
+            return o;
+        }
+        if (!q.wert) {
+            o.qtArgs << QStringLiteral("-") + name;
+            continue;
+        }
+        for (const QString& w : p.values(name))
+            o.qtArgs << QStringLiteral("-") + name << w;
+    }
+    return o;
+}
+
+QString HilTex()
+{
+    return QStringLiteral(
+        "Aufruf: yrn-win [OPTION]...\n"
+        "Steuerung eines Ein- und Ausgabemoduls an der parallelen Schnittstelle.\n"
+        "\n"
+        "  --simulate            mit dem simulierten Modul arbeiten\n"
+        "  --simulate=loopback   simuliertes Modul mit Rückkopplung (A0→E0, A1→E1),\n"
+        "                        wie ein Prüfstecker\n"
+        "  --simulate-delay=US   jeder Portzugriff des simulierten Moduls dauert US\n"
+        "                        Mikrosekunden (1 wie eine ISA- oder LPC-Schnittstelle)\n"
+        "  --io-base=ADRESSE     Basisadresse der parallelen Schnittstelle, hexadezimal\n"
+        "                        (Standard 0x378; z. B. 0xE010 für eine PCIe-Karte)\n"
+        "  --help                diese Hilfe anzeigen\n"
+        "  --version             Version anzeigen\n"
+        "  --                    Ende der Optionen\n"
+        "\n"
+        "Werte stehen nach einem Gleichheitszeichen oder als nächstes Argument\n"
+        "(--io-base=0xE010 oder --io-base 0xE010). Die Standardoptionen von Qt gelten\n"
+        "ebenfalls, z. B. -platform NAME, -style NAME, -display ANZEIGE, -reverse.\n"
+        "\n"
+        "Das Modul wird direkt über die Register der Schnittstelle angesprochen\n"
+        "(Linux auf x86-PCs). Dazu braucht das Programm einmalig die Fähigkeit\n"
+        "CAP_SYS_RAWIO:\n"
+        "  sudo setcap cap_sys_rawio+ep /usr/bin/yrn-win\n"
+        "Es holt sich beim Start den Zugriff auf genau die drei Portadressen und gibt\n"
+        "danach alle Rechte ab, bevor ein Fenster erscheint. Als root gestartet werden\n"
+        "muss es nicht und sollte es nicht. So gestartet übergeht es die\n"
+        "Umgebungsvariablen, mit denen Qt und GTK Erweiterungen aus fremden Pfaden\n"
+        "laden (etwa QT_PLUGIN_PATH), und -platformpluginpath.\n"
+        "\n"
+        "Meldet das System an der Adresse keine parallele Schnittstelle (siehe\n"
+        "/proc/ioports), fehlt die Berechtigung oder sperrt der Kernel den Zugriff\n"
+        "(Lockdown), arbeitet das Programm mit dem simulierten Modul und nennt beim\n"
+        "Start einmal den Grund und die Abhilfe.\n"
+        "Ein /dev/parportN zu dieser Adresse hält das Programm, wo es sich öffnen\n"
+        "lässt, für sich allein belegt, damit kein Druckertreiber dazwischenschreibt.\n");
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The program's command-line options, read with QCommandLineParser from the
+// raw arguments before the application object exists (the backend choice
+// and the privilege drop come first). Qt's own options are accepted and
+// handed on to the application object in the form Qt reads.
+#include "app/PorWah.h"
+
+#include <QString>
+#include <QStringList>
+
+struct ProOpt {
+    PorOpt por;           // backend: --simulate[=loopback], --io-base
+    bool hilfe = false;   // --help, -h
+    bool version = false; // --version
+    // Qt's options (-platform NAME, -style NAME, -display X, ...) as
+    // separate "-name" "value" arguments, for the application object.
+    QStringList qtArgs;
+    QString fehler;       // the first fault, German; empty when none
+};
+
+// args: the arguments without the program name. sicher: a privileged start,
+// in which the options that make Qt load code from a path are refused.
+ProOpt ProOptLes(const QStringList& args, bool sicher = false);
+
+// The German text of --help.
+QString HilTex();
