@@ -169,8 +169,17 @@ uint8_t SimMod::eingang(int kanal) const
 {
     if (!gueltig(kanal))
         return 0;
-    return rueck_.load(std::memory_order_relaxed) ? latch_[kanal].load(std::memory_order_relaxed)
-                                                  : schalter_[kanal].load(std::memory_order_relaxed);
+    const bool rueck = rueck_.load(std::memory_order_relaxed);
+    if (!rueck)
+        return schalter_[kanal].load(std::memory_order_relaxed);
+    const auto aus = static_cast<uint16_t>(latch_[0].load(std::memory_order_relaxed) |
+                                           (latch_[1].load(std::memory_order_relaxed) << 8));
+    uint16_t ein = aus;
+    if (fehAkt_.load(std::memory_order_acquire)) {
+        const std::lock_guard<std::mutex> sperre(fehMut_);
+        ein = SimRueck(aus, fehler_);
+    }
+    return static_cast<uint8_t>(kanal == 0 ? ein & 0xFF : ein >> 8);
 }
 
 void SimMod::setEingang(int kanal, uint8_t wert)
@@ -199,5 +208,29 @@ void SimMod::setRueckkopplung(bool an)
     const uint8_t vorher[2] = {eingang(0), eingang(1)};
     rueck_.store(an, std::memory_order_relaxed);
     emit rueckkopplungGeaendert(an);
+    EinPru(vorher);
+}
+
+std::vector<SimFeh> SimMod::fehler() const
+{
+    const std::lock_guard<std::mutex> sperre(fehMut_);
+    return fehler_;
+}
+
+void SimMod::setFehler(const std::vector<SimFeh>& fehler)
+{
+    std::vector<SimFeh> neu;
+    for (const SimFeh& f : fehler)
+        if (SimFehGue(f))
+            neu.push_back(f);
+    const uint8_t vorher[2] = {eingang(0), eingang(1)};
+    {
+        const std::lock_guard<std::mutex> sperre(fehMut_);
+        if (neu == fehler_)
+            return;
+        fehler_ = std::move(neu);
+        fehAkt_.store(!fehler_.empty(), std::memory_order_release);
+    }
+    emit fehlerGeaendert();
     EinPru(vorher);
 }

@@ -25,11 +25,14 @@
 // thread than the one running the bus (a capture thread reads the inputs
 // while the user flips switches); everything else belongs to the bus thread.
 #include "bus/PortIo.h"
+#include "bus/SimFeh.h"
 
 #include <QObject>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 class SimMod : public QObject, public PortIo {
     Q_OBJECT
@@ -54,12 +57,18 @@ public:
     bool rueckkopplung() const;
     void setRueckkopplung(bool an);
 
+    // Faults of the looped-back lines (they act while loopback is on).
+    // Invalid faults are dropped.
+    std::vector<SimFeh> fehler() const;
+    void setFehler(const std::vector<SimFeh>& fehler);
+
 signals:
     // A latch really changed (kanal 0 = A0, 1 = A1), one nibble at a time.
     void ausgangGeaendert(int kanal, uint8_t wert);
     // The level of the input lines changed, by setEingang or through loopback.
     void eingangGeaendert(int kanal, uint8_t wert);
     void rueckkopplungGeaendert(bool an);
+    void fehlerGeaendert();
 
 private:
     void RegSch(int16_t port, int16_t wert);
@@ -76,4 +85,9 @@ private:
     std::atomic<uint8_t> latch_[2] = {0, 0};     // output latches A0, A1
     std::atomic<bool> rueck_ = false;
     std::atomic<int64_t> zugDauNs_ = 0;
+    // Faults of the looped-back lines; like the switches, settable from
+    // another thread than the bus's.
+    mutable std::mutex fehMut_;
+    std::vector<SimFeh> fehler_;
+    std::atomic<bool> fehAkt_ = false;  // any fault: the inputs go through SimRueck
 };

@@ -54,6 +54,7 @@ private slots:
     void fehlerhafteFolge();
     void schreibenUnterLeseauswahl();
     void rueckkopplung();
+    void leitungsfehler();
     void zufallsfolge();
     void zugriffsdauer();
 };
@@ -222,6 +223,42 @@ void TstSimMod::rueckkopplung()
     QCOMPARE(E0(bus), 0x11);
     QCOMPARE(E1(bus), 0x99);
     QCOMPARE(spy.count(), 3);
+}
+
+void TstSimMod::leitungsfehler()
+{
+    // Faults act on the looped-back lines, read over the real bus; the
+    // switches and the latches stay as they are.
+    SimMod sim;
+    ModBus bus(sim);
+    sim.setEingang(0, 0x0F);
+    AusSet(bus, 0x81, 0x00);
+    QSignalSpy spy(&sim, &SimMod::eingangGeaendert);
+    sim.setFehler({{SimFehArt::Null, 0}, {SimFehArt::Offen, 9}, {SimFehArt::Kurz, 0, 0}, {SimFehArt::Eins, 16}});
+    QCOMPARE(sim.fehler().size(), size_t(2));  // a short with itself and line 16 are dropped
+    QCOMPARE(spy.count(), 0);                  // not plugged: no effect
+    bus.EinKanLes();
+    QCOMPARE(E0(bus), 0x0F);
+
+    sim.setRueckkopplung(true);
+    bus.EinKanLes();
+    QCOMPARE(E0(bus), 0x80);
+    QCOMPARE(E1(bus), 0x02);
+    QCOMPARE(int(sim.ausgang(0)), 0x81);
+
+    // A short pulls both lines low when either output is 0.
+    spy.clear();
+    sim.setFehler({{SimFehArt::Kurz, 7, 8}});
+    QCOMPARE(spy.count(), 2);  // both channels move
+    bus.EinKanLes();
+    QCOMPARE(E0(bus), 0x01);
+    QCOMPARE(E1(bus), 0x00);
+    AusSet(bus, 0x81, 0x01);
+    bus.EinKanLes();
+    QCOMPARE(E0(bus), 0x81);
+    QCOMPARE(E1(bus), 0x01);
+    sim.setFehler({});
+    QVERIFY(sim.fehler().empty());
 }
 
 void TstSimMod::zufallsfolge()
