@@ -7,6 +7,7 @@
 #include "sim/SimWid.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -57,6 +58,7 @@ frmModSim::frmModSim(SimMod& sim, QWidget* parent) : QWidget(parent, Qt::Window)
     unten->addWidget(hinweis);
     unten->addStretch();
     haupt->addLayout(unten);
+    haupt->addLayout(FehAuf());
 
     connect(cheRücKop, &QCheckBox::clicked, this, &frmModSim::cheRücKop_Click);
     for (int16_t i = 0; i < 8; ++i) {
@@ -66,6 +68,7 @@ frmModSim::frmModSim(SimMod& sim, QWidget* parent) : QWidget(parent, Qt::Window)
     connect(&sim, &SimMod::eingangGeaendert, this, &frmModSim::EinAnz);
     connect(&sim, &SimMod::ausgangGeaendert, this, &frmModSim::AusAnz);
     connect(&sim, &SimMod::rueckkopplungGeaendert, this, &frmModSim::RueAnz);
+    connect(&sim, &SimMod::fehlerGeaendert, this, &frmModSim::FehAnz);
     connect(&sim, &QObject::destroyed, this, [this] { setEnabled(false); });
 
     for (int k = 0; k < 2; ++k) {
@@ -73,6 +76,83 @@ frmModSim::frmModSim(SimMod& sim, QWidget* parent) : QWidget(parent, Qt::Window)
         AusAnz(k, sim.ausgang(k));
     }
     RueAnz(sim.rueckkopplung());
+    FehAnz();
+}
+
+QLayout* frmModSim::FehAuf()
+{
+    auto* zeile = new QHBoxLayout;
+    auto box = [this, zeile](const QString& titel, const char* name, const QStringList& eintraege) {
+        auto* lbl = new QLabel(titel, this);
+        auto* cbo = new QComboBox(this);
+        cbo->setObjectName(QString::fromLatin1(name));
+        cbo->addItems(eintraege);
+        lbl->setBuddy(cbo);
+        zeile->addWidget(lbl);
+        zeile->addWidget(cbo);
+        connect(cbo, &QComboBox::activated, this, &frmModSim::cboSimFeh_Click);
+        return cbo;
+    };
+    QStringList leitungen;
+    for (int16_t i = 0; i < 16; ++i)
+        leitungen << SimLeiNam(i);
+    cboSimFeh = box(QStringLiteral("&Fehler:"), "cboSimFeh",
+                    {QStringLiteral("kein Fehler"), QStringLiteral("Leitung bleibt auf 0"),
+                     QStringLiteral("Leitung bleibt auf 1"), QStringLiteral("zwei Leitungen verbunden"),
+                     QStringLiteral("Leitung offen")});
+    cboSimFeh->setToolTip(QStringLiteral("Ein Fehler der Leitungen, die der Prüfstecker zurückführt; er wirkt "
+                                         "bei Rückkopplung"));
+    zeile->addSpacing(6);
+    cboSimLei = box(QStringLiteral("&Leitung:"), "cboSimLei", leitungen);
+    cboSimMit = box(QStringLiteral("&mit:"), "cboSimMit", leitungen);
+    cboSimMit->setCurrentIndex(1);
+    zeile->addStretch();
+    return zeile;
+}
+
+void frmModSim::cboSimFeh_Click()
+{
+    if (!sim_)
+        return;
+    static constexpr SimFehArt arten[] = {SimFehArt::Null, SimFehArt::Eins, SimFehArt::Kurz, SimFehArt::Offen};
+    const int art = cboSimFeh->currentIndex();
+    std::vector<SimFeh> fehler;
+    if (art >= 1 && art <= 4) {
+        const SimFeh f{arten[art - 1], static_cast<int16_t>(cboSimLei->currentIndex()),
+                       static_cast<int16_t>(cboSimMit->currentIndex())};
+        if (SimFehGue(f))
+            fehler.push_back(f);
+    }
+    // The boxes stay as chosen, even while they name a short of a line with
+    // itself, which the module has no fault for.
+    eigen_ = true;
+    sim_->setFehler(fehler);
+    eigen_ = false;
+    FehFrei();
+}
+
+void frmModSim::FehFrei()
+{
+    cboSimLei->setEnabled(cboSimFeh->currentIndex() != 0);
+    cboSimMit->setEnabled(cboSimFeh->currentIndex() == 3);
+}
+
+// Faults set from outside: the boxes show the module's first one.
+void frmModSim::FehAnz()
+{
+    if (!sim_ || !cboSimFeh || eigen_)
+        return;
+    const std::vector<SimFeh>& fehler = sim_->fehler();
+    if (fehler.empty()) {
+        cboSimFeh->setCurrentIndex(0);
+    } else {
+        const SimFeh& f = fehler.front();
+        cboSimFeh->setCurrentIndex(1 + static_cast<int>(f.art));
+        cboSimLei->setCurrentIndex(f.lei);
+        if (f.art == SimFehArt::Kurz)
+            cboSimMit->setCurrentIndex(f.mit);
+    }
+    FehFrei();
 }
 
 QWidget* frmModSim::GruAuf(int16_t gruppe)

@@ -2,13 +2,15 @@
 // frmModSim, "Modulsimulation": the front panel of the simulated module. The
 // 16 input lines are switches, the 16 output latches LEDs; "Rückkopplung"
 // plugs the test plug in (A0 -> E0, A1 -> E1), and then the input switches
-// show the looped-back values and cannot be used.
+// show the looped-back values and cannot be used. Below it, a fault of the
+// looped-back lines can be chosen, to see what the wiring test makes of it.
 #include <QPointer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class SimLed;
 class SimMod;
@@ -22,6 +24,8 @@ public:
     void cheSimE0_Click(int16_t Index);
     void cheSimE1_Click(int16_t Index);
     void cheRücKop_Click();
+    // Any of the three fault boxes changed: the module gets that one fault.
+    void cboSimFeh_Click();
 
     // Controls, named as their objectName (arrays: "cheSimE0_3")
     std::array<SimSch*, 8> cheSimE0{}, cheSimE1{};
@@ -29,6 +33,9 @@ public:
     // Byte value of each channel, hexadecimal: 0 = E0, 1 = E1, 2 = A0, 3 = A1
     std::array<QLabel*, 4> lblSimWer{};
     QCheckBox* cheRücKop = nullptr;
+    // Fault kind (0 = none, then held at 0, held at 1, shorted, open), its
+    // line and, for a short, the other line.
+    QComboBox *cboSimFeh = nullptr, *cboSimLei = nullptr, *cboSimMit = nullptr;
 
 private:
     QWidget* GruAuf(int16_t gruppe);
@@ -36,6 +43,10 @@ private:
     void EinAnz(int kanal, uint8_t wert);
     void AusAnz(int kanal, uint8_t wert);
     void RueAnz(bool an);
+    QLayout* FehAuf();
+    void FehAnz();
+    void FehFrei();
 
     QPointer<SimMod> sim_;
+    bool eigen_ = false;  // the boxes are setting the fault themselves
 };

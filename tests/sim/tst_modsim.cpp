@@ -6,6 +6,7 @@
 #include "sim/frmModSim.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
@@ -40,6 +41,8 @@ private slots:
     void ledBeiLatchAenderung();
     void rueckkopplungKasten();
     void rueckkopplungBeimOeffnen();
+    void fehlerWahl_data();
+    void fehlerWahl();
 };
 
 void TstModSim::aufbau()
@@ -181,6 +184,60 @@ void TstModSim::rueckkopplungBeimOeffnen()
     sim.setRueckkopplung(false);
     QVERIFY(!w.cheRücKop->isChecked());
     QVERIFY(w.cheSimE1[4]->isEnabled());
+}
+
+void TstModSim::fehlerWahl_data()
+{
+    QTest::addColumn<int>("art");  // entry of the fault box
+    QTest::addColumn<int>("lei");
+    QTest::addColumn<int>("mit");
+    QTest::addColumn<int>("e0");   // inputs with A0 = 0x0F, A1 = 0x00
+    QTest::addColumn<int>("e1");
+    QTest::newRow("bleibt auf 0") << 1 << 2 << 0 << 0x0B << 0x00;
+    QTest::newRow("bleibt auf 1") << 2 << 9 << 0 << 0x0F << 0x02;
+    QTest::newRow("verbunden") << 3 << 0 << 12 << 0x0E << 0x00;
+    QTest::newRow("offen") << 4 << 7 << 0 << 0x8F << 0x00;
+    QTest::newRow("mit sich selbst") << 3 << 5 << 5 << 0x0F << 0x00;
+}
+
+void TstModSim::fehlerWahl()
+{
+    // Chosen with the keyboard, as a user or the end-to-end test does.
+    QFETCH(int, art);
+    QFETCH(int, lei);
+    QFETCH(int, mit);
+    QFETCH(int, e0);
+    QFETCH(int, e1);
+    SimMod sim;
+    ModBus bus(sim);
+    bus.HalA0U = 15;
+    bus.AusKanSch();
+    sim.setRueckkopplung(true);
+    frmModSim w(sim);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!w.cboSimLei->isEnabled());
+    auto waehlen = [](QComboBox* cbo, int n) {
+        cbo->setFocus();
+        QTest::keyClick(cbo, Qt::Key_Home);
+        for (int i = 0; i < n; ++i)
+            QTest::keyClick(cbo, Qt::Key_Down);
+    };
+    waehlen(w.cboSimFeh, art);
+    waehlen(w.cboSimLei, lei);
+    if (w.cboSimMit->isEnabled())
+        waehlen(w.cboSimMit, mit);
+    bus.EinKanLes();
+    QCOMPARE(bus.HalE0U + 16 * bus.HalE0O, e0);
+    QCOMPARE(bus.HalE1U + 16 * bus.HalE1O, e1);
+    QCOMPARE(SchWer(w.cheSimE0), e0);
+    QCOMPARE(w.cboSimMit->isEnabled(), art == 3);
+    QCOMPARE(w.cboSimFeh->currentIndex(), art);  // a short with itself stays chosen, as no fault
+
+    // "kein Fehler" takes it away.
+    waehlen(w.cboSimFeh, 0);
+    QVERIFY(sim.fehler().empty());
+    QCOMPARE(int(sim.eingang(0)), 0x0F);
 }
 
 QTEST_MAIN(TstModSim)
