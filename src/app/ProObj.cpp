@@ -15,8 +15,11 @@
 #include "windows/frmQueCod.h"
 #include "windows/frmSofMod.h"
 #include "windows/frmStartBild.h"
+#include "wiring/frmVerTes.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -113,6 +116,16 @@ void ProObj::SimZeigen()
     sim_->show();
 }
 
+// The fourth menu after "Information", for the additions' windows.
+QMenu* ProObj::MenExt()
+{
+    if (auto* men = kan_->menuBar()->findChild<QMenu*>(QStringLiteral("MenExt")))
+        return men;
+    QMenu* men = kan_->menuBar()->addMenu(QStringLiteral("E&xtras"));
+    men->setObjectName(QStringLiteral("MenExt"));
+    return men;
+}
+
 void ProObj::verbinden()
 {
     frmKanalSteu* kan = kan_;
@@ -134,6 +147,16 @@ void ProObj::verbinden()
     });
     connect(kan->MenQueCod(), &QAction::triggered, this, [this] {
         umg_.reg.oeffnen(QStringLiteral("frmQueCod"), [this] { return new frmQueCod(umg_); });
+    });
+    QAction* verTes = MenExt()->addAction(QStringLiteral("&Verdrahtungstest…"));
+    verTes->setObjectName(QStringLiteral("MenVerTes"));
+    connect(verTes, &QAction::triggered, this, [this] {
+        umg_.reg.oeffnen(QStringLiteral("frmVerTes"), [this] {
+            // The test takes the bus for itself: the channel window waits.
+            auto* dlg = new frmVerTes(*mod_, kan_);
+            dlg->setWindowModality(Qt::WindowModal);
+            return dlg;
+        });
     });
     for (QPushButton* knopf : {kan->cmdProEdi(), kan->cmdProSch(), kan->cmdProSta()}) {
         connect(knopf, &QPushButton::clicked, this, [this] {

@@ -14,6 +14,7 @@
 class EinSteKom;
 class KanMod;
 class ModBus;
+class QMenu;
 
 class ProObj : public QObject {
     Q_OBJECT
@@ -35,6 +36,7 @@ public:
 private:
     void verbinden();
     void SimZeigen();
+    QMenu* MenExt();
 
     PorWahl wahl_;
     QtMelPra mel_;

@@ -2,6 +2,7 @@
 // The wiring test's analysis: which of the 16 output lines reaches its
 // input through the test plug (A0 -> E0, A1 -> E1), and what is wrong with
 // those that do not. Line 0..7 is A0.0..A0.7, line 8..15 A1.0..A1.7.
+#include <QMetaType>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -48,3 +49,4 @@ QString VerLeiNam(int lei);
 QString VerTex(const VerLei& lei);
 // The summary line under the report.
 QString VerSum(const VerBer& ber);
+Q_DECLARE_METATYPE(VerBer)
