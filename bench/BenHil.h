@@ -106,12 +106,6 @@ inline void Warten(int msek)
     schleife.exec();
 }
 
-// The program's own start settings that matter for painting.
-inline void SchEin()
-{
-    QFont::insertSubstitution(QStringLiteral("Quartz"), QStringLiteral("DSEG7 Classic"));
-}
-
 // Counts paint events per widget, for every widget of the application.
 class MalZae final : public QObject {
 public:

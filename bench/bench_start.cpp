@@ -64,7 +64,6 @@ int Kind(int argc, char** argv, int fd)
     QTranslator qtDe;
     if (qtDe.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtDe);
-    SchEin();
     ErsMal ersMal(fd);
     ProObj programm(std::move(wahl));
     programm.starten();

@@ -96,7 +96,6 @@ int main(int argc, char** argv)
 {
     DauerSek = std::stod(ArgNeh(argc, argv, "dauer", "10"));
     QApplication app(argc, argv);
-    SchEin();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

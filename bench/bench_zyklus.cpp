@@ -147,7 +147,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SchEin();
     Fenster f;
     fen = &f;
     using benchmark::RegisterBenchmark;

@@ -39,7 +39,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SchEin();
 
     SimPro p(true);
     SimMod* sim = p.sim;

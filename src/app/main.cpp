@@ -67,9 +67,6 @@ int main(int argc, char** argv)
     if (qtDe.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtDe);
 
-    // The seven-segment font of the byte displays.
-    QFont::insertSubstitution(QStringLiteral("Quartz"), QStringLiteral("DSEG7 Classic"));
-
     ProObj programm(std::move(wahl));
     programm.starten();
     return app.exec();

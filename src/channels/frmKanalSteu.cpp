@@ -166,16 +166,6 @@ QLabel* Bes(QWidget* eltern, const QString& text, const QString& name, const QFo
     return lbl;
 }
 
-// The seven-segment substitute is wider than the display font the layout
-// was drawn for; it is narrowed until the widest text fits its display.
-QFont PasSch(QFont schrift, const QString& muster, int breite)
-{
-    const int lan = QFontMetrics(schrift).horizontalAdvance(muster);
-    if (lan > breite)
-        schrift.setStretch(std::max(1, 100 * breite / lan));
-    return schrift;
-}
-
 // Opaque label in a background colour.
 void Hin(QLabel* lbl, const QColor& farbe)
 {
@@ -292,11 +282,22 @@ void frmKanalSteu::GruAuf(int16_t gruppe)
         gru.txt[j] = feld;
     }
 
-    const QFont hexSch = PasSch(Quartz(36, true), QStringLiteral("88"), Pix(855) - 2);
-    const QFont dezSch = PasSch(Quartz(15.75, true), QStringLiteral(" 888"), Pix(615) - 2);
+    // The hexadecimal boxes reach up under the column header and down over
+    // the line at 1260, and neighbours touch: each value is drawn inside the
+    // room between header and line, with a margin that keeps it apart from
+    // the next value by more than its two digits are apart.
+    constexpr int AnzAbs = 3;  // gap to header, line and box edge, pixels
+    const QMargins hexRan(8, Pix(360 + 255) - Pix(480) + AnzAbs, 8, Pix(480 + 855) - Pix(1260) + AnzAbs);
+    const QMargins dezRan(0, AnzAbs, AnzAbs, AnzAbs);
+    const QSize hexPla = TwiRec(0, 0, 855, 855).size().shrunkBy(hexRan);
+    const QSize dezPla = TwiRec(0, 0, 615, 375).size().shrunkBy(dezRan);
+    const QFont hexSch = AnzSch(Quartz(36, true), QStringLiteral("88"), hexPla.width(), hexPla.height());
+    const QFont dezSch = AnzSch(Quartz(15.75, true), QStringLiteral("888"), dezPla.width(), dezPla.height());
     gru.hex = Bes(flae, QStringLiteral("00"), Nam(lag.hexName), hexSch, lag.hexL, 480, 855, 855, Qt::AlignCenter);
+    gru.hex->setContentsMargins(hexRan);
     gru.dez = Bes(flae, QStringLiteral("0"), Nam(lag.hexName) + QLatin1Char('D'), dezSch, lag.dezL, 1320, 615, 375,
                   Qt::AlignRight | Qt::AlignVCenter);
+    gru.dez->setContentsMargins(dezRan);
     Hin(gru.dez, FarHelCya);
 }
 

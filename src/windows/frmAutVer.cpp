@@ -35,7 +35,7 @@ frmAutVer::frmAutVer(ProUmg&, QWidget* parent) : QWidget(parent, Qt::Window)
     const auto links = Qt::AlignLeft;
     Label1 = FenBes(this, QStringLiteral("Label1"), QStringLiteral("Ein- und Ausgabemodul"), 210, 210, 3690, 435,
                     Arial(14.25, true), mitte);
-    Label2 = FenBes(this, QStringLiteral("Label2"), QStringLiteral("YRN"), 1155, 525, 1695, 645, Quartz(27.75), mitte);
+    Label2 = FenBes(this, QStringLiteral("Label2"), QStringLiteral("YRN"), 1155, 525, 1695, 645, QuartzBuc(27.75), mitte);
     Label3 = FenBes(this, QStringLiteral("Label3"), QStringLiteral("YRN-WIN V 00"), 945, 1260, 2115, 330,
                     Arial(12, true), mitte);
 
@@ -51,7 +51,7 @@ frmAutVer::frmAutVer(ProUmg&, QWidget* parent) : QWidget(parent, Qt::Window)
     lab4(4, KonStr(), 525, 2835, 3165, 225, Arial(8.25, true), mitte);
     lab4(6, KonOrt(), 525, 3045, 3165, 225, Arial(8.25, true), mitte);
     lab4(7, KonLan(), 525, 3255, 3165, 225, Arial(8.25, true), mitte);
-    lab4(9, QStringLiteral("EMail: ") + KonEMa(), 240, 3465, 3615, 270, Arial(9.75, true), mitte);
+    lab4(9, KonEMaZei(), 240, 3465, 3615, 270, Arial(9.75, true), mitte);
     lab4(5, QStringLiteral("In Zusammenarbeit mit"), 840, 3780, 2325, 330, Arial(9.75, true), mitte);
 
     Image1 = new QLabel(this);

@@ -35,7 +35,7 @@ frmQueCod::frmQueCod(ProUmg&, QWidget* parent) : QWidget(parent, Qt::Window)
     const auto links = Qt::AlignLeft;
     Label1 = FenBes(this, QStringLiteral("Label1"), QStringLiteral("Ein- und Ausgabemodul"), 210, 200, 3690, 435,
                     Arial(14.25, true), mitte);
-    Label2 = FenBes(this, QStringLiteral("Label2"), QStringLiteral("YRN"), 1155, 525, 1695, 645, Quartz(27.75), mitte);
+    Label2 = FenBes(this, QStringLiteral("Label2"), QStringLiteral("YRN"), 1155, 525, 1695, 645, QuartzBuc(27.75), mitte);
 
     auto lab5 = [&](int i, const QString& text, double l, double t, double b, double h, const QFont& f,
                     Qt::Alignment a) {
@@ -63,7 +63,7 @@ frmQueCod::frmQueCod(ProUmg&, QWidget* parent) : QWidget(parent, Qt::Window)
     lab4(4, KonStr(), 3975);
     lab4(6, KonOrt(), 4185);
     lab4(0, KonLan(), 4410);
-    lab4(1, QStringLiteral("EMail: ") + KonEMa(), 4660);
+    lab4(1, KonEMaZei(), 4660);
 
     cmdSchließen = FenKno(this, QStringLiteral("cmdSchließen"), QStringLiteral("Schließen"), 1365, 5280, 1485, 435,
                           Arial(9.75, true));

@@ -139,7 +139,6 @@ class tst_KanalSteu : public QObject {
 private slots:
     void initTestCase()
     {
-        QFont::insertSubstitution(QStringLiteral("Quartz"), QStringLiteral("DSEG7 Classic"));
         vorher = qInstallMessageHandler(meldFil);
     }
 
@@ -174,7 +173,7 @@ private slots:
         QTest::addColumn<QRect>("twips");  // null: position not fixed by the layout
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("schrift");
-        QTest::addColumn<double>("pt");
+        QTest::addColumn<double>("pt");  // 0: sized to its box (tst_anzeigen)
         QTest::addColumn<bool>("fett");
 
         auto zeile = [](const char* name, QRect r, const QString& text, const char* schrift, double pt, bool fett) {
@@ -196,14 +195,14 @@ private slots:
         zeile("shaKanA1_7", {4470, 3690 + 7 * 315, 195, 300}, {}, "Arial", 8.25, false);
         zeile("lblDatWer_0", {7560, 120, 3495, 255}, "Datenwerte", "Arial", 9.75, true);
         zeile("lblDatWer_1", {}, "E1          E0            A1         A0", "Arial", 9.75, true);
-        zeile("lblAnzKanE1", {7560, 480, 855, 855}, "00", "Quartz", 36, true);
-        zeile("lblAnzKanE0", {8400, 480, 855, 855}, "00", "Quartz", 36, true);
-        zeile("lblAnzKanA1", {9360, 480, 855, 855}, "00", "Quartz", 36, true);
-        zeile("lblAnzKanA0", {10200, 480, 855, 855}, "00", "Quartz", 36, true);
-        zeile("lblAnzKanE1D", {7680, 1320, 615, 375}, "0", "Quartz", 15.75, true);
-        zeile("lblAnzKanE0D", {8520, 1320, 615, 375}, "0", "Quartz", 15.75, true);
-        zeile("lblAnzKanA1D", {9480, 1320, 615, 375}, "0", "Quartz", 15.75, true);
-        zeile("lblAnzKanA0D", {10320, 1320, 615, 375}, "0", "Quartz", 15.75, true);
+        zeile("lblAnzKanE1", {7560, 480, 855, 855}, "00", "Quartz", 0, true);
+        zeile("lblAnzKanE0", {8400, 480, 855, 855}, "00", "Quartz", 0, true);
+        zeile("lblAnzKanA1", {9360, 480, 855, 855}, "00", "Quartz", 0, true);
+        zeile("lblAnzKanA0", {10200, 480, 855, 855}, "00", "Quartz", 0, true);
+        zeile("lblAnzKanE1D", {7680, 1320, 615, 375}, "0", "Quartz", 0, true);
+        zeile("lblAnzKanE0D", {8520, 1320, 615, 375}, "0", "Quartz", 0, true);
+        zeile("lblAnzKanA1D", {9480, 1320, 615, 375}, "0", "Quartz", 0, true);
+        zeile("lblAnzKanA0D", {10320, 1320, 615, 375}, "0", "Quartz", 0, true);
         zeile("lblEinKan", {}, "Eingangskanäle", "Arial", 12, true);
         zeile("lblAusKan", {}, "Ausgangskanäle", "Arial", 12, true);
         zeile("cheEinAut", {7680, 2280, 1335, 495}, "Automatik", "Arial", 8.25, false);
@@ -236,7 +235,8 @@ private slots:
         if (!text.isNull())
             QCOMPARE(c->property("text").toString(), text);
         QCOMPARE(c->font().family(), schrift);
-        QCOMPARE(c->font().pointSizeF(), pt);
+        if (pt > 0)
+            QCOMPARE(c->font().pointSizeF(), pt);
         QCOMPARE(c->font().bold(), fett);
     }
 

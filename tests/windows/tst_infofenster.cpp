@@ -1,4 +1,5 @@
 #include "shared/ProUmg.h"
+#include "shared/Schrift.h"
 #include "support/TesMelPra.h"
 #include "windows/FenZen.h"
 #include "windows/frmAutVer.h"
@@ -36,11 +37,6 @@ Q_DECLARE_METATYPE(Mach)
 class TstInfofenster : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QFont::insertSubstitution(QStringLiteral("Quartz"), QStringLiteral("DSEG7 Classic"));
-    }
-
     void fenZenArithmetic_data()
     {
         QTest::addColumn<double>("breTwi");
@@ -139,7 +135,12 @@ private slots:
         QTest::newRow("AutVer Zeile 1") << aut << "Label4_1" << QString::fromUtf8("Inhalt: Steuerung von externen Geräten über");
         QTest::newRow("AutVer zwoelf Blanks") << aut << "Label4_8" << "            die parallele Schnittstelle";
         QTest::newRow("AutVer Kontakt") << aut << "Label4_2" << QString::fromUtf8("Kontaktadresse für Anfragen");
-        QTest::newRow("AutVer EMail") << aut << "Label4_9" << "EMail: kontakt@example.org";
+        // The default contact lines: project, licence, where the installed
+        // system keeps source notes and licence text; no e-mail address.
+        QTest::newRow("AutVer Name") << aut << "Label4_3" << "YRN-WIN-Projekt";
+        QTest::newRow("AutVer Lizenz") << aut << "Label4_4" << "Lizenz: GPL-3.0-or-later";
+        QTest::newRow("AutVer Quellcode") << aut << "Label4_6" << "Quellcode und Lizenztext:";
+        QTest::newRow("AutVer ohne EMail") << aut << "Label4_9" << "";
         QTest::newRow("Titel QueCod") << que << "" << "Information Quellcode";
         QTest::newRow("QueCod Blank am Ende")
             << que << "Label5_0" << QString::fromUtf8("Interessenten an dem bewußt einfach gehaltenen und ");
@@ -150,7 +151,8 @@ private slots:
             << que << "Label4_2"
             << QString::fromUtf8("                Kontaktadresse                für den Bezug des Quellcodes");
         QTest::newRow("QueCod Name") << que << "Label4_3" << "YRN-WIN-Projekt";
-        QTest::newRow("QueCod EMail") << que << "Label4_1" << "EMail: kontakt@example.org";
+        QTest::newRow("QueCod Lizenz") << que << "Label4_4" << "Lizenz: GPL-3.0-or-later";
+        QTest::newRow("QueCod ohne EMail") << que << "Label4_1" << "";
     }
     void texts()
     {
@@ -173,7 +175,8 @@ private slots:
         auto* aut = new frmAutVer(umg_);
         const QFont yrn = aut->Label2->font();
         QCOMPARE(yrn.pointSizeF(), 27.75);
-        QCOMPARE(QFontInfo(yrn).family(), QStringLiteral("DSEG7 Classic"));
+        // Letters in the fourteen-segment cut: seven segments draw no R or N.
+        QCOMPARE(QFontInfo(yrn).family(), QuaBuc);
         QCOMPARE(aut->Label2->text(), QStringLiteral("YRN"));
         const QPixmap logo = aut->Image1->pixmap();
         QVERIFY(!logo.isNull());
