@@ -20,27 +20,21 @@ set(yrn_daten ${CMAKE_INSTALL_DATADIR}/yrn-win)
 set(yrn_res ${PROJECT_SOURCE_DIR}/resources)
 set(yrn_pak ${PROJECT_SOURCE_DIR}/packaging)
 
-if(TARGET yrn-win)
-  install(TARGETS yrn-win RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS yrn-win RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The help texts, read at run time through ../share/yrn-win/ from bin/.
 install(FILES ${yrn_res}/YRN-HSW.txt ${yrn_res}/YRN-HHW.txt DESTINATION ${yrn_daten})
 
 # The pictures (the windows carry them as Qt resources too), without the
 # script that makes them.
-if(EXISTS ${yrn_res}/bilder)
-  install(DIRECTORY ${yrn_res}/bilder DESTINATION ${yrn_daten}
-          FILES_MATCHING PATTERN "*.png" PATTERN "*.jpg" PATTERN "*.bmp")
-endif()
+install(DIRECTORY ${yrn_res}/bilder DESTINATION ${yrn_daten}
+        FILES_MATCHING PATTERN "*.png" PATTERN "*.jpg" PATTERN "*.bmp")
 
 install(FILES ${yrn_pak}/yrn-win.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # The icon in every size there is, already laid out as the hicolor theme.
-if(EXISTS ${yrn_res}/icons/hicolor)
-  install(DIRECTORY ${yrn_res}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
-          FILES_MATCHING PATTERN "yrn-win.png" PATTERN "yrn-win.svg")
-endif()
+install(DIRECTORY ${yrn_res}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
+        FILES_MATCHING PATTERN "yrn-win.png" PATTERN "yrn-win.svg")
 
 # Debian ships man pages compressed.
 find_program(YRN_GZIP gzip REQUIRED)

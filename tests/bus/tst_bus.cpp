@@ -3,7 +3,7 @@
 #include "bus/KanAnz.h"
 #include "bus/KanZyk.h"
 #include "bus/ModBus.h"
-#include "shared/Farben.h"
+#include "shared/FarInd.h"
 
 #include <QtTest>
 #include <array>

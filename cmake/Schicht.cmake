@@ -1,0 +1,20 @@
+# Layers the build enforces. Each library shows the libraries that link it
+# only its own headers, under the name of its folder ("bus/ModBus.h"): its
+# include directory in the build tree holds links to exactly the headers
+# listed among its sources. An include of a layer a library does not link
+# therefore fails to compile, instead of compiling because all of src/ is
+# on every path.
+function(yrn_schicht ziel ordner)
+  get_target_property(quellen ${ziel} SOURCES)
+  set(wurzel ${PROJECT_BINARY_DIR}/schichten/${ziel})
+  file(REMOVE_RECURSE ${wurzel})
+  file(MAKE_DIRECTORY ${wurzel}/${ordner})
+  foreach(q IN LISTS quellen)
+    if(q MATCHES "\\.h$")
+      get_filename_component(name ${q} NAME)
+      get_filename_component(pfad ${q} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      file(CREATE_LINK ${pfad} ${wurzel}/${ordner}/${name} SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${ziel} PUBLIC ${wurzel})
+endfunction()
