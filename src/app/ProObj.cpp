@@ -45,6 +45,11 @@ ProObj::~ProObj()
     delete sim_.data();
 }
 
+void ProObj::hinweisAnh(const QString& text)
+{
+    wahl_.hinweis += (wahl_.hinweis.isEmpty() ? QString() : QStringLiteral("\r\n\r\n")) + text;
+}
+
 void ProObj::starten()
 {
     auto* start = new frmStartBild(umg_, [this] { KanSteuZeigen(); });

@@ -27,6 +27,9 @@ public:
     // Opens the channel window at once (and the module simulator beside it).
     void KanSteuZeigen();
 
+    // A note shown once when the channel window is up (after the port's).
+    void hinweisAnh(const QString& text);
+
     frmKanalSteu* kanSteu() const { return kan_; }
     // The channel model: there from construction on, with or without a window.
     KanMod& modell() { return *mod_; }

@@ -27,13 +27,16 @@ constexpr QtOpt QtOptTab[] = {
 // Options whose value may be left out ("--simulate" or "--simulate=loopback").
 // QCommandLineParser knows no optional values, so the bare form is read as
 // an empty value; a following argument is never taken as its value.
-const QStringList WahlWert = {QStringLiteral("simulate")};
+const QStringList WahlWert = {QStringLiteral("simulate"), QStringLiteral("modbus")};
 
 // The example given when an option lacks its value.
 QString Beispiel(const QString& name)
 {
     if (name == QLatin1String("io-base"))
         return QStringLiteral("--io-base verlangt eine Adresse (Beispiel: --io-base=0xE010).");
+    if (name == QLatin1String("settings"))
+        return QStringLiteral("--settings verlangt eine Programmeinstellungsdatei (Beispiel: "
+                              "--settings=/etc/yrn-win/betrieb.ini).");
     return QStringLiteral("-%1 verlangt einen Wert.").arg(name);
 }
 
@@ -64,9 +67,12 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
     const QCommandLineOption simulate(QStringLiteral("simulate"), QString(), QStringLiteral("MODUS"));
     const QCommandLineOption simDelay(QStringLiteral("simulate-delay"), QString(), QStringLiteral("US"));
     const QCommandLineOption ioBase(QStringLiteral("io-base"), QString(), QStringLiteral("ADRESSE"));
+    const QCommandLineOption modbus(QStringLiteral("modbus"), QString(), QStringLiteral("ADRESSE:PORT"));
+    const QCommandLineOption kopflos(QStringLiteral("headless"));
+    const QCommandLineOption einDat(QStringLiteral("settings"), QString(), QStringLiteral("DATEI"));
     const QCommandLineOption hilfe(QStringList{QStringLiteral("help"), QStringLiteral("h")});
     const QCommandLineOption version(QStringLiteral("version"));
-    p.addOptions({simulate, simDelay, ioBase, hilfe, version});
+    p.addOptions({simulate, simDelay, ioBase, modbus, kopflos, einDat, hilfe, version});
     for (const QtOpt& q : QtOptTab)
         p.addOption(q.wert ? QCommandLineOption(QLatin1String(q.name), QString(), QStringLiteral("WERT"))
                            : QCommandLineOption(QLatin1String(q.name)));
@@ -100,7 +106,8 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
     }
     if (!p.positionalArguments().isEmpty()) {
         o.fehler = QStringLiteral("„%1“: yrn-win nimmt keine Datei und kein weiteres Argument an; "
-                                  "Einstellungsdateien lädt der Dateimanager (Menü „Einstellungen“).")
+                                  "Einstellungsdateien lädt der Dateimanager (Menü „Einstellungen“), "
+                                  "Programmeinstellungen für den Start nennt --settings=DATEI.")
                        .arg(p.positionalArguments().first());
         return o;
     }
@@ -127,6 +134,24 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
             o.por.ioBasis = b;
         } else {
             o.fehler = fehler;
+            return o;
+        }
+    }
+    o.kopflos = p.isSet(kopflos);
+    if (p.isSet(modbus)) {
+        QString fehler;
+        o.modbus = ModAdrLes(p.values(modbus).constLast(), &fehler);
+        if (!o.modbus) {
+            o.fehler = fehler;
+            return o;
+        }
+    } else if (o.kopflos) {
+        o.modbus = ModZie();
+    }
+    if (p.isSet(einDat)) {
+        o.einDat = p.value(einDat);
+        if (o.einDat.isEmpty()) {
+            o.fehler = Beispiel(QStringLiteral("settings"));
             return o;
         }
     }
@@ -166,6 +191,15 @@ QString HilTex()
         "                        Mikrosekunden (1 wie eine ISA- oder LPC-Schnittstelle)\n"
         "  --io-base=ADRESSE     Basisadresse der parallelen Schnittstelle, hexadezimal\n"
         "                        (Standard 0x378; z. B. 0xE010 für eine PCIe-Karte)\n"
+        "  --modbus[=ADRESSE:PORT]\n"
+        "                        Modbus-TCP-Server starten (ohne Wert 127.0.0.1:1502);\n"
+        "                        IPv6 in eckigen Klammern, z. B. --modbus=[::1]:1502\n"
+        "  --headless            ohne Fenster laufen: nur Kanäle, Zyklen und der\n"
+        "                        Modbus-Server (Standard 127.0.0.1:1502); Hinweise auf\n"
+        "                        die Standardfehlerausgabe, Ende mit SIGTERM oder Strg+C\n"
+        "  --settings=DATEI      Programmeinstellungsdatei (*.ini des Programms) beim\n"
+        "                        Start anwenden: Automatikbetrieb und Zeitintervalle;\n"
+        "                        eine Seite mit Automatikbetrieb 1 läuft sofort an\n"
         "  --help                diese Hilfe anzeigen\n"
         "  --version             Version anzeigen\n"
         "  --                    Ende der Optionen\n"
@@ -173,6 +207,16 @@ QString HilTex()
         "Werte stehen nach einem Gleichheitszeichen oder als nächstes Argument\n"
         "(--io-base=0xE010 oder --io-base 0xE010). Die Standardoptionen von Qt gelten\n"
         "ebenfalls, z. B. -platform NAME, -style NAME, -display ANZEIGE, -reverse.\n"
+        "\n"
+        "Modbus TCP kennt keine Anmeldung und keine Verschlüsselung: wer den Port\n"
+        "erreicht, liest alle Eingänge und schaltet alle Ausgänge. Eine andere Adresse\n"
+        "als 127.0.0.1 (etwa 0.0.0.0 für alle Netze) nur in einem vertrauenswürdigen\n"
+        "Netz und hinter einer Firewall angeben.\n"
+        "  Spulen 0–15           A0.0–A0.7, A1.0–A1.7 (lesen/schreiben)\n"
+        "  Diskrete Eingänge 0–15  E0.0–E0.7, E1.0–E1.7\n"
+        "  Halteregister 0–1     A0, A1 als Byte 0–255 (lesen/schreiben)\n"
+        "  Eingangsregister 0–1  E0, E1 als Byte\n"
+        "  Eingangsregister 2–3  erreichte Zyklen pro Sekunde der Ein- und Ausgangsseite\n"
         "\n"
         "Das Modul wird direkt über die Register der Schnittstelle angesprochen\n"
         "(Linux auf x86-PCs). Dazu braucht das Programm einmalig die Fähigkeit\n"

@@ -4,14 +4,19 @@
 // and the privilege drop come first). Qt's own options are accepted and
 // handed on to the application object in the form Qt reads.
 #include "app/PorWah.h"
+#include "remote/ModAdr.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 struct ProOpt {
     PorOpt por;           // backend: --simulate[=loopback], --io-base
     bool hilfe = false;   // --help, -h
     bool version = false; // --version
+    std::optional<ModZie> modbus;  // --modbus[=ADRESSE:PORT]; --headless implies the default
+    bool kopflos = false;          // --headless
+    QString einDat;                // --settings=DATEI: program settings applied at start
     // Qt's options (-platform NAME, -style NAME, -display X, ...) as
     // separate "-name" "value" arguments, for the application object.
     QStringList qtArgs;

@@ -1,8 +1,12 @@
 // YRN-WIN: drives an I/O module on the parallel port.
 #include "app/PorWah.h"
 #include "app/ProObj.h"
+#include "app/KopLau.h"
 #include "app/ProOpt.h"
 #include "app/SicUmg.h"
+#include "app/SigEnd.h"
+#include "app/StaEin.h"
+#include "remote/ModSer.h"
 #include "bus/PortIo.h"
 
 #include <QApplication>
@@ -11,6 +15,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -46,6 +51,19 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Read as the user, after the drop, and checked before anything runs.
+    std::optional<StaEin> staEin;
+    if (!opt.einDat.isEmpty()) {
+        QString fehler;
+        staEin = StaEinLes(opt.einDat, &fehler);
+        if (!staEin) {
+            std::fprintf(stderr, "yrn-win: %s\n", fehler.toLocal8Bit().constData());
+            return 2;
+        }
+    }
+    if (opt.kopflos)
+        return KopLauf(argc, argv, std::move(wahl), *opt.modbus, staEin);
+
     // The application object sees the program name and Qt's own options only,
     // in the form Qt reads them.
     std::vector<QByteArray> qtText{QByteArray(argv[0])};
@@ -68,6 +86,21 @@ int main(int argc, char** argv)
         QApplication::installTranslator(&qtDe);
 
     ProObj programm(std::move(wahl));
+    if (staEin) {
+        programm.umg().var.AdrParSch = staEin->AdrParSch;
+        StaEinAnw(programm.modell(), *staEin);
+    }
+    // Declared after the program object, so it goes first at the end.
+    std::unique_ptr<ModSer> modbus;
+    if (opt.modbus) {
+        modbus = std::make_unique<ModSer>(programm.modell());
+        QString fehler;
+        if (!modbus->starten(opt.modbus->adr, opt.modbus->port, &fehler)) {
+            modbus.reset();
+            programm.hinweisAnh(fehler);
+        }
+    }
+    SigEndEin(app);
     programm.starten();
     return app.exec();
 }

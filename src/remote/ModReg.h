@@ -1,0 +1,66 @@
+#pragma once
+// The Modbus register map of the module, as pure functions: a request PDU
+// (function code and data) is checked and decoded, its effect on the
+// outputs computed and the answer built. No sockets, no model here.
+//
+//   coils 0..15              A0.0..A0.7, A1.0..A1.7 (read/write)
+//   discrete inputs 0..15    E0.0..E0.7, E1.0..E1.7
+//   holding registers 0..1   A0, A1 as bytes (read/write, 0..255)
+//   input registers 0..1     E0, E1 as bytes
+//   input registers 2..3     cycles per second of the input / output side
+#include <QByteArray>
+#include <cstdint>
+#include <vector>
+
+enum class ModTab : uint8_t { Spulen, EinBits, HalReg, EinReg };
+
+// Exception codes of the answers.
+inline constexpr uint8_t ModAusFkt = 0x01;  // function not supported
+inline constexpr uint8_t ModAusAdr = 0x02;  // address outside the table
+inline constexpr uint8_t ModAusWer = 0x03;  // quantity, value or length not allowed
+
+// Function codes served.
+inline constexpr uint8_t ModFktSpuLes = 0x01;  // read coils
+inline constexpr uint8_t ModFktBitLes = 0x02;  // read discrete inputs
+inline constexpr uint8_t ModFktHalLes = 0x03;  // read holding registers
+inline constexpr uint8_t ModFktEinLes = 0x04;  // read input registers
+inline constexpr uint8_t ModFktSpuSch = 0x05;  // write single coil
+inline constexpr uint8_t ModFktRegSch = 0x06;  // write single register
+inline constexpr uint8_t ModFktSpuMeh = 0x0F;  // write multiple coils
+inline constexpr uint8_t ModFktRegMeh = 0x10;  // write multiple registers
+
+// Entries of a table.
+int ModTabGro(ModTab tab);
+
+struct ModAnf {
+    uint8_t fkt = 0;
+    uint8_t ausnahme = 0;  // exception to answer with; 0: the request is good
+    ModTab tab = ModTab::Spulen;
+    bool schreiben = false;
+    uint16_t adr = 0;
+    uint16_t anz = 0;
+    std::vector<uint16_t> werte;  // writes: per coil 0 or 1, per register 0..255
+};
+
+// Checks a request in the order Modbus prescribes: function (01), then
+// length and quantity (03), then the address range (02), then the values (03).
+ModAnf ModAnfLes(uint8_t fkt, const QByteArray& daten);
+
+// What a request reads or changes of the channels.
+struct ModSta {
+    uint8_t e0 = 0, e1 = 0, a0 = 0, a1 = 0;
+    uint16_t einRate = 0, ausRate = 0;  // cycles per second, 0 when not running
+};
+
+// True when the answer contains input bits or bytes (E0, E1), which are
+// read fresh from the module unless the input side runs automatically.
+bool ModEinNoe(const ModAnf& anf);
+
+// The outputs after a good write request; other requests leave them.
+ModSta ModSchAnw(const ModAnf& anf, ModSta sta);
+
+// The data of the answer to a good request (without the function code).
+QByteArray ModAntDat(const ModAnf& anf, const QByteArray& anfDat, const ModSta& sta);
+
+// A cycle rate as an input register: rounded, at most 65535.
+uint16_t ModRatReg(double zykProSek);

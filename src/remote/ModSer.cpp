@@ -1,0 +1,144 @@
+#include "remote/ModSer.h"
+
+#include "modell/KanMod.h"
+#include "remote/ModReg.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+qint64 JetztMs()
+{
+    static QElapsedTimer uhr = [] {
+        QElapsedTimer u;
+        u.start();
+        return u;
+    }();
+    return uhr.elapsed();
+}
+
+// Why a listening socket could not be opened, and what to do, in German.
+QString BinGru(const QHostAddress& adr, quint16 port)
+{
+    QTcpServer probe;
+    const QString ziel = (adr.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("[%1]:%2")
+                                                                           : QStringLiteral("%1:%2"))
+                             .arg(adr.toString())
+                             .arg(port);
+    QString grund;
+    if (probe.listen(adr, port)) {
+        grund = QStringLiteral("unbekannter Fehler");
+    } else {
+        switch (probe.serverError()) {
+        case QAbstractSocket::AddressInUseError:
+            grund = QStringLiteral("der Port ist schon belegt (läuft das Programm ein zweites Mal oder ein "
+                                   "anderer Modbus-Server?). Abhilfe: einen anderen Port wählen, z. B. "
+                                   "--modbus=%1:1503")
+                        .arg(adr.toString());
+            break;
+        case QAbstractSocket::SocketAddressNotAvailableError:
+            grund = QStringLiteral("diese Adresse gehört zu keiner Netzwerkschnittstelle des Rechners. "
+                                   "Abhilfe: eine eigene Adresse angeben (siehe „ip address“) oder "
+                                   "127.0.0.1");
+            break;
+        case QAbstractSocket::SocketAccessError:
+            grund = QStringLiteral("Ports unter 1024 darf nur ein Programm mit Administratorrechten öffnen. "
+                                   "Abhilfe: einen Port ab 1024 wählen, z. B. 1502");
+            break;
+        default:
+            grund = probe.errorString();
+            break;
+        }
+    }
+    return QStringLiteral("Der Modbus-Server kann %1 nicht öffnen: %2. Das Programm läuft ohne Modbus-Server "
+                          "weiter.")
+        .arg(ziel, grund);
+}
+
+}  // namespace
+
+class ModSer::Beobachter : public QModbusTcpConnectionObserver {
+public:
+    explicit Beobachter(ModSer& ser) : ser_(ser) {}
+    bool acceptNewConnection(QTcpSocket* neu) override { return ser_.annehmen(neu); }
+
+private:
+    ModSer& ser_;
+};
+
+ModSer::ModSer(KanMod& mod, QObject* parent) : QModbusTcpServer(parent), mod_(mod)
+{
+    // Qt answers exactly one unit identifier; 1 is what mbpoll, Node-RED and
+    // most PLC tools send by default.
+    setServerAddress(ModEinKen);
+    installConnectionObserver(new Beobachter(*this));
+    connect(this, &QModbusTcpServer::modbusClientDisconnected, this,
+            [this](QTcpSocket* weg) { aktiv_.remove(weg); });
+}
+
+ModSer::~ModSer()
+{
+    disconnectDevice();
+}
+
+bool ModSer::starten(const QHostAddress& adr, quint16 port, QString* fehler)
+{
+    setConnectionParameter(QModbusDevice::NetworkAddressParameter, adr.toString());
+    setConnectionParameter(QModbusDevice::NetworkPortParameter, port);
+    if (connectDevice() && state() == QModbusDevice::ConnectedState)
+        return true;
+    disconnectDevice();
+    if (fehler)
+        *fehler = BinGru(adr, port);
+    return false;
+}
+
+bool ModSer::annehmen(QTcpSocket* neu)
+{
+    if (aktiv_.size() >= VerMax) {
+        auto stil = aktiv_.begin();
+        for (auto it = aktiv_.begin(); it != aktiv_.end(); ++it)
+            if (it.value() < stil.value())
+                stil = it;
+        QTcpSocket* alt = stil.key();
+        aktiv_.erase(stil);
+        alt->abort();
+    }
+    aktiv_.insert(neu, JetztMs());
+    connect(neu, &QTcpSocket::readyRead, this, [this, neu] {
+        if (auto it = aktiv_.find(neu); it != aktiv_.end())
+            it.value() = JetztMs();
+    });
+    return true;
+}
+
+QModbusResponse ModSer::processRequest(const QModbusPdu& request)
+{
+    const auto fkt = request.functionCode();
+    const ModAnf anf = ModAnfLes(uint8_t(fkt), request.data());
+    if (anf.ausnahme)
+        return QModbusExceptionResponse(fkt, QModbusExceptionResponse::ExceptionCode(anf.ausnahme));
+
+    const auto stand = [this] {
+        ModSta s;
+        s.e0 = mod_.wert(Kanal::E0);
+        s.e1 = mod_.wert(Kanal::E1);
+        s.a0 = mod_.wert(Kanal::A0);
+        s.a1 = mod_.wert(Kanal::A1);
+        s.einRate = ModRatReg(mod_.ein().zykProSek());
+        s.ausRate = ModRatReg(mod_.aus().zykProSek());
+        return s;
+    };
+    if (ModEinNoe(anf) && !mod_.ein().laeuft())
+        mod_.einZyk();  // as "Handbetrieb" on the input side
+    if (anf.schreiben) {
+        const ModSta neu = ModSchAnw(anf, stand());
+        mod_.ausWertSet(Kanal::A0, neu.a0);
+        mod_.ausWertSet(Kanal::A1, neu.a1);
+        if (!mod_.aus().laeuft())
+            mod_.ausZyk();  // as "Handbetrieb"; a running side sends it at its next tick
+    }
+    return QModbusResponse(fkt, ModAntDat(anf, request.data(), stand()));
+}
