@@ -26,7 +26,7 @@ std::optional<StaEin> StaEinTex(const QString& tex, QString* fehler)
         if (!zahl || *zahl < fe.min || *zahl > fe.max) {
             *fehler = QStringLiteral("Falsche Initialisierung! (Defaultwerte einstellen) – [%1]: „%2“ ist kein "
                                      "Wert von %3 bis %4.")
-                          .arg(QLatin1String(fe.name), fe.text.trimmed())
+                          .arg(QString::fromUtf8(fe.name), fe.text.trimmed())
                           .arg(fe.min)
                           .arg(fe.max);
             return std::nullopt;

@@ -18,6 +18,8 @@ private slots:
     void optionen();
     void verzoegerung_data();
     void verzoegerung();
+    void modbus_data();
+    void modbus();
     void hilfe();
     void sichereUmgebung();
     void simuliertOhnePort();
@@ -133,11 +135,57 @@ void TstPorOpt::verzoegerung()
     QCOMPARE(qint64(o.por.simZugDau.count()), ns);
 }
 
+void TstPorOpt::modbus_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("ziel");    // where the server listens; empty: no server
+    QTest::addColumn<bool>("kopflos");
+    QTest::addColumn<QString>("fehler");  // start of the German message
+
+    const auto z = [](const char* name, QStringList args, const char* ziel, bool kopflos, const char* fehler) {
+        QTest::newRow(name) << args << QString::fromUtf8(ziel) << kopflos << QString::fromUtf8(fehler);
+    };
+    z("none", {}, "", false, "");
+    z("bare --modbus", {"--modbus"}, "127.0.0.1:1502", false, "");
+    z("bare --modbus takes no following argument", {"--modbus", "--simulate"}, "127.0.0.1:1502", false, "");
+    z("address and port", {"--modbus=0.0.0.0:5020"}, "0.0.0.0:5020", false, "");
+    z("separate value", {"--modbus", "192.168.1.7:1502"}, "", false, "„192.168.1.7:1502“: yrn-win nimmt keine");
+    z("address alone", {"--modbus=10.0.0.2"}, "10.0.0.2:1502", false, "");
+    z("port alone", {"--modbus=:1503"}, "127.0.0.1:1503", false, "");
+    z("IPv6", {"--modbus=[::1]:1502"}, "[::1]:1502", false, "");
+    z("localhost", {"--modbus=localhost:1502"}, "127.0.0.1:1502", false, "");
+    z("headless implies the server", {"--headless"}, "127.0.0.1:1502", true, "");
+    z("headless with address", {"--headless", "--modbus=127.0.0.1:15030"}, "127.0.0.1:15030", true, "");
+    z("port 0", {"--modbus=127.0.0.1:0"}, "", false, "--modbus: der Port „0“ liegt nicht zwischen 1 und 65535.");
+    z("port too big", {"--modbus=:65536"}, "", false, "--modbus: der Port „65536“");
+    z("host name", {"--modbus=modul.local:1502"}, "", false, "--modbus: „modul.local:1502“ ist keine Angabe ADRESSE:PORT");
+    z("bare IPv6", {"--modbus=::1"}, "", false, "--modbus: „::1“ ist keine Angabe");
+    z("IPv4 in brackets", {"--modbus=[127.0.0.1]:1502"}, "", false, "--modbus: „[127.0.0.1]:1502“");
+    z("missing port", {"--modbus=127.0.0.1:"}, "", false, "--modbus: „127.0.0.1:“");
+    z("settings without file", {"--settings="}, "", false, "--settings verlangt eine Programmeinstellungsdatei");
+    z("value to --headless", {"--headless=1"}, "", false, "--headless nimmt keinen Wert an.");
+}
+
+void TstPorOpt::modbus()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, ziel);
+    QFETCH(bool, kopflos);
+    QFETCH(QString, fehler);
+    const ProOpt o = ProOptLes(args);
+    QVERIFY2(fehler.isEmpty() ? o.fehler.isEmpty() : o.fehler.startsWith(fehler), qPrintable(o.fehler));
+    if (!fehler.isEmpty())
+        return;
+    QCOMPARE(o.modbus ? ModZieTex(*o.modbus) : QString(), ziel);
+    QCOMPARE(o.kopflos, kopflos);
+}
+
 void TstPorOpt::hilfe()
 {
     const QString h = HilTex();
     for (const char* w : {"--simulate", "--simulate=loopback", "--simulate-delay=", "--io-base=", "0x378", "--help",
-                          "--version", "setcap cap_sys_rawio+ep", "-platform", "--"})
+                          "--version", "setcap cap_sys_rawio+ep", "-platform", "--",
+                          "--modbus[=ADRESSE:PORT]", "--headless", "--settings=DATEI", "keine Anmeldung"})
         QVERIFY2(h.contains(QLatin1String(w)), w);
 }
 

@@ -1,0 +1,93 @@
+// A program settings file named at start: its values checked as the
+// window's controls check them, and applied to the two sides.
+#include "app/StaEin.h"
+#include "bus/ModBus.h"
+#include "bus/SimMod.h"
+#include "modell/KanMod.h"
+#include "settings/DatFor.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class TstStaEin : public QObject {
+    Q_OBJECT
+private slots:
+    void werte_data();
+    void werte();
+    void anwenden();
+    void datei();
+};
+
+void TstStaEin::werte_data()
+{
+    QTest::addColumn<QStringList>("felder");  // EinAutWer, AusAutWer, TimEinWer, TimAusWer
+    QTest::addColumn<QList<int>>("werte");    // empty: refused
+    QTest::addColumn<QString>("fehler");
+
+    QTest::newRow("defaults") << QStringList{"0", "0", "1", "1"} << QList<int>{0, 0, 1, 1} << QString();
+    QTest::newRow("automatic, 6000 ms") << QStringList{"1", "1", "6000", "250"} << QList<int>{1, 1, 6000, 250}
+                                        << QString();
+    QTest::newRow("greyed check box") << QStringList{"2", "0", "1", "1"} << QList<int>{2, 0, 1, 1} << QString();
+    QTest::newRow("interval 0") << QStringList{"0", "0", "0", "1"} << QList<int>{}
+                                << QStringLiteral("Falsche Initialisierung! (Defaultwerte einstellen) – "
+                                                  "[Zeitintervall Eingangskanal Automatik]: „0“ ist kein Wert "
+                                                  "von 1 bis 6000.");
+    QTest::newRow("check box 3") << QStringList{"0", "3", "1", "1"} << QList<int>{}
+                                 << QStringLiteral("Falsche Initialisierung! (Defaultwerte einstellen) – "
+                                                   "[Automatikbetrieb für den Ausgangskanal]: „3“");
+    QTest::newRow("interval over 6000") << QStringList{"0", "0", "1", "6001"} << QList<int>{}
+                                        << QStringLiteral("Falsche Initialisierung!");
+}
+
+void TstStaEin::werte()
+{
+    QFETCH(QStringList, felder);
+    QFETCH(QList<int>, werte);
+    QFETCH(QString, fehler);
+    const QString tex = DatTexVer(
+        *DatByt(ProEinTexBau(QStringLiteral("0378"), felder[0], felder[1], felder[2], felder[3])));
+    QString f;
+    const std::optional<StaEin> e = StaEinTex(tex, &f);
+    QCOMPARE(e.has_value(), !werte.isEmpty());
+    if (!e) {
+        QVERIFY2(f.startsWith(fehler), qPrintable(f));
+        return;
+    }
+    QCOMPARE((QList<int>{e->einAut, e->ausAut, e->einInt, e->ausInt}), werte);
+    QCOMPARE(e->AdrParSch, QStringLiteral("0378"));
+}
+
+void TstStaEin::anwenden()
+{
+    // Automatic 1 starts the side at once with its interval; 0 and 2 leave it manual.
+    SimMod sim;
+    ModBus bus(sim);
+    KanMod mod(bus);
+    StaEinAnw(mod, StaEin{QStringLiteral("0378"), 1, 2, 250, 40});
+    QCOMPARE(mod.ein().zustand(), BetSei::Zustand::Lauf);
+    QCOMPARE(mod.ein().taktIntervall(), 250);
+    QCOMPARE(mod.aus().zustand(), BetSei::Zustand::Hand);
+    QCOMPARE(mod.aus().intervall(), int16_t(40));
+}
+
+void TstStaEin::datei()
+{
+    QTemporaryDir dir;
+    QString f;
+    QVERIFY(!StaEinLes(dir.filePath(QStringLiteral("FEHLT.INI")), &f));
+    QVERIFY2(f.startsWith(QStringLiteral("--settings: die Datei „")), qPrintable(f));
+    QVERIFY(!StaEinLes(dir.path(), &f));  // a directory is no settings file
+
+    // A channel-assignment file read as program settings: refused, file named.
+    KanNamen namen;
+    const QString pfad = dir.filePath(QStringLiteral("KANAL.INI"));
+    QFile d(pfad);
+    QVERIFY(d.open(QIODevice::WriteOnly));
+    d.write(*DatByt(KanBelBau(namen).KanBelGes));
+    d.close();
+    QVERIFY(!StaEinLes(pfad, &f));
+    QVERIFY2(f.startsWith(QStringLiteral("--settings: „%1“: Falsche Initialisierung!").arg(pfad)), qPrintable(f));
+}
+
+QTEST_GUILESS_MAIN(TstStaEin)
+#include "tst_staein.moc"

@@ -1,0 +1,193 @@
+// The Modbus server on the channel model, through Qt's own Modbus client:
+// requests act as a user at the window would, with and without automatic
+// operation, and a refused request changes nothing.
+#include "bus/ModBus.h"
+#include "bus/SimMod.h"
+#include "modell/KanMod.h"
+#include "remote/ModSer.h"
+#include "shared/FarInd.h"
+
+#include <QModbusDataUnit>
+#include <QModbusReply>
+#include <QModbusTcpClient>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+constexpr quint16 Port = 15021;
+}
+
+class TstModSer : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void schreibenImHandbetrieb();
+    void schreibenBeiLaufenderAusgabe();
+    void lesenImHandbetrieb();
+    void lesenBeiLaufenderEingabe();
+    void abgelehntAendertNichts();
+    void portBelegt();
+
+private:
+    // Sends a request and waits for the answer; the reply's error and data.
+    QModbusDevice::Error senden(QModbusReply* r, QModbusDataUnit* daten = nullptr,
+                                QModbusPdu::ExceptionCode* code = nullptr);
+    std::unique_ptr<SimMod> sim_;
+    std::unique_ptr<ModBus> bus_;
+    std::unique_ptr<KanMod> mod_;
+    std::unique_ptr<ModSer> ser_;
+    std::unique_ptr<QModbusTcpClient> cli_;
+};
+
+void TstModSer::init()
+{
+    sim_ = std::make_unique<SimMod>();
+    bus_ = std::make_unique<ModBus>(*sim_);
+    mod_ = std::make_unique<KanMod>(*bus_);
+    ser_ = std::make_unique<ModSer>(*mod_);
+    QString fehler;
+    QVERIFY2(ser_->starten(QHostAddress::LocalHost, Port, &fehler), qPrintable(fehler));
+    cli_ = std::make_unique<QModbusTcpClient>();
+    cli_->setConnectionParameter(QModbusDevice::NetworkAddressParameter, QStringLiteral("127.0.0.1"));
+    cli_->setConnectionParameter(QModbusDevice::NetworkPortParameter, Port);
+    cli_->setTimeout(2000);
+    cli_->setNumberOfRetries(0);
+    QVERIFY(cli_->connectDevice());
+    QTRY_COMPARE(cli_->state(), QModbusDevice::ConnectedState);
+}
+
+void TstModSer::cleanup()
+{
+    cli_.reset();
+    ser_.reset();
+    mod_.reset();
+    bus_.reset();
+    sim_.reset();
+}
+
+QModbusDevice::Error TstModSer::senden(QModbusReply* r, QModbusDataUnit* daten, QModbusPdu::ExceptionCode* code)
+{
+    if (!r)
+        return QModbusDevice::UnknownError;
+    if (!r->isFinished()) {
+        QSignalSpy fertig(r, &QModbusReply::finished);
+        fertig.wait(3000);
+    }
+    const QModbusDevice::Error e = r->isFinished() ? r->error() : QModbusDevice::TimeoutError;
+    if (daten)
+        *daten = r->result();
+    if (code)
+        *code = r->rawResult().exceptionCode();
+    r->deleteLater();
+    return e;
+}
+
+void TstModSer::schreibenImHandbetrieb()
+{
+    // The write switches the indicators and runs one output cycle at once.
+    QModbusDataUnit u(QModbusDataUnit::HoldingRegisters, 0, {0x5A, 0xC3});
+    QCOMPARE(senden(cli_->sendWriteRequest(u, ModSer::ModEinKen)), QModbusDevice::NoError);
+    QCOMPARE(mod_->wert(Kanal::A0), uint8_t(0x5A));
+    QCOMPARE(mod_->wert(Kanal::A1), uint8_t(0xC3));
+    QCOMPARE(sim_->ausgang(0), uint8_t(0x5A));
+    QCOMPARE(sim_->ausgang(1), uint8_t(0xC3));
+    QCOMPARE(mod_->dezTex(Kanal::A0), QStringLiteral(" 90"));  // the window's display follows
+
+    // A single coil, as a click on A1.7.
+    QModbusDataUnit c(QModbusDataUnit::Coils, 15, 1);
+    c.setValue(0, 0);
+    QCOMPARE(senden(cli_->sendWriteRequest(c, ModSer::ModEinKen)), QModbusDevice::NoError);
+    QCOMPARE(sim_->ausgang(1), uint8_t(0x43));
+}
+
+void TstModSer::schreibenBeiLaufenderAusgabe()
+{
+    // A running side sends at its next tick, not at the request.
+    mod_->aus().autWertSet(1);
+    mod_->aus().intervallSet(6000);
+    mod_->aus().knopf();
+    QCOMPARE(mod_->aus().zustand(), BetSei::Zustand::Lauf);
+    QModbusDataUnit u(QModbusDataUnit::HoldingRegisters, 1, QList<quint16>{0xC3});
+    QCOMPARE(senden(cli_->sendWriteRequest(u, ModSer::ModEinKen)), QModbusDevice::NoError);
+    QCOMPARE(mod_->wert(Kanal::A1), uint8_t(0xC3));
+    QCOMPARE(sim_->ausgang(1), uint8_t(0));
+    QCOMPARE(mod_->aus().zustand(), BetSei::Zustand::Lauf);
+}
+
+void TstModSer::lesenImHandbetrieb()
+{
+    // The read runs one input cycle first: the current inputs, red marks gone.
+    mod_->einBitKli(Kanal::E1, 7);
+    sim_->setEingang(0, 0x12);
+    sim_->setEingang(1, 0x80);
+    QModbusDataUnit d;
+    QCOMPARE(senden(cli_->sendReadRequest(QModbusDataUnit(QModbusDataUnit::DiscreteInputs, 0, 16),
+                                          ModSer::ModEinKen),
+                    &d),
+             QModbusDevice::NoError);
+    QCOMPARE(d.valueCount(), 16);
+    for (int i = 0; i < 16; ++i)
+        QCOMPARE(d.value(i), quint16((((0x80 << 8) | 0x12) >> i) & 1));
+    QCOMPARE(mod_->farbe(Kanal::E1, 7), int16_t(FarBla));
+    QCOMPARE(mod_->hexTex(Kanal::E0), QStringLiteral("12"));
+}
+
+void TstModSer::lesenBeiLaufenderEingabe()
+{
+    // A running side is not read in between: the last cycle's values; its
+    // rate in input register 2, the idle output side's 0 in register 3.
+    sim_->setEingang(0, 0x21);
+    mod_->ein().autWertSet(1);
+    mod_->ein().intervallSet(20);
+    mod_->ein().knopf();
+    QTRY_COMPARE(mod_->wert(Kanal::E0), uint8_t(0x21));
+    QModbusDataUnit d;
+    QCOMPARE(senden(cli_->sendReadRequest(QModbusDataUnit(QModbusDataUnit::InputRegisters, 2, 2),
+                                          ModSer::ModEinKen),
+                    &d),
+             QModbusDevice::NoError);
+    QVERIFY(d.value(0) > 0);
+    QCOMPARE(d.value(1), quint16(0));
+
+    mod_->ein().stoppen();
+    mod_->ein().intervallSet(6000);
+    mod_->ein().knopf();  // running, next tick in 6 s
+    sim_->setEingang(0, 0x44);
+    QCOMPARE(senden(cli_->sendReadRequest(QModbusDataUnit(QModbusDataUnit::InputRegisters, 0, 2),
+                                          ModSer::ModEinKen),
+                    &d),
+             QModbusDevice::NoError);
+    QCOMPARE(d.value(0), quint16(0x21));
+}
+
+void TstModSer::abgelehntAendertNichts()
+{
+    // 0x5A, then 0x100: the second write is refused as a whole with 03.
+    mod_->ausWertSet(Kanal::A0, 0x0F);
+    QModbusDataUnit u(QModbusDataUnit::HoldingRegisters, 0, {0x5A, 0x100});
+    QModbusPdu::ExceptionCode code{};
+    QCOMPARE(senden(cli_->sendWriteRequest(u, ModSer::ModEinKen), nullptr, &code), QModbusDevice::ProtocolError);
+    QCOMPARE(code, QModbusPdu::IllegalDataValue);
+    QCOMPARE(mod_->wert(Kanal::A0), uint8_t(0x0F));
+    QCOMPARE(sim_->ausgang(0), uint8_t(0));  // no cycle ran
+}
+
+void TstModSer::portBelegt()
+{
+    KanMod zweit(*bus_);
+    ModSer noch(zweit);
+    QString fehler;
+    QVERIFY(!noch.starten(QHostAddress::LocalHost, Port, &fehler));
+    QVERIFY2(fehler.startsWith(QStringLiteral("Der Modbus-Server kann 127.0.0.1:15021 nicht öffnen: der Port ist "
+                                              "schon belegt")),
+             qPrintable(fehler));
+    QVERIFY(fehler.endsWith(QStringLiteral("Das Programm läuft ohne Modbus-Server weiter.")));
+    QVERIFY(!noch.starten(QHostAddress(QStringLiteral("192.0.2.1")), 15022, &fehler));
+    QVERIFY2(fehler.contains(QStringLiteral("gehört zu keiner Netzwerkschnittstelle")), qPrintable(fehler));
+}
+
+QTEST_GUILESS_MAIN(TstModSer)
+#include "tst_modser.moc"
