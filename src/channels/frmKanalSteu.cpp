@@ -1,6 +1,7 @@
 #include "channels/frmKanalSteu.h"
 
 #include "channels/KanWid.h"
+#include "channels/KanZug.h"
 #include "modell/KanMod.h"
 #include "shared/Farben.h"
 #include "shared/FenHil.h"
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -199,6 +201,7 @@ frmKanalSteu::frmKanalSteu(ProUmg& umg, KanMod& mod, QWidget* parent)
     setWindowTitle(QStringLiteral("Kanalsteuerung"));
     Aufbau();
     verbinden();
+    KanZugAuf(*this, mod_);
 }
 
 frmKanalSteu::~frmKanalSteu()
@@ -386,6 +389,10 @@ void frmKanalSteu::MenAuf()
     MenHarMod_ = eintrag(MenInf_, QStringLiteral("H&ardware-Modul"), "MenHarMod");
     MenAutVer_ = eintrag(MenInf_, QStringLiteral("Autoren und &Version"), "MenAutVer");
     MenQueCod_ = eintrag(MenInf_, QStringLiteral("&Quellcode für eigene Entwicklungen"), "MenQueCod");
+    // F1 opens the program help; the menu entry itself stays as it is.
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    f1->setObjectName(QStringLiteral("tasHilPro"));
+    connect(f1, &QShortcut::activated, MenHilPro_, &QAction::trigger);
 }
 
 void frmKanalSteu::TabAuf()
@@ -542,6 +549,16 @@ bool frmKanalSteu::eventFilter(QObject* obj, QEvent* ev)
                 for (int16_t i = 0; i < 8; ++i) {
                     if (fel[static_cast<size_t>(i)] == obj) {
                         txtKan_KeyDown(g, i, TasCod(tas->key()), UmsCod(tas->modifiers()));
+                        // Ctrl+Space switches the field's bit, as a click on
+                        // its indicator would; the field types nothing for it.
+                        if (tas->key() == Qt::Key_Space && tas->modifiers() == Qt::ControlModifier) {
+                            const auto k = static_cast<Kanal>(g);
+                            if (g < 2)
+                                mod_.einBitKli(k, i);
+                            else
+                                mod_.ausBitKli(k, i);
+                            return true;
+                        }
                         return false;  // the key still takes its normal effect
                     }
                 }

@@ -1,0 +1,201 @@
+// The channel window for keyboards and screen readers: Ctrl+Space and F1,
+// the accessible names, the indicators' values and action,
+// and the interval tooltips.
+#include "bus/ModBus.h"
+#include "bus/SimMod.h"
+#include "channels/KanWid.h"
+#include "channels/frmKanalSteu.h"
+#include "modell/KanMod.h"
+#include "shared/FarInd.h"
+#include "shared/ProUmg.h"
+#include "support/TesMelPra.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QAccessibleInterface* Zug(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
+
+}  // namespace
+
+class TstKanZug : public QObject {
+    Q_OBJECT
+
+    SimMod sim_;
+    std::unique_ptr<ModBus> bus_;
+    std::unique_ptr<KanMod> mod_;
+    TesMelPra mel_;
+    ProUmg umg_;
+    std::unique_ptr<frmKanalSteu> w_;
+
+    template <class T>
+    T* kind(const QString& name) const
+    {
+        T* t = w_->findChild<T*>(name);
+        if (!t)
+            qFatal("%s fehlt", qPrintable(name));
+        return t;
+    }
+
+private slots:
+    void init()
+    {
+        bus_ = std::make_unique<ModBus>(sim_);
+        mod_ = std::make_unique<KanMod>(*bus_);
+        umg_.mel = &mel_;
+        w_ = std::make_unique<frmKanalSteu>(umg_, *mod_);
+        w_->show();
+        QApplication::setActiveWindow(w_.get());
+        QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+    }
+    void cleanup()
+    {
+        w_.reset();
+        mod_.reset();
+    }
+
+    void strgLeer_data();
+    void strgLeer();
+    void f1Hilfe();
+    void namen_data();
+    void namen();
+    void anzeigeWertUndAktion();
+    void intervallTipp();
+};
+
+void TstKanZug::strgLeer_data()
+{
+    QTest::addColumn<QString>("feld");
+    QTest::addColumn<QString>("anzeige");
+    QTest::addColumn<int>("kanal");
+    QTest::addColumn<int>("bit");
+    QTest::addColumn<QString>("nachher");  // value text of the bit after one press
+    QTest::newRow("A0.3") << "txtAusKan0_3" << "shaKanA0_3" << int(Kanal::A0) << 3 << "1";
+    QTest::newRow("A1.7") << "txtAusKan1_7" << "shaKanA1_7" << int(Kanal::A1) << 7 << "1";
+    QTest::newRow("E0.0") << "txtEinKan0_0" << "shaKanE0_0" << int(Kanal::E0) << 0 << "markiert";
+    QTest::newRow("E1.5") << "txtEinKan1_5" << "shaKanE1_5" << int(Kanal::E1) << 5 << "markiert";
+}
+
+void TstKanZug::strgLeer()
+{
+    QFETCH(QString, feld);
+    QFETCH(QString, anzeige);
+    QFETCH(int, kanal);
+    QFETCH(int, bit);
+    QFETCH(QString, nachher);
+    const auto k = static_cast<Kanal>(kanal);
+    auto* f = kind<QLineEdit>(feld);
+    f->setFocus();
+    QTest::keyClicks(f, QStringLiteral("Pumpe"));
+    QTest::keyClick(f, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(Zug(kind<KreAnz>(anzeige))->text(QAccessible::Value), nachher);
+    QVERIFY(mod_->farbe(k, static_cast<int16_t>(bit)) != FarWei);
+    for (int i = 0; i < 8; ++i)
+        if (i != bit)
+            QCOMPARE(mod_->farbe(k, static_cast<int16_t>(i)), FarWei);
+    // The field's own typing and the focus stay as they were.
+    QCOMPARE(f->text(), QStringLiteral("Pumpe"));
+    QVERIFY(f->hasFocus());
+    QTest::keyClick(f, Qt::Key_Space);
+    QCOMPARE(f->text(), QStringLiteral("Pumpe "));
+    QTest::keyClick(f, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(mod_->farbe(k, static_cast<int16_t>(bit)), FarWei);
+}
+
+void TstKanZug::f1Hilfe()
+{
+    QSignalSpy hilfe(w_->MenHilPro(), &QAction::triggered);
+    w_->txtEinKan1()[2]->setFocus();
+    QTest::keyClick(w_->txtEinKan1()[2], Qt::Key_F1);
+    QCOMPARE(hilfe.count(), 1);
+    QVERIFY(w_->MenHilPro()->shortcut().isEmpty());  // the menu entry reads as before
+}
+
+void TstKanZug::namen_data()
+{
+    QTest::addColumn<QString>("objekt");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Anzeige A0.3") << "shaKanA0_3" << "A0.3 Ausgang";
+    QTest::newRow("Anzeige E1.0") << "shaKanE1_0" << "E1.0 Eingang";
+    QTest::newRow("Namensfeld") << "txtAusKan1_6" << "A1.6 Name";
+    QTest::newRow("hexadezimal") << "lblAnzKanE1" << "E1 hexadezimal";
+    QTest::newRow("dezimal") << "lblAnzKanA0D" << "A0 dezimal";
+    QTest::newRow("Automatik") << "cheAusAut" << "Automatik Ausgangskanäle";
+    QTest::newRow("Intervall") << "scrTimEin" << "Zeitintervall Eingangskanäle in ms";
+    QTest::newRow("Löschen") << "comKanEinLös" << "Eingangskanäle löschen";
+    QTest::newRow("Handbetrieb") << "comAusHan" << "Ausgangskanäle: Handbetrieb";
+    QTest::newRow("Programm") << "cmdProSta" << "Programm starten";
+}
+
+void TstKanZug::namen()
+{
+    QFETCH(QString, objekt);
+    QFETCH(QString, name);
+    QAccessibleInterface* z = Zug(kind<QWidget>(objekt));
+    QVERIFY(z);
+    QCOMPARE(z->text(QAccessible::Name), name);
+}
+
+void TstKanZug::anzeigeWertUndAktion()
+{
+    // All 32 indicators carry a name of their own and a value.
+    QSet<QString> namen;
+    for (const auto* arr : {&w_->shaKanE0(), &w_->shaKanE1(), &w_->shaKanA0(), &w_->shaKanA1()})
+        for (KreAnz* a : *arr) {
+            QAccessibleInterface* z = Zug(a);
+            namen.insert(z->text(QAccessible::Name));
+            QCOMPARE(z->text(QAccessible::Value), QStringLiteral("0"));
+            QCOMPARE(z->valueInterface()->currentValue().toInt(), 0);
+        }
+    QCOMPARE(namen.size(), 32);
+
+    // The action switches an output bit as a click does; it reaches the
+    // module with the next output cycle.
+    QAccessibleInterface* a03 = Zug(w_->shaKanA0()[3]);
+    QAccessibleActionInterface* akt = a03->actionInterface();
+    QVERIFY(akt);
+    QVERIFY(akt->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    akt->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(a03->text(QAccessible::Value), QStringLiteral("1"));
+    QCOMPARE(w_->lblAnzKanA0()->text(), QStringLiteral("08"));
+    QCOMPARE(Zug(w_->lblAnzKanA0())->text(QAccessible::Description), QStringLiteral("08"));
+    mod_->ausZyk();
+    QCOMPARE(int(sim_.ausgang(0)), 0x08);
+
+    // On an input it marks: read bits go white, the bit turns red.
+    sim_.setEingang(1, 0x01);
+    mod_->einZyk();
+    QAccessibleInterface* e10 = Zug(w_->shaKanE1()[0]);
+    QCOMPARE(e10->text(QAccessible::Value), QStringLiteral("1"));
+    Zug(w_->shaKanE1()[4])->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(e10->text(QAccessible::Value), QStringLiteral("0"));
+    QCOMPARE(Zug(w_->shaKanE1()[4])->text(QAccessible::Value), QStringLiteral("markiert"));
+    QCOMPARE(Zug(w_->shaKanE1()[4])->valueInterface()->currentValue().toInt(), 1);
+}
+
+void TstKanZug::intervallTipp()
+{
+    QScrollBar* scr = w_->scrTimAus();
+    const QRect vorher = scr->geometry();
+    QCOMPARE(scr->toolTip(), QStringLiteral("1 ms"));
+    scr->setFocus();
+    for (int i = 0; i < 5; ++i)
+        scr->triggerAction(QAbstractSlider::SliderSingleStepAdd);  // the arrow, five times 50
+    QCOMPARE(scr->value(), 251);
+    QCOMPARE(scr->toolTip(), QStringLiteral("251 ms"));
+    QCOMPARE(Zug(scr)->text(QAccessible::Description), QStringLiteral("251 ms"));
+    QCOMPARE(scr->geometry(), vorher);
+    QCOMPARE(w_->scrTimEin()->toolTip(), QStringLiteral("1 ms"));
+}
+
+QTEST_MAIN(TstKanZug)
+#include "tst_kanzug.moc"

@@ -1,0 +1,117 @@
+"""Reads the running program's accessibility tree over AT-SPI: the 32
+indicators by name with their values, then switches output bit A0.3
+through its action and waits for the value and the announcement, and
+sets an interval scroll bar."""
+import re
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+FRIST = 30.0
+
+
+def fehler(text):
+    print("FEHLER: " + text, file=sys.stderr)
+    sys.exit(1)
+
+
+def warten(bedingung, sekunden, was):
+    ende = time.monotonic() + sekunden
+    kontext = GLib.MainContext.default()
+    while time.monotonic() < ende:
+        while kontext.iteration(False):
+            pass
+        wert = bedingung()
+        if wert:
+            return wert
+        time.sleep(0.1)
+    fehler(was)
+
+
+def programm():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == "yrn-win":
+            return app
+    return None
+
+
+def alle(wurzel):
+    stapel = [wurzel]
+    while stapel:
+        o = stapel.pop()
+        if o is None:
+            continue
+        yield o
+        try:
+            stapel.extend(o.getChildAtIndex(i) for i in range(o.childCount))
+        except Exception:
+            pass
+
+
+def fenster(app):
+    # The start screen comes and goes first: objects may vanish meanwhile.
+    try:
+        for i in range(app.childCount):
+            o = app.getChildAtIndex(i)
+            if o is not None and o.getRole() == pyatspi.ROLE_FRAME and o.name == "Kanalsteuerung":
+                return o
+    except GLib.Error:
+        pass
+    return None
+
+
+app = warten(programm, FRIST, "das Programm meldet sich nicht am Zugangsbus an")
+kanal = warten(lambda: fenster(app), FRIST, "kein Fenster 'Kanalsteuerung' im Baum")
+
+muster = re.compile(r"^[EA][01]\.[0-7] (Eingang|Ausgang)$")
+anzeigen = {}
+for o in alle(kanal):
+    if muster.match(o.name or ""):
+        anzeigen[o.name] = o
+if len(anzeigen) != 32:
+    fehler("%d Anzeigen gefunden: %s" % (len(anzeigen), sorted(anzeigen)))
+for name, o in anzeigen.items():
+    ausgang = name.endswith("Ausgang")
+    if ausgang != name.startswith("A"):
+        fehler("%s: falsche Seite" % name)
+    if o.queryValue().currentValue != 0 or o.description != "0":
+        fehler("%s: Wert %s / '%s' statt 0" % (name, o.queryValue().currentValue, o.description))
+hex_a0 = next((o for o in alle(kanal) if o.name == "A0 hexadezimal"), None)
+if hex_a0 is None or hex_a0.description != "00":
+    fehler("Anzeige 'A0 hexadezimal' fehlt oder zeigt nicht 00")
+
+# Announcements of A0.3 while its action switches it.
+gemeldet = []
+a03 = anzeigen["A0.3 Ausgang"]
+
+
+def melden(ereignis):
+    if ereignis.source is not None and ereignis.source.name == "A0.3 Ausgang":
+        gemeldet.append(ereignis.type)
+
+
+pyatspi.Registry.registerEventListener(melden, "object:property-change:accessible-value",
+                                       "object:property-change:accessible-description")
+# The program learns of the listener over the bus; give that a moment.
+warten(lambda: time.sleep(0.5) or True, 5, "")
+aktion = a03.queryAction()
+namen = [aktion.getName(i) for i in range(aktion.nActions)]
+if not namen:
+    fehler("A0.3 Ausgang hat keine Aktion")
+aktion.doAction(0)
+warten(lambda: a03.queryValue().currentValue == 1 and a03.description == "1", 10, "A0.3 wird nicht 1")
+warten(lambda: hex_a0.description == "08", 10, "A0 hexadezimal zeigt nicht 08")
+warten(lambda: "object:property-change:accessible-value" in gemeldet, 10,
+       "keine Meldung der Änderung von A0.3: %s" % gemeldet)
+# The interval scroll bar takes a value and says it in ms.
+scr = next((o for o in alle(kanal) if o.name == "Zeitintervall Ausgangskanäle in ms"), None)
+if scr is None:
+    fehler("Bildlaufleiste 'Zeitintervall Ausgangskanäle in ms' fehlt")
+scr.queryValue().currentValue = 250
+warten(lambda: scr.queryValue().currentValue == 250 and scr.description == "250 ms", 10,
+       "Zeitintervall sagt nicht 250 ms: %s" % scr.description)
+print("32 Anzeigen mit Namen und Wert; A0.3 über '%s' geschaltet, gemeldet: %s" % (namen[0], sorted(set(gemeldet))))

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The channel window through the Linux accessibility bus, read by Debian's
+# AT-SPI client (python3-pyatspi) as a screen reader would: a private X
+# server and a private session bus, on which the accessibility bus starts.
+source "$(dirname "$0")/e2e_lib.sh"
+programm=$1
+hier=$(cd "$(dirname "$0")" && pwd)
+
+x_starten
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+exec dbus-run-session -- bash -c '
+  "$1" --simulate >"$2/app.log" 2>&1 &
+  app=$!
+  trap "kill $app 2>/dev/null" EXIT
+  /usr/bin/python3 "$3/zugang.py"
+' _ "$programm" "$E2E_TMP" "$hier"
