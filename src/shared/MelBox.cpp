@@ -2,6 +2,8 @@
 
 #include "shared/ProVar.h"
 
+#include <QAbstractButton>
+#include <QIcon>
 #include <QMessageBox>
 
 int16_t QtMelPra::zeigen(QWidget* eltern, const QString& tex, int16_t sti, const QString& tit)
@@ -14,6 +16,10 @@ int16_t QtMelPra::zeigen(QWidget* eltern, const QString& tex, int16_t sti, const
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
+    // Text-only buttons, as German desktop dialogs have them, whatever icons
+    // the style would add.
+    for (QAbstractButton* knopf : box.buttons())
+        knopf->setIcon(QIcon());
     const int antwort = box.exec();
     if (antwort == QMessageBox::Yes)
         return MelAntJa;

@@ -22,7 +22,7 @@ public:
     virtual int16_t zeigen(QWidget* eltern, const QString& tex, int16_t sti, const QString& tit) = 0;
 };
 
-// The real message box: modal, no icon, German standard buttons.
+// The real message box: modal, no icon, German standard buttons without icons.
 class QtMelPra final : public MelPra {
 public:
     int16_t zeigen(QWidget* eltern, const QString& tex, int16_t sti, const QString& tit) override;

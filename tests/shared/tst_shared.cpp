@@ -7,9 +7,21 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+// A desktop style that puts icons on dialog buttons, as some do.
+class SymSti final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* w, QStyleHintReturn* ret) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, opt, w, ret);
+    }
+};
 
 class TstShared : public QObject {
     Q_OBJECT
@@ -74,7 +86,8 @@ private slots:
         QCOMPARE(erzeugt, 2);
     }
 
-    // The real message box: no icon, the buttons of the style, the answer codes.
+    // The real message box: no icon, text-only buttons even where the style
+    // would put icons on them, the answer codes.
     void meldungsfenster_data()
     {
         QTest::addColumn<int>("stil");
@@ -92,9 +105,15 @@ private slots:
         QString titel, text;
         QMessageBox::Icon symbol = QMessageBox::Warning;
         QMessageBox::StandardButtons knoepfe;
+        QStringList symKno;  // buttons that carry an icon
+        QApplication::setStyle(new SymSti);
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
+            if (!box)
+                return;  // the comparisons below then fail
+            for (QAbstractButton* b : box->buttons())
+                if (!b->icon().isNull())
+                    symKno << b->text();
             titel = box->windowTitle();
             text = box->text();
             symbol = box->icon();
@@ -110,6 +129,7 @@ private slots:
         QCOMPARE(titel, var.MelTit);
         QCOMPARE(text, var.MelTex);
         QCOMPARE(symbol, QMessageBox::NoIcon);
+        QCOMPARE(symKno, QStringList());
         QCOMPARE(knoepfe, stil == 4 ? QMessageBox::Yes | QMessageBox::No : QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 };
