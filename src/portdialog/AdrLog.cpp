@@ -1,5 +1,7 @@
 #include "portdialog/AdrLog.h"
 
+#include <QStringEncoder>
+
 int16_t AdrDezWer(const QString& text)
 {
     uint32_t wert = 0;
@@ -18,9 +20,26 @@ int16_t AdrDezWer(const QString& text)
     return static_cast<int16_t>(static_cast<uint16_t>(wert));
 }
 
+QString AdrGro(const QString& text)
+{
+    QString gro;
+    gro.reserve(text.size());
+    for (QChar c : text) {
+        const QChar g = c.toUpper();
+        bool nimm = g != c;
+        if (nimm && g.unicode() >= 0x80) {
+            QStringEncoder enc("windows-1252");
+            (void)QByteArray(enc.encode(QStringView(&g, 1)));
+            nimm = !enc.hasError();
+        }
+        gro.append(nimm ? g : c);
+    }
+    return gro;
+}
+
 AdrNeu AdrNeuEin(const QString& eingabe)
 {
-    QString feld = eingabe.toUpper();
+    QString feld = AdrGro(eingabe);
     if (feld.size() > 4)
         feld = AdrStd;
     // The length is taken once; after a reset the rest of the default passes.

@@ -25,13 +25,18 @@ inline QString AdrDezTex(const QString& text) { return QString::number(AdrDezWer
 // characters long is replaced by the default.
 inline QString AdrOefWer(const QString& AdrParSch) { return AdrParSch.size() == 4 ? AdrParSch : AdrStd; }
 
+// Upper case, character by character, only where the capital is one
+// character that Windows-1252 stores: "µ" is not made a Greek capital Mu,
+// "ß" not "SS", "ÿ" becomes "Ÿ". The setting has to fit a settings file.
+QString AdrGro(const QString& text);
+
 struct AdrNeu {
     QString feld;       // what the entry field shows afterwards
     QString AdrParSch;  // the accepted setting, four characters
     QString dez;        // the decimal display
 };
 
-// "Neueinstellung": the entry upper-cased; more than four characters or any
+// "Neueinstellung": the entry upper-cased (AdrGro); more than four characters or any
 // refused character give the default; the setting is the field padded with
 // leading zeros to four characters, the field keeps the unpadded text.
 AdrNeu AdrNeuEin(const QString& feld);

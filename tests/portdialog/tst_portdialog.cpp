@@ -40,6 +40,16 @@ private slots:
         QTest::newRow("Unterstrich") << "_1" << "_1" << "00_1" << "0";
         QTest::newRow("Umlaut") << QString::fromUtf8("ä1") << QString::fromUtf8("Ä1") << QString::fromUtf8("00Ä1")
                                 << "0";
+        // Capitals that are one Windows-1252 character only: the setting
+        // must be storable in a settings file.
+        QTest::newRow("Mikro bleibt") << QString::fromUtf8("µ1") << QString::fromUtf8("µ1")
+                                      << QString::fromUtf8("00µ1") << "0";
+        QTest::newRow("sz bleibt") << QString::fromUtf8("aßb") << QString::fromUtf8("AßB")
+                                   << QString::fromUtf8("0AßB") << "10";
+        QTest::newRow("y Trema wird gross") << QString::fromUtf8("ÿ") << QString::fromUtf8("Ÿ")
+                                            << QString::fromUtf8("000Ÿ") << "0";
+        QTest::newRow("Griechisch bleibt") << QString::fromUtf8("α") << QString::fromUtf8("α")
+                                           << QString::fromUtf8("000α") << "0";
     }
     void neueinstellung()
     {
