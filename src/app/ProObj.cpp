@@ -1,4 +1,5 @@
 #include "app/ProObj.h"
+#include "app/SimPla.h"
 
 #include "bus/ModBus.h"
 #include "bus/PortIo.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -91,34 +93,47 @@ void ProObj::SimZeigen()
 {
     sim_ = new frmModSim(*wahl_.sim);
     sim_->setAttribute(Qt::WA_DeleteOnClose);
-    umg_.reg.anmelden(sim_);
-    // Beside the channel window: right, left, below or above, kept on the
-    // screen; where the screen is too small for any of them, the place that
-    // covers least of the channel window (right first).
+    // Not announced to the window registry: the simulator is our own
+    // addition, and a return from it to the channel window is no return from
+    // another of the program's windows (nothing read is applied again).
     sim_->adjustSize();
-    const QRect kan = kan_->frameGeometry();
-    const QSize gro = sim_->frameGeometry().size();
-    const QRect bild = kan_->screen() ? kan_->screen()->availableGeometry() : QRect();
-    const QPoint kandidaten[] = {{kan.right() + 8, kan.top()},
-                                 {kan.left() - gro.width() - 8, kan.top()},
-                                 {kan.left(), kan.bottom() + 8},
-                                 {kan.left(), kan.top() - gro.height() - 8}};
-    QPoint pos = kandidaten[0];
-    qint64 beste = -1;
-    for (QPoint p : kandidaten) {
-        if (!bild.isNull()) {
-            p.setX(std::clamp(p.x(), bild.left(), std::max(bild.left(), bild.right() + 1 - gro.width())));
-            p.setY(std::clamp(p.y(), bild.top(), std::max(bild.top(), bild.bottom() + 1 - gro.height())));
-        }
-        const QRect ueb = QRect(p, gro).intersected(kan);
-        const qint64 flaeche = ueb.isEmpty() ? 0 : qint64(ueb.width()) * ueb.height();
-        if (beste < 0 || flaeche < beste) {
-            beste = flaeche;
-            pos = p;
-        }
-    }
-    sim_->move(pos);
+    // A window manager puts its frame around the channel window before it is
+    // first exposed; the place is worked out then, with the frame known.
+    if (QWindow* fen = kan_->windowHandle(); fen && !fen->isExposed())
+        fen->installEventFilter(this);
+    else
+        SimSetzen();
+}
+
+void ProObj::SimSetzen()
+{
+    if (!sim_ || !kan_ || sim_->isVisible())
+        return;
+    const QRect innen = kan_->geometry();
+    const QRect aussen = kan_->frameGeometry();
+    const QMargins rahmen(innen.left() - aussen.left(), innen.top() - aussen.top(), aussen.right() - innen.right(),
+                          aussen.bottom() - innen.bottom());
+    const QRect bild = kan_->screen() ? kan_->screen()->availableGeometry() : aussen;
+    // The simulator gets the same frame as the channel window.
+    const SimLag lag = SimPla(aussen, sim_->size().grownBy(rahmen), bild);
+    if (lag.kan != aussen.topLeft())
+        kan_->move(lag.kan);
+    sim_->move(lag.sim);
     sim_->show();
+    if (lag.darunter) {
+        kan_->raise();
+        kan_->activateWindow();
+    }
+}
+
+bool ProObj::eventFilter(QObject* obj, QEvent* ev)
+{
+    if (ev->type() == QEvent::Expose && kan_ && obj == kan_->windowHandle() && kan_->windowHandle()->isExposed()) {
+        obj->removeEventFilter(this);
+        // After the expose has been handled, so the frame is in the geometry.
+        QTimer::singleShot(0, this, [this] { SimSetzen(); });
+    }
+    return QObject::eventFilter(obj, ev);
 }
 
 // The fourth menu after "Information", for the additions' windows.

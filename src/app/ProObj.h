@@ -36,9 +36,13 @@ public:
     ModBus& bus() { return *bus_; }
     ProUmg& umg() { return umg_; }
 
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
 private:
     void verbinden();
     void SimZeigen();
+    void SimSetzen();
     QMenu* MenExt();
 
     PorWahl wahl_;

@@ -1,0 +1,71 @@
+#include "app/SimPla.h"
+
+#include <algorithm>
+
+namespace {
+
+// x and y moved the least to bring a rectangle of size gro onto bild.
+QPoint AufBil(QPoint p, const QSize& gro, const QRect& bild)
+{
+    p.setX(std::clamp(p.x(), bild.left(), std::max(bild.left(), bild.left() + bild.width() - gro.width())));
+    p.setY(std::clamp(p.y(), bild.top(), std::max(bild.top(), bild.top() + bild.height() - gro.height())));
+    return p;
+}
+
+qint64 Flae(const QRect& a, const QRect& b)
+{
+    const QRect u = a.intersected(b);
+    return u.isEmpty() ? 0 : qint64(u.width()) * u.height();
+}
+
+}  // namespace
+
+SimLag SimPla(const QRect& kan, const QSize& sim, const QRect& bild)
+{
+    // 1. Beside the channel window as it is.
+    const QPoint neben[] = {{kan.left() + kan.width() + SimAbs, kan.top()},
+                            {kan.left() - SimAbs - sim.width(), kan.top()},
+                            {kan.left(), kan.top() + kan.height() + SimAbs},
+                            {kan.left(), kan.top() - SimAbs - sim.height()}};
+    for (QPoint p : neben) {
+        // Slid along the channel window's edge to stay on the screen.
+        const bool waag = p.y() == kan.top();
+        const QPoint q = AufBil(p, sim, bild);
+        if (waag ? q.x() != p.x() : q.y() != p.y())
+            continue;  // would have to cross the channel window
+        const QRect r(q, sim);
+        if (bild.contains(r) && !r.intersects(kan))
+            return {kan.topLeft(), q, false};
+    }
+
+    // 2. The pair side by side, else one above the other, centred.
+    const int paarBre = kan.width() + SimAbs + sim.width();
+    const int paarHoe = kan.height() + SimAbs + sim.height();
+    if (paarBre <= bild.width() && std::max(kan.height(), sim.height()) <= bild.height()) {
+        const int x = bild.left() + (bild.width() - paarBre) / 2;
+        const QPoint k = AufBil({x, kan.top()}, kan.size(), bild);
+        return {k, AufBil({x + kan.width() + SimAbs, k.y()}, sim, bild), false};
+    }
+    if (paarHoe <= bild.height() && std::max(kan.width(), sim.width()) <= bild.width()) {
+        const int y = bild.top() + (bild.height() - paarHoe) / 2;
+        const QPoint k = AufBil({kan.left(), y}, kan.size(), bild);
+        return {k, AufBil({k.x(), y + kan.height() + SimAbs}, sim, bild), false};
+    }
+
+    // 3. Too small for both: a corner, beneath the channel window.
+    const QPoint ecken[] = {{bild.left() + bild.width() - sim.width(), bild.top() + bild.height() - sim.height()},
+                            {bild.left(), bild.top() + bild.height() - sim.height()},
+                            {bild.left() + bild.width() - sim.width(), bild.top()},
+                            bild.topLeft()};
+    QPoint beste = AufBil(ecken[0], sim, bild);
+    qint64 wenig = Flae(QRect(beste, sim), kan);
+    for (QPoint p : ecken) {
+        p = AufBil(p, sim, bild);
+        const qint64 f = Flae(QRect(p, sim), kan);
+        if (f < wenig) {
+            wenig = f;
+            beste = p;
+        }
+    }
+    return {kan.topLeft(), beste, true};
+}

@@ -1,0 +1,127 @@
+// The module simulator beside the channel window: a table of screens, with
+// and without a window manager's frame, and the activation rule, which a
+// return from the simulator must not trigger.
+#include "app/PorWah.h"
+#include "app/ProObj.h"
+#include "app/SimPla.h"
+#include "bus/PortIo.h"
+#include "settings/DatFor.h"
+#include "sim/frmModSim.h"
+#include "support/TesMelPra.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+class TstSimPla : public QObject {
+    Q_OBJECT
+private slots:
+    void bildschirme_data()
+    {
+        QTest::addColumn<QSize>("bild");     // logical pixels
+        QTest::addColumn<QMargins>("rahmen");  // the window manager's frame
+        QTest::addColumn<bool>("frei");      // room for both windows apart
+        QTest::addColumn<bool>("kanBleibt");  // the channel window stays centred
+        const QMargins ohne, openbox(1, 20, 1, 1);
+        QTest::newRow("1024x768") << QSize(1024, 768) << ohne << true << false;
+        QTest::newRow("1024x768 openbox") << QSize(1024, 768) << openbox << false << true;
+        QTest::newRow("1280x800") << QSize(1280, 800) << ohne << true << false;
+        QTest::newRow("1280x800 openbox") << QSize(1280, 800) << openbox << true << false;
+        QTest::newRow("1366x768") << QSize(1366, 768) << ohne << true << false;
+        QTest::newRow("1366x768 openbox") << QSize(1366, 768) << openbox << true << false;
+        QTest::newRow("1600x1000") << QSize(1600, 1000) << ohne << true << true;
+        QTest::newRow("1600x1000 openbox") << QSize(1600, 1000) << openbox << true << true;
+        // QT_SCALE_FACTOR=2 halves the logical screen.
+        QTest::newRow("1600x1000 Faktor 2") << QSize(800, 500) << ohne << false << true;
+        QTest::newRow("1600x1000 Faktor 2 openbox") << QSize(800, 500) << openbox << false << true;
+    }
+    void bildschirme()
+    {
+        QFETCH(QSize, bild);
+        QFETCH(QMargins, rahmen);
+        QFETCH(bool, frei);
+        QFETCH(bool, kanBleibt);
+        // The windows' own sizes, as the program builds them.
+        TesMelPra mel;
+        PorOpt opt;
+        opt.simulieren = true;
+        PorWahl wahl = PorOef(opt);
+        wahl.hinweis.clear();
+        ProObj pro(std::move(wahl));
+        pro.umg().mel = &mel;
+        pro.KanSteuZeigen();
+        frmModSim* sim = nullptr;
+        QTRY_VERIFY((sim = SimFen()) && sim->isVisible());
+        const QSize kanGro = pro.kanSteu()->size().grownBy(rahmen);
+        const QSize simGro = sim->size().grownBy(rahmen);
+
+        const QRect schirm(QPoint(0, 0), bild);
+        // Centred as the channel window centres itself.
+        const QRect kan(QPoint((bild.width() - kanGro.width()) / 2, (bild.height() - kanGro.height()) / 2), kanGro);
+        const SimLag lag = SimPla(kan, simGro, schirm);
+        const QRect kanNeu(lag.kan, kanGro), simNeu(lag.sim, simGro);
+        QVERIFY2(schirm.contains(simNeu), "Simulator ganz auf dem Bildschirm");
+        QCOMPARE(lag.kan == kan.topLeft(), kanBleibt);
+        if (frei) {
+            QVERIFY2(schirm.contains(kanNeu), "Kanalsteuerung ganz auf dem Bildschirm");
+            QVERIFY2(!simNeu.intersects(kanNeu), "verdeckt nichts");
+            QVERIFY(!lag.darunter);
+        } else {
+            // Beneath the channel window: it hides nothing of it.
+            QVERIFY(lag.darunter);
+        }
+    }
+
+    // A return from the simulator to the channel window applies nothing;
+    // a return from one of the program's windows still does.
+    void simulatorZaehltNichtZurAktivierung()
+    {
+        TesMelPra mel;
+        PorOpt opt;
+        opt.simulieren = true;
+        PorWahl wahl = PorOef(opt);
+        wahl.hinweis.clear();
+        ProObj pro(std::move(wahl));
+        pro.umg().mel = &mel;
+        pro.KanSteuZeigen();
+        frmKanalSteu* kan = pro.kanSteu();
+        frmModSim* sim = nullptr;
+        QTRY_VERIFY((sim = SimFen()) && sim->isVisible());
+        QApplication::setActiveWindow(kan);
+        QTRY_COMPARE(QApplication::activeWindow(), kan);
+
+        KanNamen namen;
+        namen[0][0] = QStringLiteral("Aus der Datei");
+        pro.umg().var.KanBelTex = DatTexVer(*DatByt(KanBelBau(namen).KanBelGes));
+        auto* feld = kan->findChild<QLineEdit*>(QStringLiteral("txtEinKan0_0"));
+        QVERIFY(feld);
+        feld->setText(QStringLiteral("vom Benutzer"));
+
+        QApplication::setActiveWindow(sim);
+        QTRY_COMPARE(QApplication::activeWindow(), sim);
+        QApplication::setActiveWindow(kan);
+        QTRY_COMPARE(QApplication::activeWindow(), kan);
+        QCOMPARE(feld->text(), QStringLiteral("vom Benutzer"));
+
+        kan->MenAdrParSch()->trigger();
+        QWidget* dlg = pro.umg().reg.offen(QStringLiteral("frmParSch"));
+        QVERIFY(dlg);
+        QApplication::setActiveWindow(dlg);
+        QTRY_COMPARE(QApplication::activeWindow(), dlg);
+        QApplication::setActiveWindow(kan);
+        QTRY_COMPARE(QApplication::activeWindow(), kan);
+        QCOMPARE(feld->text().trimmed(), QStringLiteral("Aus der Datei"));
+    }
+
+private:
+    static frmModSim* SimFen()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* s = qobject_cast<frmModSim*>(w))
+                return s;
+        return nullptr;
+    }
+};
+
+QTEST_MAIN(TstSimPla)
+#include "tst_simpla.moc"
