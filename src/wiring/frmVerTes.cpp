@@ -159,6 +159,11 @@ void frmVerTes::cmdVerKop_Click()
 
 void frmVerTes::reject()
 {
-    lau_->abbrechen();
+    // While the test runs, Esc and the window's close button end the test;
+    // a second press closes the dialog.
+    if (lau_->laeuft()) {
+        lau_->abbrechen();
+        return;
+    }
     QDialog::reject();
 }

@@ -32,7 +32,7 @@ public:
     QPushButton *cmdVerSta = nullptr, *cmdVerKop = nullptr, *cmdVerSch = nullptr;
 
 protected:
-    void reject() override;  // Esc and the close button cancel a run first
+    void reject() override;  // Esc and the close button: end a run, else close
 
 private:
     void BerZei(const VerBer& ber);
