@@ -30,8 +30,7 @@ struct SimPro {
         PorWahl wahl = PorOef(opt);
         sim = wahl.sim;
         wahl.hinweis.clear();  // nobody is there to answer it
-        pro = std::make_unique<ProObj>(std::move(wahl));
-        pro->umg().mel = &mel;
+        pro = std::make_unique<ProObj>(std::move(wahl), mel);
         pro->KanSteuZeigen();
         kan = pro->kanSteu();
         Warten(300);  // windows mapped and painted once

@@ -54,8 +54,7 @@ void FensterBen(benchmark::State& st)
         f.write(HilDat(static_cast<int>(st.range(0))));
     }
     StiMel mel;
-    ProUmg umg;
-    umg.mel = &mel;
+    ProUmg umg{mel};
     umg.proVer = ver.path();
     for (auto _ : st) {
         // Loaded as the menu entry loads it: a new window reads the file.

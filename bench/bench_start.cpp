@@ -65,7 +65,8 @@ int Kind(int argc, char** argv, int fd)
     if (qtDe.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtDe);
     ErsMal ersMal(fd);
-    ProObj programm(std::move(wahl));
+    QtMelPra mel;
+    ProObj programm(std::move(wahl), mel);
     programm.starten();
     return app.exec();
 }

@@ -25,13 +25,12 @@ struct Fenster {
     SimMod sim;
     ModBus bus{sim};
     StiMel mel;
-    ProUmg umg;
+    ProUmg umg{mel};
     KanMod mod{bus};
     std::unique_ptr<frmKanalSteu> kan;
 
     Fenster()
     {
-        umg.mel = &mel;
         kan = std::make_unique<frmKanalSteu>(umg, mod);
         kan->show();
         Zeichnen();

@@ -31,9 +31,9 @@
 
 #include <algorithm>
 
-ProObj::ProObj(PorWahl wahl, QObject* parent) : QObject(parent), wahl_(std::move(wahl))
+ProObj::ProObj(PorWahl wahl, MelPra& mel, QObject* parent)
+    : QObject(parent), wahl_(std::move(wahl)), umg_(mel)
 {
-    umg_.mel = &mel_;
     umg_.proVer = QCoreApplication::applicationDirPath();
     bus_ = std::make_unique<ModBus>(*wahl_.port);
     mod_ = std::make_unique<KanMod>(*bus_);
@@ -84,7 +84,7 @@ void ProObj::KanSteuZeigen()
         const QString hinweis = std::exchange(wahl_.hinweis, QString());
         QTimer::singleShot(0, kan_, [this, hinweis] {
             if (kan_)
-                umg_.mel->zeigen(kan_, hinweis, MelStiOk, QStringLiteral("Hinweis"));
+                umg_.mel.zeigen(kan_, hinweis, MelStiOk, QStringLiteral("Hinweis"));
         });
     }
 }

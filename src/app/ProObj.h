@@ -19,7 +19,8 @@ class QMenu;
 class ProObj : public QObject {
     Q_OBJECT
 public:
-    explicit ProObj(PorWahl wahl, QObject* parent = nullptr);
+    // mel shows every message box of the program; it outlives the object.
+    ProObj(PorWahl wahl, MelPra& mel, QObject* parent = nullptr);
     ~ProObj() override;
 
     // The start screen first; it opens the channel window after six seconds.
@@ -46,7 +47,6 @@ private:
     QMenu* MenExt();
 
     PorWahl wahl_;
-    QtMelPra mel_;
     ProUmg umg_;
     std::unique_ptr<ModBus> bus_;
     std::unique_ptr<KanMod> mod_;

@@ -85,7 +85,8 @@ int main(int argc, char** argv)
     if (qtDe.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtDe);
 
-    ProObj programm(std::move(wahl));
+    QtMelPra mel;
+    ProObj programm(std::move(wahl), mel);
     if (staEin) {
         programm.umg().var.AdrParSch = staEin->AdrParSch;
         StaEinAnw(programm.modell(), *staEin);

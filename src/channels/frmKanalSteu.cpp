@@ -588,11 +588,8 @@ void frmKanalSteu::TexZuLan()
     if (v.TexZei.size() <= TexMaxLan)
         return;
     const QString zw = QStringLiteral("\r\n\r\n");
-    v.MelTex = QStringLiteral("Text:") + zw + v.TexZei + zw + QStringLiteral(" ist zu lang!");
-    v.MelSti = QStringLiteral("0");
-    v.MelTit = QStringLiteral("Hinweis");
-    if (umg_.mel)
-        umg_.Mel(this);
+    umg_.Melden(this, QStringLiteral("Text:") + zw + v.TexZei + zw + QStringLiteral(" ist zu lang!"), MelStiOk,
+                QStringLiteral("Hinweis"));
 }
 
 // A field takes the focus only while it can: enabled and shown.
@@ -627,9 +624,7 @@ void frmKanalSteu::Sch_Click()
     ProVar& v = umg_.var;
     v.MelSti = QStringLiteral("4");
     v.MelTit = QStringLiteral("Bestätigung");
-    if (!umg_.mel)
-        return;
-    const int16_t antwort = umg_.mel->zeigen(this, QStringLiteral("       Programm wirklich beenden"),
+    const int16_t antwort = umg_.mel.zeigen(this, QStringLiteral("       Programm wirklich beenden"),
                                              static_cast<int16_t>(v.MelSti.toInt()), v.MelTit);
     if (antwort == MelAntJa)
         close();

@@ -14,10 +14,9 @@ void EinSteKom::MenProEin_Click()
 {
     ProVar& var = umg_.var;
     var.DatArt = 2;
-    var.MelTex = QStringLiteral("Soll eine Grundeinstellung vorgenommen werden?");
-    var.MelSti = QString::number(MelStiJaNein);
-    var.MelTit = QStringLiteral("Initialisierung");
-    if (umg_.Mel(&kan_) == MelAntJa) {
+    if (umg_.Melden(&kan_, QStringLiteral("Soll eine Grundeinstellung vorgenommen werden?"), MelStiJaNein,
+                    QStringLiteral("Initialisierung"))
+        == MelAntJa) {
         var.AdrParSch = QStringLiteral("0378");
         var.EinAutWer = QStringLiteral("0");
         var.AusAutWer = QStringLiteral("0");
@@ -97,7 +96,7 @@ void EinSteKom::ProEinAnw()
                     && schritt(var.TimEinWer, [&mod](int16_t w) { return mod.ein().intervallSet(w); })
                     && schritt(var.TimAusWer, [&mod](int16_t w) { return mod.aus().intervallSet(w); });
     if (!ok)
-        Melden(QStringLiteral("Falsche Initialisierung! (Defaultwerte einstellen)"), MelStiOk,
+        umg_.Melden(&kan_, QStringLiteral("Falsche Initialisierung! (Defaultwerte einstellen)"), MelStiOk,
                QStringLiteral("Hinweis"));
 }
 
@@ -129,16 +128,8 @@ void EinSteKom::NichtDarstMel(const QString& zeile)
         else
             zeichen << QStringLiteral("„%1“").arg(QString::fromUcs4(&z, 1));
     }
-    Melden(QStringLiteral("Text:\r\n\r\n") + zeile
+    umg_.Melden(&kan_, QStringLiteral("Text:\r\n\r\n") + zeile
                + QStringLiteral("\r\n\r\n enthält Zeichen, die eine Einstellungsdatei nicht speichern kann: ")
                + zeichen.join(QStringLiteral(", ")),
            MelStiOk, QStringLiteral("Hinweis"));
-}
-
-void EinSteKom::Melden(const QString& tex, int16_t sti, const QString& tit)
-{
-    umg_.var.MelTex = tex;
-    umg_.var.MelSti = QString::number(sti);
-    umg_.var.MelTit = tit;
-    umg_.Mel(&kan_);
 }

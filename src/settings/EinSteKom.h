@@ -29,7 +29,6 @@ public:
 
 private:
     void DatManOef();
-    void Melden(const QString& tex, int16_t sti, const QString& tit);
     // A line that a settings file cannot store, with the offending characters.
     void NichtDarstMel(const QString& zeile);
 

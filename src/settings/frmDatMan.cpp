@@ -366,18 +366,6 @@ void frmDatMan::EinMel()
     Melden(QStringLiteral("Bitte Eingabe kontrollieren"), MelStiOk, Hinweis);
 }
 
-void frmDatMan::Melden(const QString& tex, int16_t sti, const QString& tit)
-{
-    umg_.var.MelTex = tex;
-    umg_.var.MelSti = QString::number(sti);
-    umg_.var.MelTit = tit;
-    umg_.Mel(this);
-}
+void frmDatMan::Melden(const QString& tex, int16_t sti, const QString& tit) { umg_.Melden(this, tex, sti, tit); }
 
-int16_t frmDatMan::Fragen(const QString& tex)
-{
-    umg_.var.MelTex = tex;
-    umg_.var.MelSti = QString::number(MelStiJaNein);
-    umg_.var.MelTit = Nachfrage;
-    return umg_.Mel(this);
-}
+int16_t frmDatMan::Fragen(const QString& tex) { return umg_.Melden(this, tex, MelStiJaNein, Nachfrage); }

@@ -8,10 +8,21 @@
 #include <QString>
 
 struct ProUmg {
+    explicit ProUmg(MelPra& presenter) : mel(presenter) {}
+
     ProVar var;
-    MelPra* mel = nullptr;
+    MelPra& mel;
     FenReg reg;
     QString proVer;  // directory that holds the program file
 
-    int16_t Mel(QWidget* eltern) { return MelZei(var, *mel, eltern); }
+    // Shows MelTex, MelSti and MelTit as they are.
+    int16_t Mel(QWidget* eltern) { return MelZei(var, mel, eltern); }
+    // Sets MelTex, MelSti and MelTit by the convention, then shows them.
+    int16_t Melden(QWidget* eltern, const QString& tex, int16_t sti, const QString& tit)
+    {
+        var.MelTex = tex;
+        var.MelSti = QString::number(sti);
+        var.MelTit = tit;
+        return Mel(eltern);
+    }
 };

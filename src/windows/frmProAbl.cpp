@@ -42,10 +42,9 @@ void frmProAbl::Form_Activate()
 
 void frmProAbl::Hinweis()
 {
-    umg_.var.MelTex = QStringLiteral("Option in dieser Version noch nicht verfügbar.\r\n\r\n"
-                                     "         Bitte bei Kontaktadresse anfragen!");
-    umg_.var.MelSti = QStringLiteral("0");
-    umg_.var.MelTit = QStringLiteral("Hinweis");
-    umg_.Mel(this);
+    umg_.Melden(this,
+                QStringLiteral("Option in dieser Version noch nicht verfügbar.\r\n\r\n"
+                               "         Bitte bei Kontaktadresse anfragen!"),
+                MelStiOk, QStringLiteral("Hinweis"));
     close();
 }

@@ -72,10 +72,9 @@ class TstAnzeigen : public QObject {
     ModBus bus_{port_};
     KanMod mod_{bus_};
     TesMelPra mel_;
-    ProUmg umg_;
+    ProUmg umg_{mel_};
 
 private slots:
-    void init() { umg_.mel = &mel_; }
 
     void lesbar_data()
     {

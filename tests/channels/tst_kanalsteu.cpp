@@ -78,19 +78,6 @@ void meldFil(QtMsgType typ, const QMessageLogContext& ktx, const QString& tex)
         vorher(typ, ktx, tex);
 }
 
-// Remembers which widget had the focus when a message came up.
-class FokMel final : public MelPra {
-public:
-    int16_t zeigen(QWidget* eltern, const QString& tex, int16_t, const QString&) override
-    {
-        texte.append(tex);
-        fokus.append(eltern ? eltern->focusWidget() : nullptr);
-        return MelAntOk;
-    }
-    QStringList texte;
-    QList<QWidget*> fokus;
-};
-
 QString farName(int16_t f)
 {
     return f == FarWei ? QStringLiteral("W") : f == FarBla ? QStringLiteral("B") : f == FarRot ? QStringLiteral("R")
@@ -149,8 +136,8 @@ private slots:
         mod_ = std::make_unique<KanMod>(*bus_);
         mel_.gezeigt.clear();
         mel_.antworten.clear();
-        umg_ = std::make_unique<ProUmg>();
-        umg_->mel = &mel_;
+        mel_.fokus.clear();
+        umg_ = std::make_unique<ProUmg>(mel_);
         w_ = std::make_unique<frmKanalSteu>(*umg_, *mod_);
         w_->show();
         QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
@@ -815,17 +802,14 @@ private slots:
 
     void enterMitLangemText()
     {
-        FokMel mel;
-        umg_->mel = &mel;
         QLineEdit* f = w_->txtEinKan1()[7];
         f->setText(QString(49, QLatin1Char('n')));
         f->setFocus();
         QTest::keyClick(f, Qt::Key_Return);
-        QCOMPARE(mel.texte.size(), 1);
-        QCOMPARE(mel.fokus[0], f);  // message first ...
+        QCOMPARE(mel_.gezeigt.size(), 1);
+        QCOMPARE(mel_.fokus[0], f);  // message first ...
         QCOMPARE(QApplication::focusWidget(), w_->txtAusKan0()[0]);  // ... then on
         QCOMPARE(f->text().size(), 49);
-        umg_->mel = &mel_;
     }
 
     // ------------------------------------------------------------ quitting

@@ -166,7 +166,7 @@ private slots:
 
 private:
     TesMelPra mel_;
-    ProUmg umg_{{}, &mel_, {}, {}};
+    ProUmg umg_{mel_};
 };
 
 QTEST_MAIN(TstPortdialog)

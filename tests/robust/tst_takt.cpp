@@ -34,10 +34,9 @@ class TstTakt : public QObject {
     ZaePor port_;
     ModBus bus_{port_};
     TesMelPra mel_;
-    ProUmg umg_;
+    ProUmg umg_{mel_};
 
 private slots:
-    void init() { umg_.mel = &mel_; }
 
     void folgtDemTimer()
     {

@@ -29,11 +29,10 @@ const QString EinMel = QStringLiteral("Bitte Eingabe kontrollieren");
 struct Pruef {
     QTemporaryDir tmp;
     TesMelPra mel;
-    ProUmg umg;
+    ProUmg umg{mel};
 
     Pruef()
     {
-        umg.mel = &mel;
         umg.proVer = tmp.path();
         umg.var.AdrParSch = QStringLiteral("0378");
     }

@@ -31,7 +31,7 @@ public:
 struct EinStePru {
     QTemporaryDir tmp;
     TesMelPra mel;
-    ProUmg umg;
+    ProUmg umg{mel};
     NulPor port;
     ModBus bus{port};
     KanMod mod{bus};
@@ -40,7 +40,6 @@ struct EinStePru {
 
     EinStePru()
     {
-        umg.mel = &mel;
         umg.proVer = tmp.path();
     }
     QLineEdit* fel(int b, int i) { return kan.NamFel(int16_t(b))[size_t(i)]; }

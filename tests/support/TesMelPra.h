@@ -1,9 +1,11 @@
 #pragma once
 // A message presenter for tests: records every message and answers from a
-// script (OK for notes, the next scripted answer for questions).
+// script (OK for notes, the next scripted answer for questions), and which
+// widget had the focus in the window the box belongs to.
 #include "shared/MelBox.h"
 
 #include <QList>
+#include <QWidget>
 #include <QString>
 
 struct TesMel {
@@ -14,14 +16,16 @@ struct TesMel {
 
 class TesMelPra final : public MelPra {
 public:
-    int16_t zeigen(QWidget*, const QString& tex, int16_t sti, const QString& tit) override
+    int16_t zeigen(QWidget* eltern, const QString& tex, int16_t sti, const QString& tit) override
     {
         gezeigt.append({tex, sti, tit});
+        fokus.append(eltern ? eltern->focusWidget() : nullptr);
         if (sti != MelStiJaNein)
             return MelAntOk;
         return antworten.isEmpty() ? MelAntNein : antworten.takeFirst();
     }
 
     QList<TesMel> gezeigt;
+    QList<QWidget*> fokus;
     QList<int16_t> antworten;  // scripted answers to questions: MelAntJa / MelAntNein
 };

@@ -195,7 +195,7 @@ private slots:
     void programWindowNotesEveryTimeAndCloses()
     {
         TesMelPra mel;
-        ProUmg umg{{}, &mel, {}, {}};
+        ProUmg umg{mel};
         for (int mal = 1; mal <= 2; ++mal) {
             QPointer<QWidget> w =
                 umg.reg.oeffnen(QStringLiteral("frmProAbl"), [&] { return new frmProAbl(umg); });
@@ -218,7 +218,7 @@ private slots:
 
 private:
     TesMelPra mel_;
-    ProUmg umg_{{}, &mel_, {}, {}};
+    ProUmg umg_{mel_};
 };
 
 QTEST_MAIN(TstInfofenster)

@@ -133,7 +133,7 @@ private slots:
 
 private:
     TesMelPra mel_;
-    ProUmg umg_{{}, &mel_, {}, {}};
+    ProUmg umg_{mel_};
 };
 
 QTEST_MAIN(TstStartbild)
