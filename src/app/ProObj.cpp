@@ -55,7 +55,7 @@ void ProObj::hinweisAnh(const QString& text)
 void ProObj::starten()
 {
     auto* start = new frmStartBild(umg_, [this] { KanSteuZeigen(); });
-    start->setAttribute(Qt::WA_DeleteOnClose);
+    umg_.reg.uebernehmen(start);
     start->show();
 }
 
@@ -68,9 +68,9 @@ void ProObj::KanSteuZeigen()
     }
     kan_ = new frmKanalSteu(umg_, *mod_);
     kan_->setObjectName(QStringLiteral("frmKanalSteu"));
-    kan_->setAttribute(Qt::WA_DeleteOnClose);
     kom_ = std::make_unique<EinSteKom>(umg_, *kan_);
     verbinden();
+    umg_.reg.uebernehmen(kan_);
     umg_.reg.anmelden(kan_);
     kan_->adjustSize();  // its final size, so that it is centred as it will be shown
     FenZen(kan_);
@@ -92,7 +92,7 @@ void ProObj::KanSteuZeigen()
 void ProObj::SimZeigen()
 {
     sim_ = new frmModSim(*wahl_.sim);
-    sim_->setAttribute(Qt::WA_DeleteOnClose);
+    umg_.reg.uebernehmen(sim_);
     // Not announced to the window registry: the simulator is our own
     // addition, and a return from it to the channel window is no return from
     // another of the program's windows (nothing read is applied again).

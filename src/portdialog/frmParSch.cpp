@@ -25,7 +25,6 @@ frmParSch::frmParSch(ProUmg& umg, QWidget* kanSteu, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmParSch"));
     setWindowTitle(QStringLiteral("Parallele Schnittstelle"));
-    setAttribute(Qt::WA_DeleteOnClose);  // closing unloads the dialog
     // The layout's outer size is the client area here; the window manager
     // adds its own frame around it.
     setFixedSize(Pix(4275), Pix(3300));

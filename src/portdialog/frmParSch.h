@@ -2,6 +2,7 @@
 // frmParSch, "Parallele Schnittstelle": shows the port address setting in
 // hexadecimal and decimal, checks an entry, restores the default. Its only
 // result is the program-wide text AdrParSch.
+#include <QPointer>
 #include <QWidget>
 #include <array>
 
@@ -30,5 +31,5 @@ public:
 
 private:
     ProUmg& umg_;
-    QWidget* kanSteu_;
+    QPointer<QWidget> kanSteu_;  // the channel window may close first
 };

@@ -2,6 +2,11 @@
 
 #include <QEvent>
 
+void FenReg::uebernehmen(QWidget* w)
+{
+    w->setAttribute(Qt::WA_DeleteOnClose);
+}
+
 void FenReg::anmelden(QWidget* w)
 {
     if (!w->objectName().isEmpty())

@@ -1,7 +1,8 @@
 #pragma once
-// The registry of the program's own windows. Every window other than a
-// message box opens through it: non-modal, at most once, brought to the
-// front when it is already open, unloaded (deleted) when it closes.
+// The registry of the program's own windows, and their one owner. Every
+// window other than a message box opens through it or is handed to it:
+// non-modal, at most once, brought to the front when it is already open,
+// unloaded (deleted) when it closes.
 // It also tells which program window was active before the current one,
 // so that the channel window can tell a return from another program window
 // from a switch between applications.
@@ -31,7 +32,7 @@ public:
         }
         QWidget* w = mach();
         w->setObjectName(name);
-        w->setAttribute(Qt::WA_DeleteOnClose);
+        uebernehmen(w);
         anmelden(w);
         connect(w, &QObject::destroyed, this, [this, w] { emit geschlossen(w); });
         w->show();
@@ -40,8 +41,10 @@ public:
         return w;
     }
 
-    // Watches the activation of a window that is not opened through oeffnen
-    // (the channel window, the start screen).
+    // Takes a window that is not opened through oeffnen (the channel window,
+    // the start screen, the simulator): unloaded when it closes.
+    void uebernehmen(QWidget* w);
+    // Watches the activation of a window that is not opened through oeffnen.
     void anmelden(QWidget* w);
 
     QWidget* zuletztAktiv() const { return letzAkt_; }

@@ -16,7 +16,6 @@ HilFen::HilFen(ProUmg& umg, QWidget* kanSteu, const QString& fenNam, const QStri
 {
     setObjectName(fenNam);
     setWindowTitle(titel);
-    setAttribute(Qt::WA_DeleteOnClose);  // closing unloads the window
     // The layout's outer size is the client area here; the window manager
     // adds its own frame around it.
     setFixedSize(Pix(7560), Pix(6675));

@@ -2,6 +2,7 @@
 // The help text window: a text field with the help file and a "Schließen"
 // button. frmSofMod and frmHarMod are this window with their own caption,
 // file and field name.
+#include <QPointer>
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -28,6 +29,6 @@ protected:
 
 private:
     ProUmg& umg_;
-    QWidget* kanSteu_;
+    QPointer<QWidget> kanSteu_;  // the channel window may close first
     QString datNam_;
 };

@@ -18,7 +18,6 @@ frmAutVer::frmAutVer(ProUmg&, QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmAutVer"));
     setWindowTitle(QStringLiteral("Information Autoren und Version"));
-    setAttribute(Qt::WA_DeleteOnClose);  // closing unloads the window
     // The layout's outer size is the client area here; the window manager
     // adds its own frame around it.
     setFixedSize(Pix(4095), Pix(5985));

@@ -13,7 +13,6 @@ frmProAbl::frmProAbl(ProUmg& umg, QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmProAbl"));
     setWindowTitle(QStringLiteral("Programm"));
-    setAttribute(Qt::WA_DeleteOnClose);  // it never stays: closing unloads it
     // The layout's outer size is the client area here; the window manager
     // adds its own frame around it.
     setFixedSize(Pix(8055), Pix(3795));

@@ -17,7 +17,6 @@ frmQueCod::frmQueCod(ProUmg&, QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmQueCod"));
     setWindowTitle(QStringLiteral("Information Quellcode"));
-    setAttribute(Qt::WA_DeleteOnClose);  // closing unloads the window
     // The layout's outer size is the client area here; the window manager
     // adds its own frame around it.
     setFixedSize(Pix(4095), Pix(5985));

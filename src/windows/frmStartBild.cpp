@@ -38,7 +38,6 @@ frmStartBild::frmStartBild(ProUmg&, std::function<void()> kanSteuZeigen, QWidget
 {
     setObjectName(QStringLiteral("frmStartBild"));
     setWindowTitle(QStringLiteral("Startbildschirm"));
-    setAttribute(Qt::WA_DeleteOnClose);
     // The picture fills the window: the layout's outer size is the client
     // area here, the window manager adds its frame around it.
     setFixedSize(Pix(7770), Pix(4800));

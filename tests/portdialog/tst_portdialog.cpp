@@ -130,6 +130,7 @@ private slots:
     {
         umg_.var.AdrParSch = QStringLiteral("0378");
         QPointer<frmParSch> dlg = new frmParSch(umg_, nullptr);
+        umg_.reg.uebernehmen(dlg);
         dlg->show();
         dlg->txtHexWer->setText(QStringLiteral("3bc"));
         QTest::mouseClick(dlg->cmdNeuParSch, Qt::LeftButton);
@@ -150,6 +151,7 @@ private slots:
     {
         umg_.var.AdrParSch = QStringLiteral("03BC");
         QPointer<frmParSch> dlg = new frmParSch(umg_, nullptr);
+        umg_.reg.uebernehmen(dlg);
         dlg->show();
         dlg->txtHexWer->selectAll();
         QTest::keyClicks(dlg->txtHexWer, QStringLiteral("2f8"));

@@ -77,6 +77,7 @@ private slots:
         QCOMPARE(sof->pos(), kan.pos());
 
         QPointer<frmHarMod> har = new frmHarMod(umg_, &kan);
+        umg_.reg.uebernehmen(har);
         QCOMPARE(har->windowTitle(), QString::fromUtf8("Erläuterungen zum Hardwaremodul"));
         QCOMPARE(har->txtHilHar->objectName(), QStringLiteral("txtHilHar"));
         QCOMPARE(har->FelTex(), QStringLiteral(" Modul\r\n"));

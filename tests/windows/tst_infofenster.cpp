@@ -101,6 +101,7 @@ private slots:
     {
         QFETCH(Mach, mach);
         QPointer<QWidget> w = mach(umg_);
+        umg_.reg.uebernehmen(w);
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w));
         QCOMPARE(w->pos(), Mitte(w));

@@ -91,6 +91,7 @@ private slots:
             beimRuf << w->lblBauGru->text() << w->lblKurFor->text() << w->lblVerNum->text() << w->lblDatIni->text();
             QCOMPARE(w->lblDatRan->frameShape(), QFrame::Box);
         });
+        umg_.reg.uebernehmen(w);
         auto eigen = std::make_unique<TesUhr>(w);
         uhr = eigen.get();
         w->UhrSet(std::move(eigen));
@@ -124,6 +125,7 @@ private slots:
     {
         int gerufen = 0;
         QPointer<frmStartBild> w = new frmStartBild(umg_, [&] { ++gerufen; });
+        umg_.reg.uebernehmen(w);
         w->show();
         w->close();
         QCOMPARE(gerufen, 1);
