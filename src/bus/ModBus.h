@@ -16,8 +16,6 @@ public:
     // from what was last written (6 port writes per nibble sent).
     void AusKanSch();
 
-    PortIo& port() { return port_; }
-
     int16_t BasAdr = 0;
     int16_t ZugArt = 0;
     int16_t HalE0U = 0, HalE0O = 0, HalE1U = 0, HalE1O = 0;

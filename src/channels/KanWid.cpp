@@ -73,15 +73,3 @@ void RecFor::paintEvent(QPaintEvent*)
     p.fillRect(rect(), Qt::black);
     p.fillRect(rect().adjusted(rand_, rand_, -rand_, -rand_), fuellung_);
 }
-
-Lin::Lin(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void Lin::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-}

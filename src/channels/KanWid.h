@@ -1,11 +1,9 @@
 #pragma once
 // The small drawn controls of the channel window: the circular bit
-// indicator, the transparent click area over it, the framed rectangles and
-// the thin lines.
+// indicator, the transparent click area over it and the framed rectangles.
 #include <QColor>
 #include <QWidget>
 #include <cstdint>
-
 
 // Circular bit indicator: a circle in its box, black border, filled with a
 // palette colour. It takes no mouse input; the click area above it does.
@@ -64,12 +62,3 @@ private:
     int rand_;
 };
 
-// A thin black line: a widget one pixel high or wide.
-class Lin : public QWidget {
-    Q_OBJECT
-public:
-    explicit Lin(QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-};

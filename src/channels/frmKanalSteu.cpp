@@ -152,43 +152,21 @@ int16_t CheWer(const QCheckBox* che)
     }
 }
 
-QLabel* Bes(QWidget* eltern, const QString& text, const QString& name, const QFont& schrift,
-            int l, int t, int b = 0, int h = 0, Qt::Alignment ausr = Qt::AlignLeft | Qt::AlignTop)
+QLabel* Bes(QWidget* eltern, const QString& text, const QString& name, const QFont& schrift, int l, int t, int b = 0,
+            int h = 0, Qt::Alignment ausr = Qt::AlignLeft | Qt::AlignTop)
 {
-    auto* lbl = new QLabel(text, eltern);
-    lbl->setObjectName(name);
-    lbl->setFont(schrift);
-    lbl->setAlignment(ausr);
-    if (b > 0)
-        lbl->setGeometry(TwiRec(l, t, b, h));
-    else {
-        lbl->move(Pix(l), Pix(t));
-        lbl->adjustSize();
-    }
-    return lbl;
+    return FenBes(eltern, name, text, l, t, b, h, schrift, ausr);
 }
 
-// Opaque label in a background colour.
-void Hin(QLabel* lbl, const QColor& farbe)
+// A thin black line from (l, t), b wide and h high, in twips.
+void LinAuf(QWidget* eltern, int l, int t, int b, int h)
 {
-    lbl->setAutoFillBackground(true);
-    FenFar(lbl, QPalette::Window, farbe);
-}
-
-Lin* LinAuf(QWidget* eltern, int l, int t, int b, int h)
-{
-    auto* lin = new Lin(eltern);
-    lin->setGeometry(TwiRec(l, t, b, h));
-    return lin;
+    FenLin(eltern, QString(), l, t, l + b - LinDic, t + h - LinDic, 1, Qt::black);
 }
 
 QPushButton* Kno(QWidget* eltern, const QString& text, const QString& name, const QFont& schrift, int l, int t, int b)
 {
-    auto* k = new QPushButton(text, eltern);
-    k->setObjectName(name);
-    k->setFont(schrift);
-    k->setGeometry(TwiRec(l, t, b, 375));
-    return k;
+    return FenKno(eltern, name, text, l, t, b, 375, schrift);
 }
 
 size_t SeiIdx(Seite s) { return s == Seite::Ein ? 0 : 1; }
@@ -245,7 +223,7 @@ void frmKanalSteu::GruAuf(int16_t gruppe)
     gru.ran->setGeometry(TwiRec(lag.ranL, lag.ranT, RanBre, RanHoe));
 
     QLabel* tit = Bes(flae, Nam(lag.titel), Nam(lag.titName), Arial(9.75, true), lag.titL, lag.titT);
-    Hin(tit, farbe);
+    FenHin(tit, farbe);
 
     // A line under the heading and one down the left side of the rows.
     const int linT = lag.titT + 330;
@@ -261,7 +239,7 @@ void frmKanalSteu::GruAuf(int16_t gruppe)
 
         QLabel* bit = Bes(flae, Nam(lag.praefix) + QString::number(i), Nam("lblSP", 8 * gruppe + i),
                           Arial(8.25, true), lag.bitX, mit - BitHoe / 2, BitBre, BitHoe, Qt::AlignCenter);
-        Hin(bit, farbe);
+        FenHin(bit, farbe);
         lblSP_[static_cast<size_t>(8 * gruppe + i)] = bit;
 
         auto* kre = new KreAnz(flae);
@@ -301,7 +279,7 @@ void frmKanalSteu::GruAuf(int16_t gruppe)
     gru.dez = Bes(flae, QStringLiteral("0"), Nam(lag.hexName) + QLatin1Char('D'), dezSch, lag.dezL, 1320, 615, 375,
                   Qt::AlignRight | Qt::AlignVCenter);
     gru.dez->setContentsMargins(dezRan);
-    Hin(gru.dez, FarHelCya);
+    FenHin(gru.dez, FarHelCya);
 }
 
 // The right column: data box, operating box, program box.

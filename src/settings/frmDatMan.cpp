@@ -4,6 +4,7 @@
 #include "settings/DatZug.h"
 #include "settings/VerLis.h"
 #include "shared/Farben.h"
+#include "shared/FenHil.h"
 #include "shared/ProUmg.h"
 #include "shared/Schrift.h"
 #include "shared/Twips.h"
@@ -27,19 +28,10 @@ namespace {
 const QString Hinweis = QStringLiteral("Hinweis");
 const QString Nachfrage = QStringLiteral("Nachfrage");
 
-void Farbe(QWidget* w, QPalette::ColorRole rolle, const QColor& farbe)
-{
-    QPalette pal = w->palette();
-    pal.setColor(rolle, farbe);
-    w->setPalette(pal);
-}
-
 void Gruen(QWidget* w)
 {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Base, FarHelGru);
-    pal.setColor(QPalette::Button, FarHelGru);
-    w->setPalette(pal);
+    FenFar(w, QPalette::Base, FarHelGru);
+    FenFar(w, QPalette::Button, FarHelGru);
     w->setAutoFillBackground(true);
 }
 
@@ -91,28 +83,26 @@ void frmDatMan::Aufbau()
     auto* flae = new QWidget(this);
     flae->setObjectName(QStringLiteral("flaDatMan"));
     flae->setFixedSize(Pix(5640), Pix(3990));
-    flae->setAutoFillBackground(true);
-    Farbe(flae, QPalette::Window, FarHelGra);
+    FenHin(flae, FarHelGra);
     setCentralWidget(flae);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     struct Bes {
         const char* tex;
-        QRect rec;
+        int l, t, b, h;
     };
     const std::array<Bes, 5> beschriftung = {{
-        {"Laufwerk", TwiRec(120, 0, 975, 255)},
-        {"Pfadangabe", TwiRec(2760, 0, 1215, 255)},
-        {"Verzeichnis", TwiRec(120, 720, 1215, 255)},
-        {"Dateien (*.ini)", TwiRec(2760, 720, 1455, 255)},
-        {"Bitte Dateinamen eingeben", TwiRec(2760, 2130, 2775, 255)},
+        {"Laufwerk", 120, 0, 975, 255},
+        {"Pfadangabe", 2760, 0, 1215, 255},
+        {"Verzeichnis", 120, 720, 1215, 255},
+        {"Dateien (*.ini)", 2760, 720, 1455, 255},
+        {"Bitte Dateinamen eingeben", 2760, 2130, 2775, 255},
     }};
     for (size_t k = 0; k < Label1.size(); ++k) {
-        auto* l = new QLabel(QString::fromUtf8(beschriftung[k].tex), flae);
-        l->setObjectName(QStringLiteral("Label1_%1").arg(k));
-        l->setGeometry(beschriftung[k].rec);
-        l->setFont(Arial(9.75, true));
-        Farbe(l, QPalette::WindowText, FarBlau);
+        const Bes& b = beschriftung[k];
+        QLabel* l = FenBes(flae, QStringLiteral("Label1_%1").arg(k), QString::fromUtf8(b.tex), b.l, b.t, b.b, b.h,
+                           Arial(9.75, true), Qt::AlignLeft | Qt::AlignVCenter);
+        FenFar(l, QPalette::WindowText, FarBlau);
         Label1[k] = l;
     }
 
@@ -151,17 +141,12 @@ void frmDatMan::Aufbau()
     txtDatNam->setGeometry(TwiRec(2760, 2400, 2775, 375));
     txtDatNam->setFont(Arial(8.25));
 
-    auto knopf = [flae](const char* name, const char* tex, QRect rec, double pt) {
-        auto* k = new QPushButton(QString::fromUtf8(tex), flae);
-        k->setObjectName(QString::fromUtf8(name));
-        k->setGeometry(rec);
-        k->setFont(Arial(pt, true));
-        return k;
-    };
-    cmdDatLös = knopf("cmdDatLös", "Datei löschen", TwiRec(120, 2880, 1695, 375), 8.25);
-    cmdDatLad = knopf("cmdDatLad", "Datei laden", TwiRec(2040, 2880, 1605, 375), 8.25);
-    cmdDatSpe = knopf("cmdDatSpe", "Datei speichern", TwiRec(3840, 2880, 1695, 375), 8.25);
-    cmdAbb = knopf("cmdAbb", "Abbruch", TwiRec(120, 3360, 5415, 495), 9.75);
+    const QFont fett = Arial(8.25, true);
+    cmdDatLös = FenKno(flae, QStringLiteral("cmdDatLös"), QStringLiteral("Datei löschen"), 120, 2880, 1695, 375, fett);
+    cmdDatLad = FenKno(flae, QStringLiteral("cmdDatLad"), QStringLiteral("Datei laden"), 2040, 2880, 1605, 375, fett);
+    cmdDatSpe =
+        FenKno(flae, QStringLiteral("cmdDatSpe"), QStringLiteral("Datei speichern"), 3840, 2880, 1695, 375, fett);
+    cmdAbb = FenKno(flae, QStringLiteral("cmdAbb"), QStringLiteral("Abbruch"), 120, 3360, 5415, 495, Arial(9.75, true));
 
     // "Datei laden" comes first, so it has the focus when the window opens.
     QWidget::setTabOrder(cmdDatLad, cmdDatSpe);

@@ -16,6 +16,12 @@ void FenFar(QWidget* w, QPalette::ColorRole rolle, const QColor& farbe)
     w->setPalette(p);
 }
 
+void FenHin(QWidget* w, const QColor& farbe)
+{
+    w->setAutoFillBackground(true);
+    FenFar(w, QPalette::Window, farbe);
+}
+
 QFrame* FenLin(QWidget* eltern, const QString& name, double x1, double y1, double x2, double y2, int breite,
                const QColor& farbe)
 {
@@ -35,10 +41,17 @@ QLabel* FenBes(QWidget* eltern, const QString& name, const QString& text, double
 {
     auto* lbl = new QLabel(text, eltern);
     lbl->setObjectName(name);
-    lbl->setGeometry(TwiRec(l, t, b, h));
     lbl->setFont(schrift);
-    lbl->setAlignment(ausrichtung | Qt::AlignTop);
+    if (!(ausrichtung & Qt::AlignVertical_Mask))
+        ausrichtung |= Qt::AlignTop;
+    lbl->setAlignment(ausrichtung);
     lbl->setTextFormat(Qt::PlainText);
+    if (b > 0) {
+        lbl->setGeometry(TwiRec(l, t, b, h));
+    } else {
+        lbl->move(Pix(l), Pix(t));
+        lbl->adjustSize();
+    }
     return lbl;
 }
 

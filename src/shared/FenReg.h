@@ -47,8 +47,6 @@ public:
     // Watches the activation of a window that is not opened through oeffnen.
     void anmelden(QWidget* w);
 
-    QWidget* zuletztAktiv() const { return letzAkt_; }
-
 signals:
     // A program window became the active one; vorher is the program window
     // that was active before it (nullptr at the first activation).

@@ -2,6 +2,7 @@
 
 #include "bus/SimMod.h"
 #include "shared/Farben.h"
+#include "shared/FenHil.h"
 #include "shared/Schrift.h"
 #include "shared/WerTex.h"
 #include "sim/SimWid.h"
@@ -19,14 +20,6 @@ namespace {
 const char* const GruNam[4] = {"E0", "E1", "A0", "A1"};
 const char* const GruTit[4] = {"Eingang E0", "Eingang E1", "Ausgang A0", "Ausgang A1"};
 
-void HinSet(QWidget* w, const QColor& farbe)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, farbe);
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
-}
-
 }  // namespace
 
 frmModSim::frmModSim(SimMod& sim, QWidget* parent) : QWidget(parent, Qt::Window), sim_(&sim)
@@ -34,7 +27,7 @@ frmModSim::frmModSim(SimMod& sim, QWidget* parent) : QWidget(parent, Qt::Window)
     setObjectName(QStringLiteral("frmModSim"));
     setWindowTitle(QStringLiteral("Modulsimulation"));
     setFont(Arial(8.25));
-    HinSet(this, FarHelGra);
+    FenHin(this, FarHelGra);
 
     auto* haupt = new QVBoxLayout(this);
     haupt->setContentsMargins(8, 8, 8, 8);
@@ -165,7 +158,7 @@ QWidget* frmModSim::GruAuf(int16_t gruppe)
     rah->setObjectName(QStringLiteral("shaSimRan_%1").arg(gruppe));
     rah->setFrameShape(QFrame::Box);
     rah->setLineWidth(1);
-    HinSet(rah, farbe);
+    FenHin(rah, farbe);
 
     auto* lay = new QVBoxLayout(rah);
     lay->setContentsMargins(6, 4, 6, 6);

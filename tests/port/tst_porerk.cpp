@@ -110,17 +110,15 @@ void TstPorErk::ioports()
 
 void TstPorErk::ioportsZeilen()
 {
-    // Nesting, names with blanks and lines that are not ranges.
+    // Nested lines, names with blanks and lines that are not ranges.
     const QList<IoBer> b = IoPorLes(QString::fromLatin1(ioKarte) + QStringLiteral("Unsinn\n  zz-01 : x\n"));
     QCOMPARE(b.size(), 7);
     QCOMPARE(b[0].anf, 0u);
     QCOMPARE(b[0].end, 0xCF7u);
     QCOMPARE(b[0].name, QStringLiteral("PCI Bus 0000:00"));
-    QCOMPARE(b[0].tiefe, 0);
     QCOMPARE(b[5].anf, 0xE010u);
     QCOMPARE(b[5].end, 0xE012u);
     QCOMPARE(b[5].name, QStringLiteral("parport1"));
-    QCOMPARE(b[5].tiefe, 3);
 }
 
 void TstPorErk::parportDateien()

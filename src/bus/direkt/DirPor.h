@@ -36,9 +36,6 @@ public:
     void vbOut(int16_t port, int16_t wert) override;
     int16_t vbInp(int16_t port) override;
 
-    uint16_t basis() const { return basis_; }
-    bool beansprucht() const { return klammer_.gueltig(); }
-
 private:
     uint16_t basis_;
     ParKla klammer_;

@@ -19,7 +19,6 @@ QList<IoBer> IoPorLes(const QString& text)
         if (!ok1 || !ok2 || b.end < b.anf)
             continue;
         b.name = m.captured(4).trimmed();
-        b.tiefe = int(m.capturedLength(1)) / 2;
         bereiche.append(b);
     }
     return bereiche;

@@ -19,7 +19,6 @@ struct IoBer {  // one line of /proc/ioports
     uint32_t anf = 0;
     uint32_t end = 0;
     QString name;
-    int tiefe = 0;  // nesting level, from the indentation
 };
 
 // Parses /proc/ioports-style text; lines that do not fit are skipped.
