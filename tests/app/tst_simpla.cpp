@@ -47,8 +47,7 @@ private slots:
         opt.simulieren = true;
         PorWahl wahl = PorOef(opt);
         wahl.hinweis.clear();
-        ProObj pro(std::move(wahl));
-        pro.umg().mel = &mel;
+        ProObj pro(std::move(wahl), mel);
         pro.KanSteuZeigen();
         frmModSim* sim = nullptr;
         QTRY_VERIFY((sim = SimFen()) && sim->isVisible());
@@ -81,8 +80,7 @@ private slots:
         opt.simulieren = true;
         PorWahl wahl = PorOef(opt);
         wahl.hinweis.clear();
-        ProObj pro(std::move(wahl));
-        pro.umg().mel = &mel;
+        ProObj pro(std::move(wahl), mel);
         pro.KanSteuZeigen();
         frmKanalSteu* kan = pro.kanSteu();
         frmModSim* sim = nullptr;

@@ -34,7 +34,7 @@ class TstKanZug : public QObject {
     std::unique_ptr<ModBus> bus_;
     std::unique_ptr<KanMod> mod_;
     TesMelPra mel_;
-    ProUmg umg_;
+    ProUmg umg_{mel_};
     std::unique_ptr<frmKanalSteu> w_;
 
     template <class T>
@@ -51,7 +51,6 @@ private slots:
     {
         bus_ = std::make_unique<ModBus>(sim_);
         mod_ = std::make_unique<KanMod>(*bus_);
-        umg_.mel = &mel_;
         w_ = std::make_unique<frmKanalSteu>(umg_, *mod_);
         w_->show();
         QApplication::setActiveWindow(w_.get());
