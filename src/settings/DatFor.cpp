@@ -1,6 +1,7 @@
 #include "settings/DatFor.h"
 
-#include <QStringDecoder>
+#include "shared/KodWin.h"
+
 #include <QList>
 #include <QStringEncoder>
 #include <cmath>
@@ -110,8 +111,7 @@ std::optional<QByteArray> DatByt(const QString& text)
 
 QString DatTexVer(const QByteArray& byt)
 {
-    QStringDecoder dec(KodNam);
-    QString tex = dec.decode(byt);
+    QString tex = KodWinLes(byt);
     tex.remove(u'\r');
     tex.remove(u'\n');
     return tex;

@@ -9,8 +9,10 @@
 
 QString PfaVer(const QString& ver, const QString& nam)
 {
-    const QChar tre = QDir::separator();
-    return ver.endsWith(tre) ? ver + nam : ver + tre + nam;
+    // The directory prefix alone (no name) keeps its separator at the end.
+    if (nam.isEmpty())
+        return ver.endsWith(QDir::separator()) ? ver : ver + QDir::separator();
+    return QDir(ver).filePath(nam);
 }
 
 QString PfaKur(const QString& pfa)

@@ -1,5 +1,6 @@
 #include "shared/Farben.h"
 #include "shared/FenReg.h"
+#include "shared/KodWin.h"
 #include "shared/MelBox.h"
 #include "shared/ProVar.h"
 #include "shared/WerTex.h"
@@ -45,6 +46,28 @@ private slots:
         QFETCH(QString, hex);
         QCOMPARE(DezTex(wert), dez);
         QCOMPARE(HexTex(wert), hex);
+    }
+
+    // Every byte gives one character; where Windows-1252 differs from
+    // Latin-1 the table decides, its unassigned bytes keep their value.
+    void kodWin_data()
+    {
+        QTest::addColumn<QByteArray>("byt");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ASCII and CR LF") << QByteArray("A0 z\r\n") << QStringLiteral("A0 z\r\n");
+        QTest::newRow("umlauts") << QByteArray("\xe4\xf6\xfc\xdf\xc4") << QStringLiteral("äöüßÄ");
+        QTest::newRow("euro and quotes") << QByteArray("\x80\x84\x93\x96") << QStringLiteral("€„“–");
+        QTest::newRow("edges of the table") << QByteArray("\x7f\x9f\xa0\xff")
+                                            << (QString(QChar(0x7F)) + QChar(0x178) + QChar(0xA0) + QChar(0xFF));
+        QTest::newRow("unassigned") << QByteArray("\x81\x8d\x8f\x90\x9d")
+                                    << QString::fromUtf16(u"\u0081\u008d\u008f\u0090\u009d");
+        QTest::newRow("zero byte") << QByteArray("a\0b", 3) << QString::fromUtf16(u"a\0b", 3);
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+    void kodWin()
+    {
+        QFETCH(QByteArray, byt);
+        QTEST(KodWinLes(byt), "text");
     }
 
     void palette()
