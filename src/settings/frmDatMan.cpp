@@ -59,6 +59,11 @@ frmDatMan::frmDatMan(ProUmg& umg, QWidget* kan, QWidget* parent)
     Aufbau();
 
     // Load: the channel window's top-left corner, then the start directory.
+    // The fixed size is settled first: were the layout to resize the window
+    // while it is being shown, its position would be taken for that of the
+    // client area, and a window manager would put the title bar above it,
+    // over the channel window's own.
+    layout()->activate();
     if (kan_)
         move(kan_->pos());
     const QString sta = StaVer(umg_.proVer);
