@@ -1,0 +1,31 @@
+#pragma once
+// The timing a side actually achieved, from its cycle time stamps: cycles
+// per second, and the median and 99th percentile of the interval between
+// cycles over the last seconds. Pure functions.
+#include <QString>
+#include <QtGlobal>
+
+#include <deque>
+
+struct AbsSta {
+    bool laeuft = false;  // cycles came recently enough to speak of a rate
+    int abstaende = 0;    // intervals the figures rest on
+    double proSek = 0;    // cycles per second
+    qint64 medianUs = 0;  // median interval
+    qint64 p99Us = 0;     // 99th percentile (nearest rank)
+};
+
+// Over the stamps of the last fensterUs before jetzt (at least the last
+// three stamps, if they are younger than 30 s). A side counts as stopped
+// when no cycle came for twice the longest interval in the window, and at
+// least 100 ms.
+AbsSta AbsBer(const std::deque<qint64>& stempel, qint64 jetzt, qint64 fensterUs = 5'000'000);
+
+// "Eingabe: 999,2 Zyklen/s · Abstand 1,00 ms (99 %: 1,13 ms)", or
+// "Eingabe: keine Zyklen" for a side that does not run.
+QString AbsTex(const QString& seite, const AbsSta& sta);
+
+// A duration in German form: "1,00 ms", "850 µs" below 1 ms... see the table
+// in the tests: ms with two decimals from 1 ms, s with two decimals from 1 s,
+// µs below 1 ms.
+QString DauTex(qint64 us);

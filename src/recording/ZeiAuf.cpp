@@ -1,0 +1,59 @@
+#include "recording/ZeiAuf.h"
+
+#include <algorithm>
+#include <chrono>
+
+qint64 MonUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+ZeiAuf::ZeiAuf(qint64 us, const std::array<uint8_t, 4>& wert, size_t kapazitaet)
+    : kap_(std::max<size_t>(kapazitaet, 2)), beginn_(us), ende_(us)
+{
+    pun_.push_back({us, wert});
+}
+
+void ZeiAuf::ablegen(qint64 us, const std::array<uint8_t, 4>& wert)
+{
+    ++stand_;
+    // Stamps come from one monotonic clock; one that runs back (a capture
+    // merged late) is held at the last time so the order stays.
+    us = std::max(us, ende_);
+    ende_ = us;
+    if (wert == pun_.back().wert)
+        return;
+    pun_.push_back({us, wert});
+    if (pun_.size() > kap_) {
+        pun_.pop_front();
+        ++verworfen_;
+    }
+}
+
+void ZeiAuf::zyklus(int seite, const std::array<uint8_t, 4>& wert, qint64 us)
+{
+    auto& ste = stempel_[seite & 1];
+    ste.push_back(std::max(us, ste.empty() ? us : ste.back()));
+    if (ste.size() > StePro)
+        ste.pop_front();
+    ablegen(us, wert);
+}
+
+void ZeiAuf::eingaenge(qint64 us, uint8_t e0, uint8_t e1)
+{
+    std::array<uint8_t, 4> wert = pun_.back().wert;
+    wert[0] = e0;
+    wert[1] = e1;
+    ablegen(us, wert);
+}
+
+std::optional<size_t> ZeiAuf::index(qint64 us) const
+{
+    const auto nach = std::upper_bound(pun_.begin(), pun_.end(), us,
+                                       [](qint64 t, const ZeiPun& p) { return t < p.us; });
+    if (nach == pun_.begin())
+        return std::nullopt;
+    return static_cast<size_t>(nach - pun_.begin()) - 1;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Export of a recording: Value Change Dump for logic-analyser tools
+// (sigrok/PulseView, GTKWave) and semicolon CSV as German spreadsheets read
+// it. Pure functions from the recording to the file's bytes.
+#include "recording/ZeiAuf.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+
+// Bit names by index kanal * 8 + bit (E0.0 .. A1.7); empty: label only.
+using BitNam = std::array<QString, 32>;
+
+// "E0.0" .. "A1.7" for index 0..31.
+QString BitLab(int index);
+
+// The VCD reference of a bit: its label and name as one word of letters,
+// digits and underscores ("E0_3_Endschalter_oben"); umlauts are spelt out.
+QByteArray VcdNam(int index, const QString& name);
+
+// Time scale 1 us, time 0 = datenAb(); one wire per bit, and with vektoren
+// the four bytes as 8-bit vectors. The values at time 0 in $dumpvars, the
+// end of the recording as the last time stamp. datum: wall-clock time of 0.
+// Without vectors the file suits readers that take single bits only (the
+// VCD input of libsigrok 0.5 stops at the first multi-bit value).
+QByteArray VcdTex(const ZeiAuf& auf, const BitNam& namen, bool vektoren, const QDateTime& datum,
+                  const QString& version);
+
+// UTF-8 with byte order mark, CR LF, ';' between fields: "Zeit in s" from
+// datenAb() with a decimal comma, the four bytes in decimal, then the 32 bits
+// as 0/1 under "E0.0 name". One row for the start and one per change.
+QByteArray CsvTex(const ZeiAuf& auf, const BitNam& namen);

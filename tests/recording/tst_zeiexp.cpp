@@ -1,0 +1,271 @@
+// The export of a recording, read back by tools no one here wrote:
+// sigrok-cli's VCD input, GTKWave's vcd2fst and fst2vcd, Python's csv module.
+#include "recording/ZeiExp.h"
+
+#include <QDir>
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Changes per signal name: time in us and value (bits 0/1, bytes 0..255).
+using Verlauf = QMap<QString, QList<QPair<qint64, int>>>;
+
+const BitNam Namen = [] {
+    BitNam n;
+    n[0] = QStringLiteral("Endschalter oben");
+    n[3] = QStringLiteral("Tür geöffnet; Größe \"L\"");
+    n[9] = QStringLiteral("  ");
+    n[17] = QStringLiteral("Motor/Lüfter");
+    n[31] = QStringLiteral("=SUMME(A1)");
+    return n;
+}();
+
+// A recording with changes of single bits and of whole bytes, short gaps,
+// all 32 bits touched, fixed by the generator's start value.
+ZeiAuf Probe(int aenderungen)
+{
+    QRandomGenerator z(815);
+    std::array<uint8_t, 4> w{0x5A, 0x00, 0xFF, 0x81};
+    const qint64 ab = 7'000'000'123;  // a monotonic clock is far from 0
+    ZeiAuf a(ab, w);
+    qint64 t = ab;
+    for (int i = 0; i < aenderungen; ++i) {
+        t += z.bounded(1, 40);
+        const int k = z.bounded(4);
+        if (i % 7 == 0)
+            w[k] = static_cast<uint8_t>(z.bounded(256));
+        else
+            w[k] ^= static_cast<uint8_t>(1 << (i % 8));
+        a.zyklus(k < 2 ? 0 : 1, w, t);
+    }
+    a.zyklus(0, w, t + 25);  // a last cycle without a change: the end
+    return a;
+}
+
+Verlauf Erwartet(const ZeiAuf& a, bool bytes)
+{
+    Verlauf v;
+    for (size_t i = 0; i < a.anzahl(); ++i) {
+        const qint64 t = a[i].us - a.datenAb();
+        for (int k = 0; k < 4; ++k) {
+            const int alt = i ? a[i - 1].wert[k] : -1;
+            const int neu = a[i].wert[k];
+            if (alt == neu)
+                continue;
+            for (int b = 0; b < 8; ++b)
+                if (alt < 0 || ((alt ^ neu) >> b & 1))
+                    v[QString::fromLatin1(VcdNam(k * 8 + b, Namen[k * 8 + b]))].append({t, neu >> b & 1});
+            if (bytes)
+                v[QStringLiteral("E0 E1 A0 A1").split(' ')[k]].append({t, neu});
+        }
+    }
+    return v;
+}
+
+// Reads a VCD as any reader would: names from $var, then time stamps and
+// scalar or binary vector changes. A signal's repeated value is no change.
+Verlauf Lesen(const QByteArray& vcd)
+{
+    QMap<QString, QString> name;  // identifier -> reference
+    Verlauf v;
+    const QList<QByteArray> w = vcd.simplified().split(' ');
+    qint64 t = 0;
+    bool daten = false;
+    const auto setzen = [&](const QString& id, int wert) {
+        auto& l = v[name.value(id, QStringLiteral("?") + id)];
+        if (l.isEmpty() || l.last().second != wert)
+            l.append({t, wert});
+    };
+    for (qsizetype i = 0; i < w.size(); ++i) {
+        const QByteArray& x = w[i];
+        if (!daten) {
+            if (x == "$var" && i + 4 < w.size())
+                name[QString::fromLatin1(w[i + 3])] = QString::fromLatin1(w[i + 4]);
+            else if (x == "$enddefinitions")
+                daten = true;
+            continue;
+        }
+        if (x.startsWith('$'))
+            continue;
+        if (x.startsWith('#'))
+            t = x.mid(1).toLongLong();
+        else if (x.startsWith('b') && i + 1 < w.size())
+            setzen(QString::fromLatin1(w[++i]), x.mid(1).toInt(nullptr, 2));
+        else if (x.startsWith('0') || x.startsWith('1'))
+            setzen(QString::fromLatin1(x.mid(1)), x[0] - '0');
+    }
+    return v;
+}
+
+QByteArray Lauf(const QString& programm, const QStringList& args, int* rc = nullptr)
+{
+    QProcess p;
+    p.start(programm, args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    if (rc)
+        *rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput() + p.readAllStandardError();
+}
+
+QString Werkzeug(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+bool Schreiben(const QString& pfad, const QByteArray& byt)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::WriteOnly) && f.write(byt) == byt.size();
+}
+
+}  // namespace
+
+class TstZeiExp : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void namen_data();
+    void namen();
+    void eigeneLesung();
+    void sigrok();
+    void gtkwave_data();
+    void gtkwave();
+    void csvPython();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TstZeiExp::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    // scripts/setup installs them; a missing tool is a fault here, not a skip.
+    for (const char* w : {"sigrok-cli", "vcd2fst", "fst2vcd", "python3"})
+        QVERIFY2(!Werkzeug(w).isEmpty(), w);
+}
+
+void TstZeiExp::namen_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("ref");
+    QTest::newRow("label only") << 0 << QString() << QByteArray("E0_0");
+    QTest::newRow("blanks only") << 9 << QStringLiteral("   ") << QByteArray("E1_1");
+    QTest::newRow("words") << 3 << QStringLiteral("Endschalter  oben ") << QByteArray("E0_3_Endschalter_oben");
+    QTest::newRow("umlauts") << 17 << QStringLiteral("Tür/Größe Ä") << QByteArray("A0_1_Tuer_Groesse_Ae");
+    QTest::newRow("punctuation") << 31 << QStringLiteral("#$[7:0] x") << QByteArray("A1_7_7_0_x");
+    QTest::newRow("other scripts") << 24 << QStringLiteral("Вход 1") << QByteArray("A1_0_1");
+}
+
+void TstZeiExp::namen()
+{
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, ref);
+    QCOMPARE(VcdNam(index, name), ref);
+}
+
+void TstZeiExp::eigeneLesung()
+{
+    // What the export holds, read plainly, before any tool reads it; and a
+    // recording whose start has dropped begins at its oldest change.
+    ZeiAuf a = Probe(200);
+    const QByteArray vcd = VcdTex(a, Namen, true, QDateTime(QDate(2026, 12, 22), QTime(15, 2, 3)), "yrn-win 0.1.0");
+    QVERIFY(vcd.contains("$timescale 1 us $end"));
+    QCOMPARE(Lesen(vcd), Erwartet(a, true));
+    ZeiAuf knapp(0, {1, 2, 3, 4}, 5);
+    for (int i = 1; i <= 9; ++i)
+        knapp.zyklus(0, {static_cast<uint8_t>(i), 2, 3, 4}, i * 100);
+    const Verlauf v = Lesen(VcdTex(knapp, {}, true, {}, "x"));
+    QCOMPARE(v.value(QStringLiteral("E0")).first(), (QPair<qint64, int>{0, 5}));
+    QCOMPARE(v.value(QStringLiteral("E0")).last(), (QPair<qint64, int>{400, 9}));
+}
+
+void TstZeiExp::sigrok()
+{
+    // sigrok turns the changes into samples at the time scale's rate and
+    // back: every bit, under its name, changes when it was recorded.
+    ZeiAuf a = Probe(400);
+    const QString pfad = dir_.filePath(QStringLiteral("bits.vcd"));
+    QVERIFY(Schreiben(pfad, VcdTex(a, Namen, false, QDateTime::currentDateTime(), "yrn-win")));
+    int rc = -1;
+    const QByteArray aus = Lauf(Werkzeug("sigrok-cli"), {"-I", "vcd", "-i", pfad, "-O", "vcd"}, &rc);
+    QCOMPARE(rc, 0);
+    QVERIFY2(aus.contains("1 MHz"), aus.left(400).constData());
+    const Verlauf ist = Lesen(aus), soll = Erwartet(a, false);
+    QCOMPARE(ist.keys(), soll.keys());
+    for (auto it = soll.begin(); it != soll.end(); ++it)
+        QCOMPARE(ist.value(it.key()), it.value());
+}
+
+void TstZeiExp::gtkwave_data()
+{
+    QTest::addColumn<bool>("vektoren");
+    QTest::newRow("bits and bytes") << true;
+    QTest::newRow("bits only") << false;
+}
+
+void TstZeiExp::gtkwave()
+{
+    // vcd2fst converts without complaint, and fst2vcd gives back the same
+    // changes, the byte vectors included.
+    QFETCH(bool, vektoren);
+    ZeiAuf a = Probe(400);
+    const QString vcd = dir_.filePath(QStringLiteral("g.vcd")), fst = dir_.filePath(QStringLiteral("g.fst"));
+    QVERIFY(Schreiben(vcd, VcdTex(a, Namen, vektoren, QDateTime::currentDateTime(), "yrn-win")));
+    int rc = -1;
+    const QByteArray meldung = Lauf(Werkzeug("vcd2fst"), {vcd, fst}, &rc);
+    QVERIFY2(rc == 0, meldung.constData());
+    QVERIFY2(!meldung.contains("rror") && !meldung.contains("arning"), meldung.constData());
+    const QByteArray zurueck = Lauf(Werkzeug("fst2vcd"), {fst}, &rc);
+    QCOMPARE(rc, 0);
+    QCOMPARE(Lesen(zurueck), Erwartet(a, vektoren));
+}
+
+void TstZeiExp::csvPython()
+{
+    // Python's csv module with the semicolon dialect reads the header and
+    // every row as written: 37 fields, names with quotes and separators whole.
+    ZeiAuf a = Probe(50);
+    const QString pfad = dir_.filePath(QStringLiteral("z.csv"));
+    const QByteArray csv = CsvTex(a, Namen);
+    QVERIFY(csv.startsWith("\xEF\xBB\xBFZeit in s;E0;E1;A0;A1;E0.0 Endschalter oben;"));
+    QVERIFY(Schreiben(pfad, csv));
+    const char* skript =
+        "import csv, sys\n"
+        "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+        "    for z in csv.reader(f, delimiter=';'):\n"
+        "        print('|'.join(z))\n";
+    int rc = -1;
+    const QString aus = QString::fromUtf8(Lauf(Werkzeug("python3"), {"-c", skript, pfad}, &rc));
+    QCOMPARE(rc, 0);
+    const QStringList zeilen = aus.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(zeilen.size(), qsizetype(a.anzahl()) + 1);
+    const QStringList kopf = zeilen[0].split('|');
+    QCOMPARE(kopf.size(), 37);
+    QCOMPARE(kopf[5 + 3], QStringLiteral("E0.3 Tür geöffnet; Größe \"L\""));
+    QCOMPARE(kopf[5 + 31], QStringLiteral("A1.7 =SUMME(A1)"));
+    QCOMPARE(kopf[5 + 1], QStringLiteral("E0.1"));
+    for (size_t i = 0; i < a.anzahl(); ++i) {
+        const QStringList f = zeilen[qsizetype(i) + 1].split('|');
+        QCOMPARE(f.size(), 37);
+        const qint64 us = a[i].us - a.datenAb();
+        QCOMPARE(f[0], QStringLiteral("%1,%2").arg(us / 1000000).arg(us % 1000000, 6, 10, QLatin1Char('0')));
+        for (int k = 0; k < 4; ++k) {
+            QCOMPARE(f[1 + k].toInt(), int(a[i].wert[k]));
+            for (int b = 0; b < 8; ++b)
+                QCOMPARE(f[5 + k * 8 + b].toInt(), a[i].wert[k] >> b & 1);
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TstZeiExp)
+#include "tst_zeiexp.moc"
