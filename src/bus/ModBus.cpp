@@ -9,6 +9,8 @@ constexpr int16_t LeiFre = 4;  // control value 4 puts all four lines high
 
 void ModBus::EinKanLes()
 {
+    if (verliehen)
+        return;
     BasAdr = 0x378;
     const int16_t dat = BasAdr;
     const int16_t ste = static_cast<int16_t>(BasAdr + 2);
@@ -28,6 +30,8 @@ void ModBus::EinKanLes()
 
 void ModBus::AusKanSch()
 {
+    if (verliehen)
+        return;
     BasAdr = 0x378;
     const int16_t dat = BasAdr;
     const int16_t ste = static_cast<int16_t>(BasAdr + 2);

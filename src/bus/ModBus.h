@@ -16,6 +16,15 @@ public:
     // from what was last written (6 port writes per nibble sent).
     void AusKanSch();
 
+    // The port, for a capture thread that runs its own bus object on it.
+    PortIo& port() { return port_; }
+
+    // The port lent to a thread of its own (fast capture): meanwhile both
+    // transfers leave the port alone and keep their variables, so a cycle
+    // shows the inputs last read and sends its outputs once the port is back.
+    // Set and read on the thread that owns this bus only.
+    bool verliehen = false;
+
     int16_t BasAdr = 0;
     int16_t ZugArt = 0;
     int16_t HalE0U = 0, HalE0O = 0, HalE1U = 0, HalE1O = 0;

@@ -1,6 +1,7 @@
 #include "recording/SchLau.h"
 
 #include "bus/ModBus.h"
+#include "modell/MonUhr.h"
 
 SchErg SchLau(PortIo& port, qint64 dauerUs, const std::atomic<bool>& abbruch, std::atomic<int64_t>& stand)
 {

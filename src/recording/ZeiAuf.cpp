@@ -1,14 +1,6 @@
 #include "recording/ZeiAuf.h"
 
 #include <algorithm>
-#include <chrono>
-
-qint64 MonUs()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 ZeiAuf::ZeiAuf(qint64 us, const std::array<uint8_t, 4>& wert, size_t kapazitaet)
     : kap_(std::max<size_t>(kapazitaet, 2)), beginn_(us), ende_(us)

@@ -17,9 +17,6 @@ struct ZeiPun {
     bool operator==(const ZeiPun&) const = default;
 };
 
-// Monotonic clock in microseconds (CLOCK_MONOTONIC, as the channel model stamps).
-qint64 MonUs();
-
 class ZeiAuf {
 public:
     static constexpr size_t StdKap = size_t(1) << 20;  // changes kept: 16 MiB

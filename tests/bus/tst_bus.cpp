@@ -107,6 +107,7 @@ private slots:
     void ausKanSchNurGeaendert();
     void adressLeitung2();
     void immer888();
+    void verliehen();
 
     void einKanAkt_data();
     void einKanAkt();
@@ -115,6 +116,28 @@ private slots:
     void ausKanAkt();
     void ausKanAktWiederholt();
 };
+
+void TstBus::verliehen()
+{
+    // While the port is lent out, neither transfer touches it; the outputs
+    // not sent then go out with the first write afterwards.
+    AufPort p;
+    p.lesWer = RegFue(6);
+    ModBus bus(p);
+    bus.HalE0U = 9;
+    bus.HalA0U = 5;
+    bus.verliehen = true;
+    bus.EinKanLes();
+    bus.AusKanSch();
+    QVERIFY(p.spur.empty());
+    QCOMPARE(bus.HalE0U, int16_t(9));
+    QCOMPARE(bus.AltA0U, int16_t(0));
+    bus.verliehen = false;
+    bus.AusKanSch();
+    QCOMPARE(Tex(p.spur), Tex({D(3), C(15), D(2), C((15 - 5) ^ 11), D(3), D(7)}));
+    bus.EinKanLes();
+    QCOMPARE(bus.HalE0U, int16_t(6));
+}
 
 void TstBus::einKanLesSpur()
 {
