@@ -17,6 +17,7 @@
 #include "windows/frmSofMod.h"
 #include "windows/frmStartBild.h"
 #include "wiring/frmVerTes.h"
+#include "zeitverlauf/frmZeiVer.h"
 
 #include <QAction>
 #include <QMenu>
@@ -167,6 +168,19 @@ void ProObj::verbinden()
     });
     connect(kan->MenQueCod(), &QAction::triggered, this, [this] {
         umg_.reg.oeffnen(QStringLiteral("frmQueCod"), [this] { return new frmQueCod(umg_); });
+    });
+    QAction* zeiVer = MenExt()->addAction(QStringLiteral("&Zeitverlauf…"));
+    zeiVer->setObjectName(QStringLiteral("MenZeiVer"));
+    connect(zeiVer, &QAction::triggered, this, [this] {
+        umg_.reg.oeffnen(QStringLiteral("frmZeiVer"), [this] {
+            auto* fen = new frmZeiVer(umg_, *mod_, *bus_);
+            // While the fast capture has the port, the channel window waits.
+            connect(fen, &frmZeiVer::busBelegt, this, [this](bool belegt) {
+                if (kan_)
+                    kan_->setEnabled(!belegt);
+            });
+            return fen;
+        });
     });
     QAction* verTes = MenExt()->addAction(QStringLiteral("&Verdrahtungstest…"));
     verTes->setObjectName(QStringLiteral("MenVerTes"));

@@ -1,0 +1,15 @@
+#pragma once
+// The time axis of the Zeitverlauf: tick step and tick labels. Pure.
+#include <QString>
+#include <QtGlobal>
+
+// The step between two ticks, 1, 2 or 5 times a power of ten microseconds,
+// the smallest that keeps ticks at least minPx pixels apart.
+qint64 AchSch(double usProPx, int minPx);
+
+// A tick label: seconds since the start with a decimal comma and as many
+// decimals as the step needs ("12 s", "12,5 s", "12,345 s", "0,000020 s").
+QString AchTex(qint64 us, qint64 schritt);
+
+// A time with microseconds for the cursor readout: "12,345678 s".
+QString ZeiTex(qint64 us);

@@ -1,0 +1,379 @@
+#include "zeitverlauf/frmZeiVer.h"
+
+#include "modell/KanMod.h"
+#include "modell/MonUhr.h"
+#include "settings/DatZug.h"
+#include "shared/MelBox.h"
+#include "shared/ProUmg.h"
+#include "shared/Schrift.h"
+#include "shared/WerTex.h"
+#include "zeitverlauf/ZeiAch.h"
+#include "zeitverlauf/ZeiBil.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr Kanal Kanaele[4] = {Kanal::E0, Kanal::E1, Kanal::A0, Kanal::A1};
+
+const QLocale& deutsch()
+{
+    static const QLocale l(QLocale::German, QLocale::Germany);
+    return l;
+}
+
+QString UhrTex(const QDateTime& t, bool ms = false)
+{
+    return deutsch().toString(t.time(), ms ? QStringLiteral("HH:mm:ss,zzz") : QStringLiteral("HH:mm:ss"));
+}
+
+QString StdWah(QWidget* eltern, const QString& titel, const QString& vorschlag, const QString& filter,
+               QString* gewaehlt)
+{
+    return QFileDialog::getSaveFileName(eltern, titel, vorschlag, filter, gewaehlt);
+}
+}  // namespace
+
+frmZeiVer::frmZeiVer(ProUmg& umg, KanMod& mod, ModBus& bus, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      dateiWahl(StdWah),
+      umg_(umg),
+      mod_(mod),
+      auf_(MonUs(), {mod.wert(Kanal::E0), mod.wert(Kanal::E1), mod.wert(Kanal::A0), mod.wert(Kanal::A1)}),
+      sch_(new SchAuf(mod, bus, this)),
+      takt_(new QTimer(this)),
+      wandAb_(QDateTime::currentDateTime()),
+      monAb_(auf_.beginn())
+{
+    setObjectName(QStringLiteral("frmZeiVer"));
+    setWindowTitle(QStringLiteral("Zeitverlauf"));
+    for (int k = 0; k < 4; ++k)
+        for (int16_t b = 0; b < 8; ++b)
+            nam_[static_cast<size_t>(k * 8 + b)] = mod.name(Kanaele[k], b);
+    Aufbau();
+
+    // The recording: every cycle's values as the model reports them. While
+    // the fast capture has the port, cycles read nothing and are left out.
+    connect(&mod, &KanMod::zykGelaufen, this,
+            [this](Seite s, uint8_t e0, uint8_t e1, uint8_t a0, uint8_t a1, qint64 us) {
+                if (!sch_->laeuft())
+                    auf_.zyklus(s == Seite::Ein ? 0 : 1, {e0, e1, a0, a1}, us);
+            });
+    connect(&mod, &KanMod::nameGeaendert, this, [this](Kanal k, int16_t bit) {
+        nam_[static_cast<size_t>(int(k) * 8 + bit)] = mod_.name(k, bit);
+        bilZei->update();
+    });
+    connect(sch_, &SchAuf::fertig, this, &frmZeiVer::SchFer);
+
+    // Painting keeps its own pace, whatever the cycle rate: at most one
+    // frame per tick, and only when something moved.
+    takt_->setTimerType(Qt::PreciseTimer);
+    connect(takt_, &QTimer::timeout, this, &frmZeiVer::Takt);
+    takt_->start(BilMs);
+    auto* kopf = new QTimer(this);
+    connect(kopf, &QTimer::timeout, this, &frmZeiVer::KopAkt);
+    kopf->start(250);
+    KopAkt();
+    CurAkt();
+}
+
+frmZeiVer::~frmZeiVer()
+{
+    const bool lief = sch_->laeuft();
+    delete sch_;  // cancels a capture and waits for its thread; the sides resume
+    if (lief)
+        emit busBelegt(false);
+}
+
+void frmZeiVer::Aufbau()
+{
+    setFont(Arial(9));
+    auto* haupt = new QVBoxLayout(this);
+
+    auto label = [this](const char* name, bool fett = false) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setFont(Arial(9, fett));
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        return l;
+    };
+    auto knopf = [this](const QString& text, const char* name) {
+        auto* k = new QPushButton(text, this);
+        k->setObjectName(QString::fromLatin1(name));
+        k->setAutoDefault(false);
+        return k;
+    };
+
+    auto* kopf = new QHBoxLayout;
+    lblEinSta = label("lblEinSta", true);
+    lblAusSta = label("lblAusSta", true);
+    kopf->addWidget(lblEinSta);
+    kopf->addSpacing(30);
+    kopf->addWidget(lblAusSta);
+    kopf->addStretch(1);
+    haupt->addLayout(kopf);
+
+    lblDatAb = label("lblDatAb");
+    haupt->addWidget(lblDatAb);
+
+    auto* leiste = new QHBoxLayout;
+    cmdPause = knopf(QStringLiteral("Anhalten"), "cmdPause");
+    cmdPause->setToolTip(QStringLiteral("Die Anzeige anhalten; die Aufzeichnung läuft weiter."));
+    leiste->addWidget(cmdPause);
+    leiste->addSpacing(12);
+
+    auto* schnell = new QGroupBox(QStringLiteral("Schnellaufzeichnung"), this);
+    schnell->setObjectName(QStringLiteral("fraSch"));
+    auto* sl = new QHBoxLayout(schnell);
+    auto* dauLab = new QLabel(QStringLiteral("&Dauer:"), schnell);
+    spnSchDau = new QDoubleSpinBox(schnell);
+    spnSchDau->setObjectName(QStringLiteral("spnSchDau"));
+    spnSchDau->setLocale(deutsch());
+    spnSchDau->setRange(double(SchAuf::DauMin) / 1e6, double(SchAuf::DauMax) / 1e6);
+    spnSchDau->setDecimals(1);
+    spnSchDau->setSingleStep(0.1);
+    spnSchDau->setValue(1.0);
+    spnSchDau->setSuffix(QStringLiteral(" s"));
+    spnSchDau->setAccessibleName(QStringLiteral("Dauer der Schnellaufzeichnung in Sekunden"));
+    dauLab->setBuddy(spnSchDau);
+    cmdSchSta = knopf(QStringLiteral("&Starten"), "cmdSchSta");
+    cmdSchSta->setToolTip(QStringLiteral("Liest E0 und E1 so schnell, wie die Schnittstelle es erlaubt. "
+                                         "Der Automatikbetrieb ruht so lange."));
+    prgSch = new QProgressBar(schnell);
+    prgSch->setObjectName(QStringLiteral("prgSch"));
+    prgSch->setRange(0, 1000);
+    prgSch->setValue(0);
+    prgSch->setTextVisible(false);
+    prgSch->setMinimumWidth(140);
+    prgSch->setAccessibleName(QStringLiteral("Fortschritt der Schnellaufzeichnung"));
+    cmdSchAbb = knopf(QStringLiteral("Abbrechen"), "cmdSchAbb");
+    sl->addWidget(dauLab);
+    sl->addWidget(spnSchDau);
+    sl->addWidget(cmdSchSta);
+    sl->addWidget(prgSch);
+    sl->addWidget(cmdSchAbb);
+    leiste->addWidget(schnell);
+    leiste->addStretch(1);
+    cmdVcd = knopf(QStringLiteral("Speichern als &VCD…"), "cmdVcd");
+    cmdCsv = knopf(QStringLiteral("Speichern als &CSV…"), "cmdCsv");
+    leiste->addWidget(cmdVcd);
+    leiste->addWidget(cmdCsv);
+    haupt->addLayout(leiste);
+
+    lblSchErg = label("lblSchErg");
+    lblSchErg->setWordWrap(true);
+    lblSchErg->hide();
+    haupt->addWidget(lblSchErg);
+
+    bilZei = new ZeiBil(auf_, nam_, [] { return MonUs(); }, this);
+    bilZei->setObjectName(QStringLiteral("bilZei"));
+    bilZei->installEventFilter(this);
+    haupt->addWidget(bilZei, 1);
+
+    lblCursor = label("lblCursor");
+    haupt->addWidget(lblCursor);
+    auto* hilfe = new QLabel(QStringLiteral("Mausrad: vergrößern und verkleinern · Ziehen: verschieben · "
+                                            "Klick: Cursor setzen, Rechtsklick: entfernen · "
+                                            "Tasten: ← → + − Pos1 Ende Esc"),
+                             this);
+    hilfe->setFont(Arial(8));
+    haupt->addWidget(hilfe);
+
+    connect(cmdPause, &QPushButton::clicked, this, &frmZeiVer::cmdPause_Click);
+    connect(cmdSchSta, &QPushButton::clicked, this, &frmZeiVer::cmdSchSta_Click);
+    connect(cmdSchAbb, &QPushButton::clicked, this, &frmZeiVer::cmdSchAbb_Click);
+    connect(cmdVcd, &QPushButton::clicked, this, &frmZeiVer::cmdVcd_Click);
+    connect(cmdCsv, &QPushButton::clicked, this, &frmZeiVer::cmdCsv_Click);
+    connect(bilZei, &ZeiBil::liveGeaendert, this,
+            [this](bool live) { cmdPause->setText(live ? QStringLiteral("Anhalten") : QStringLiteral("Fortsetzen")); });
+    connect(bilZei, &ZeiBil::cursorGeaendert, this, &frmZeiVer::CurAkt);
+    SchKno();
+}
+
+bool frmZeiVer::eventFilter(QObject* obj, QEvent* ev)
+{
+    if (obj == bilZei && ev->type() == QEvent::Paint)
+        ++bilder_;
+    return QWidget::eventFilter(obj, ev);
+}
+
+QDateTime frmZeiVer::wandZeit(qint64 us) const
+{
+    return wandAb_.addMSecs((us - monAb_) / 1000);
+}
+
+void frmZeiVer::Takt()
+{
+    if (sch_->laeuft())
+        prgSch->setValue(int(sch_->anteil() * 1000));
+    if (!isVisible() || !bilZei->live())
+        return;
+    // Live: a frame when something was recorded or a side runs; else the
+    // axis creeps on at a few frames a second.
+    const bool neu = auf_.stand() != stand_ || mod_.ein().laeuft() || mod_.aus().laeuft();
+    if (neu || ++leer_ >= 8) {
+        stand_ = auf_.stand();
+        leer_ = 0;
+        bilZei->update();
+    }
+}
+
+void frmZeiVer::KopAkt()
+{
+    const qint64 jetzt = MonUs();
+    lblEinSta->setText(AbsTex(QStringLiteral("Eingabe"), AbsBer(auf_.stempel(0), jetzt)));
+    lblAusSta->setText(AbsTex(QStringLiteral("Ausgabe"), AbsBer(auf_.stempel(1), jetzt)));
+    const QString anz = deutsch().toString(qulonglong(auf_.anzahl() - 1));
+    if (auf_.verworfen() == 0) {
+        lblDatAb->setText(QStringLiteral("Daten ab %1 (seit das Fenster offen ist) · %2 Änderungen aufgezeichnet")
+                              .arg(UhrTex(wandZeit(auf_.datenAb())), anz));
+    } else {
+        lblDatAb->setText(QStringLiteral("Daten ab %1 · ältere %2 Änderungen verworfen, es bleiben die letzten %3")
+                              .arg(UhrTex(wandZeit(auf_.datenAb()), true),
+                                   deutsch().toString(qulonglong(auf_.verworfen())),
+                                   deutsch().toString(qulonglong(auf_.anzahl()))));
+    }
+}
+
+void frmZeiVer::CurAkt()
+{
+    const auto c = bilZei->cursor();
+    if (!c) {
+        lblCursor->setText(QStringLiteral("Cursor: keiner"));
+        return;
+    }
+    const auto i = auf_.index(*c);
+    QString text = QStringLiteral("Cursor: %1 (%2)").arg(ZeiTex(*c - auf_.beginn()), UhrTex(wandZeit(*c), true));
+    if (!i || *c > auf_.ende()) {
+        lblCursor->setText(text + QStringLiteral(" · keine Daten"));
+        return;
+    }
+    static const char* const kan[4] = {"E0", "E1", "A0", "A1"};
+    for (int k = 0; k < 4; ++k)
+        text += QStringLiteral(" · %1 = %2").arg(QLatin1String(kan[k]), HexTex(auf_[*i].wert[static_cast<size_t>(k)]));
+    lblCursor->setText(text);
+}
+
+void frmZeiVer::cmdPause_Click()
+{
+    bilZei->liveSet(!bilZei->live());
+}
+
+void frmZeiVer::SchKno()
+{
+    const bool l = sch_->laeuft();
+    cmdSchSta->setEnabled(!l);
+    spnSchDau->setEnabled(!l);
+    cmdSchAbb->setEnabled(l);
+    cmdVcd->setEnabled(!l);
+    cmdCsv->setEnabled(!l);
+}
+
+void frmZeiVer::cmdSchSta_Click()
+{
+    const qint64 dauer = qint64(std::llround(spnSchDau->value() * 10)) * 100'000;
+    switch (sch_->starten(dauer)) {
+    case SchAuf::Start::Ok:
+        break;
+    case SchAuf::Start::Belegt:
+        umg_.mel->zeigen(this,
+                         QStringLiteral("Die Schnittstelle ist gerade belegt, zum Beispiel vom Verdrahtungstest. "
+                                        "Die Schnellaufzeichnung kann erst danach starten."),
+                         MelStiOk, QStringLiteral("Hinweis"));
+        return;
+    case SchAuf::Start::Laeuft:
+    case SchAuf::Start::Dauer:
+        return;  // the controls allow neither
+    }
+    prgSch->setValue(0);
+    lblSchErg->setText(QStringLiteral("Schnellaufzeichnung läuft: die Schnittstelle gehört ihr allein, "
+                                      "der Automatikbetrieb ruht."));
+    lblSchErg->show();
+    SchKno();
+    emit busBelegt(true);
+}
+
+void frmZeiVer::cmdSchAbb_Click()
+{
+    sch_->abbrechen();
+}
+
+void frmZeiVer::SchFer(const SchErg& erg)
+{
+    for (const ZeiPun& p : erg.pun)
+        auf_.eingaenge(p.us, p.wert[0], p.wert[1]);
+    if (!erg.pun.empty())
+        auf_.eingaenge(erg.bisUs, erg.pun.back().wert[0], erg.pun.back().wert[1]);
+    const double sek = double(erg.bisUs - erg.abUs) / 1e6;
+    const double rate = sek > 0 ? double(erg.lesungen) / sek : 0;
+    const QLocale& d = deutsch();
+    lblSchErg->setText(
+        QStringLiteral("Schnellaufzeichnung%1: %2 Lesungen von E0 und E1 in %3 s, %4 je Sekunde "
+                       "(%5 % der Grenze einer ISA- oder LPC-Schnittstelle von %6 je Sekunde bei 1 µs je "
+                       "Portzugriff) · %7 Änderungen")
+            .arg(erg.abgebrochen ? QStringLiteral(" abgebrochen") : QString(), d.toString(qlonglong(erg.lesungen)),
+                 d.toString(sek, 'f', 2), d.toString(qlonglong(std::llround(rate))),
+                 d.toString(100.0 * rate / SchAuf::GreIsa, 'f', 1), d.toString(qlonglong(std::llround(SchAuf::GreIsa))),
+                 d.toString(qlonglong(erg.pun.empty() ? 0 : erg.pun.size() - 1))));
+    prgSch->setValue(1000);
+    SchKno();
+    // The capture in the same timeline, shown whole.
+    bilZei->bereichSet(erg.abUs, std::max(erg.bisUs, erg.abUs + 1000));
+    KopAkt();
+    emit busBelegt(false);
+}
+
+bool frmZeiVer::Speichern(const QString& titel, const QString& endung, const QStringList& filter,
+                          const std::function<QByteArray(int filter)>& inhalt)
+{
+    if (ordner_.isEmpty())
+        ordner_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString vorschlag = QDir(ordner_).filePath(
+        QStringLiteral("Zeitverlauf-%1.%2").arg(wandZeit(auf_.datenAb()).toString(QStringLiteral("yyyy-MM-dd-HHmmss")), endung));
+    QString gewaehlt = filter.first();
+    QString pfad = dateiWahl(this, titel, vorschlag, filter.join(QStringLiteral(";;")), &gewaehlt);
+    if (pfad.isEmpty())
+        return false;
+    if (QFileInfo(pfad).suffix().isEmpty())
+        pfad += QLatin1Char('.') + endung;
+    ordner_ = QFileInfo(pfad).absolutePath();
+    if (!DatSch(pfad, inhalt(std::max<qsizetype>(0, filter.indexOf(gewaehlt))))) {
+        umg_.mel->zeigen(this,
+                         QStringLiteral("Die Datei „%1“ konnte nicht gespeichert werden. Eine schon vorhandene "
+                                        "Datei dieses Namens ist unverändert.")
+                             .arg(QDir::toNativeSeparators(pfad)),
+                         MelStiOk, QStringLiteral("Hinweis"));
+        return false;
+    }
+    return true;
+}
+
+void frmZeiVer::cmdVcd_Click()
+{
+    const QString version = QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(),
+                                                        QCoreApplication::applicationVersion());
+    Speichern(QStringLiteral("Speichern als VCD"), QStringLiteral("vcd"),
+              {QStringLiteral("VCD mit Bytes als Vektoren, z. B. für GTKWave (*.vcd)"),
+               QStringLiteral("VCD nur mit Einzelbits, für sigrok und PulseView aus Debian 12 (*.vcd)")},
+              [&](int f) { return VcdTex(auf_, nam_, f == 0, wandZeit(auf_.datenAb()), version.trimmed()); });
+}
+
+void frmZeiVer::cmdCsv_Click()
+{
+    Speichern(QStringLiteral("Speichern als CSV"), QStringLiteral("csv"),
+              {QStringLiteral("CSV mit Semikolon, für Tabellenkalkulationen (*.csv)")},
+              [&](int) { return CsvTex(auf_, nam_); });
+}

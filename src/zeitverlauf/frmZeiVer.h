@@ -1,0 +1,90 @@
+#pragma once
+// frmZeiVer, "Zeitverlauf": all 32 channel bits over time as a logic
+// analyser draws them, the timing each side actually achieves, export to
+// VCD and CSV, and the fast capture of the inputs. It records from the
+// channel model's per-cycle signal while it is open, and only then.
+#include "recording/AbsSta.h"
+#include "recording/SchAuf.h"
+#include "recording/ZeiAuf.h"
+#include "recording/ZeiExp.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <functional>
+
+class KanMod;
+class ModBus;
+class QDoubleSpinBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class ZeiBil;
+struct ProUmg;
+
+class frmZeiVer : public QWidget {
+    Q_OBJECT
+public:
+    // The save dialog: title, filters, the filter chosen (in and out); an
+    // empty result means cancelled. Tests hand in their own.
+    using DatWah = std::function<QString(QWidget* eltern, const QString& titel, const QString& vorschlag,
+                                         const QString& filter, QString* gewaehlt)>;
+
+    frmZeiVer(ProUmg& umg, KanMod& mod, ModBus& bus, QWidget* parent = nullptr);
+    ~frmZeiVer() override;
+
+    void cmdPause_Click();   // "Anhalten" / "Fortsetzen"
+    void cmdSchSta_Click();  // starts the fast capture
+    void cmdSchAbb_Click();  // "Abbrechen"
+    void cmdVcd_Click();     // "Speichern als VCD…"
+    void cmdCsv_Click();     // "Speichern als CSV…"
+
+    const ZeiAuf& aufzeichnung() const { return auf_; }
+    SchAuf& schnell() { return *sch_; }
+    // The wall-clock time of a monotonic stamp.
+    QDateTime wandZeit(qint64 us) const;
+    // Frames painted so far (the drawing asks for at most about 30 a second).
+    int bilder() const { return bilder_; }
+
+    DatWah dateiWahl;
+    static constexpr int BilMs = 33;  // frame interval of the live view
+
+    ZeiBil* bilZei = nullptr;
+    QLabel *lblEinSta = nullptr, *lblAusSta = nullptr, *lblDatAb = nullptr, *lblCursor = nullptr;
+    QLabel* lblSchErg = nullptr;
+    QPushButton *cmdPause = nullptr, *cmdSchSta = nullptr, *cmdSchAbb = nullptr;
+    QPushButton *cmdVcd = nullptr, *cmdCsv = nullptr;
+    QDoubleSpinBox* spnSchDau = nullptr;
+    QProgressBar* prgSch = nullptr;
+
+signals:
+    // The fast capture holds the port: other windows should not start cycles.
+    void busBelegt(bool belegt);
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    void Aufbau();
+    void Takt();
+    void KopAkt();
+    void CurAkt();
+    void SchFer(const SchErg& erg);
+    void SchKno();
+    bool Speichern(const QString& titel, const QString& endung, const QStringList& filter,
+                   const std::function<QByteArray(int filter)>& inhalt);
+
+    ProUmg& umg_;
+    KanMod& mod_;
+    ZeiAuf auf_;
+    BitNam nam_;
+    SchAuf* sch_;
+    QTimer* takt_;
+    QDateTime wandAb_;
+    qint64 monAb_;
+    uint64_t stand_ = 0;
+    int leer_ = 0;       // frame ticks since the last paint
+    int bilder_ = 0;
+    QString ordner_;     // where the last export went
+};
