@@ -1,0 +1,238 @@
+// The Zeitverlauf window in the program: opened from Extras, recording the
+// model's cycles, the fast capture with the channel window waiting, export
+// through the atomic save, painting at its own pace.
+#include "app/PorWah.h"
+#include "app/ProObj.h"
+#include "bus/SimMod.h"
+#include "modell/KanMod.h"
+#include "recording/ZeiExp.h"
+#include "support/TesMelPra.h"
+#include "zeitverlauf/ZeiBil.h"
+#include "zeitverlauf/frmZeiVer.h"
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+struct Programm {
+    TesMelPra mel;
+    SimMod* sim = nullptr;
+    std::unique_ptr<ProObj> pro;
+
+    Programm()
+    {
+        PorWahl w;
+        auto s = std::make_unique<SimMod>();
+        sim = s.get();
+        w.sim = sim;
+        w.port = std::move(s);
+        pro = std::make_unique<ProObj>(std::move(w));
+        pro->umg().mel = &mel;
+        pro->KanSteuZeigen();
+    }
+    QMenu* extras() const { return pro->kanSteu()->menuBar()->findChild<QMenu*>(QStringLiteral("MenExt")); }
+    frmZeiVer* oeffnen()
+    {
+        extras()->actions().first()->trigger();
+        return qobject_cast<frmZeiVer*>(pro->umg().reg.offen(QStringLiteral("frmZeiVer")));
+    }
+    KanMod& mod() { return pro->modell(); }
+};
+
+QByteArray Inhalt(const QString& pfad)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
+class TstZeiVer : public QObject {
+    Q_OBJECT
+private slots:
+    void menueUndAufzeichnung();
+    void schnellaufzeichnung();
+    void ausfuhr_data();
+    void ausfuhr();
+    void exportFehler();
+    void bildTakt();
+};
+
+void TstZeiVer::menueUndAufzeichnung()
+{
+    Programm p;
+    QMenu* ext = p.extras();
+    QVERIFY(ext);
+    QCOMPARE(ext->title(), QStringLiteral("E&xtras"));
+    QCOMPARE(p.pro->kanSteu()->menuBar()->actions().last(), ext->menuAction());  // after "Information"
+    QCOMPARE(ext->actions().first()->text(), QStringLiteral("&Zeitverlauf…"));
+    frmZeiVer* f = p.oeffnen();
+    QVERIFY(f);
+    QCOMPARE(f->windowTitle(), QStringLiteral("Zeitverlauf"));
+    QCOMPARE(p.oeffnen(), f);  // once only
+
+    // Cycles are recorded with the model's values and stamps; names follow.
+    p.sim->setEingang(0, 0x81);
+    p.mod().einZyk();
+    p.mod().ausBitKli(Kanal::A1, 2);
+    p.mod().ausZyk();
+    const ZeiAuf& a = f->aufzeichnung();
+    QCOMPARE(a.anzahl(), size_t(3));
+    QCOMPARE(a[1].wert, (std::array<uint8_t, 4>{0x81, 0, 0, 0}));
+    QCOMPARE(a[2].wert, (std::array<uint8_t, 4>{0x81, 0, 0, 4}));
+    QVERIFY(a[2].us >= a[1].us && a[1].us >= a.beginn());
+    QCOMPARE(a.stempel(0).size(), size_t(1));
+    QCOMPARE(a.stempel(1).size(), size_t(1));
+
+    // The cursor reads out the time and the four values at that point.
+    f->bilZei->cursorSet(a[2].us);
+    QVERIFY2(f->lblCursor->text().endsWith(QStringLiteral("· E0 = 81 · E1 = 00 · A0 = 00 · A1 = 04")),
+             qPrintable(f->lblCursor->text()));
+    f->bilZei->cursorSet(a.beginn() - 1);
+    QVERIFY(f->lblCursor->text().endsWith(QStringLiteral("· keine Daten")));
+    QVERIFY(f->lblDatAb->text().startsWith(QStringLiteral("Daten ab ")));
+
+    // Pause and continue.
+    QVERIFY(f->bilZei->live());
+    f->cmdPause->click();
+    QVERIFY(!f->bilZei->live());
+    QCOMPARE(f->cmdPause->text(), QStringLiteral("Fortsetzen"));
+    f->cmdPause->click();
+    QCOMPARE(f->cmdPause->text(), QStringLiteral("Anhalten"));
+
+    // Closed, it records nothing more and is gone.
+    f->close();
+    QTRY_VERIFY(!p.pro->umg().reg.offen(QStringLiteral("frmZeiVer")));
+    p.mod().einZyk();
+}
+
+void TstZeiVer::schnellaufzeichnung()
+{
+    Programm p;
+    frmZeiVer* f = p.oeffnen();
+    BetSei& ein = p.mod().ein();
+    QVERIFY(ein.autWertSet(1));
+    ein.knopf();
+    QCOMPARE(ein.zustand(), BetSei::Zustand::Lauf);
+    p.sim->setEingang(1, 0x3C);
+    f->spnSchDau->setValue(0.1);
+    f->cmdSchSta->click();
+    QVERIFY(f->schnell().laeuft());
+    QVERIFY(!p.pro->kanSteu()->isEnabled());  // the channel window waits
+    QVERIFY(!f->cmdSchSta->isEnabled());
+    QVERIFY(f->cmdSchAbb->isEnabled());
+    QVERIFY(ein.pausiert());
+    QTRY_VERIFY_WITH_TIMEOUT(!f->schnell().laeuft(), 5000);
+    QVERIFY(p.pro->kanSteu()->isEnabled());
+    QVERIFY(!ein.pausiert());
+    QCOMPARE(ein.zustand(), BetSei::Zustand::Lauf);
+    QVERIFY2(f->lblSchErg->text().startsWith(QStringLiteral("Schnellaufzeichnung: ")), qPrintable(f->lblSchErg->text()));
+    // The capture is in the timeline: E1 = 3C from its start on, shown whole.
+    const ZeiAuf& a = f->aufzeichnung();
+    const auto i = a.index(a.ende());
+    QVERIFY(i);
+    QCOMPARE(a[*i].wert[1], uint8_t(0x3C));
+    QVERIFY(!f->bilZei->live());
+    QVERIFY(f->bilZei->rechts() <= a.ende() + 1000);
+    ein.knopf();
+}
+
+void TstZeiVer::ausfuhr_data()
+{
+    QTest::addColumn<int>("filter");  // 0, 1: the two VCD flavours; 2: CSV
+    QTest::newRow("VCD with vectors") << 0;
+    QTest::newRow("VCD bits only") << 1;
+    QTest::newRow("CSV") << 2;
+}
+
+void TstZeiVer::ausfuhr()
+{
+    // The chosen file holds exactly what the writer gives for the recording;
+    // a name without an ending gets one.
+    QFETCH(int, filter);
+    QTemporaryDir dir;
+    Programm p;
+    frmZeiVer* f = p.oeffnen();
+    p.mod().nameSet(Kanal::E0, 1, QStringLiteral("Tür"));
+    p.sim->setEingang(0, 0x02);
+    p.mod().einZyk();
+    QString titel;
+    f->dateiWahl = [&](QWidget*, const QString& t, const QString&, const QString& filterListe, QString* gewaehlt) {
+        titel = t;
+        *gewaehlt = filterListe.split(QStringLiteral(";;")).value(filter == 2 ? 0 : filter);
+        return dir.filePath(QStringLiteral("aufnahme"));
+    };
+    (filter == 2 ? f->cmdCsv : f->cmdVcd)->click();
+    const QString pfad = dir.filePath(filter == 2 ? QStringLiteral("aufnahme.csv") : QStringLiteral("aufnahme.vcd"));
+    const QByteArray ist = Inhalt(pfad);
+    BitNam namen;
+    namen[1] = QStringLiteral("Tür");
+    if (filter == 2) {
+        QCOMPARE(ist, CsvTex(f->aufzeichnung(), namen));
+    } else {
+        // The header's date and version aside, the same bytes.
+        const QByteArray soll = VcdTex(f->aufzeichnung(), namen, filter == 0, f->wandZeit(f->aufzeichnung().datenAb()),
+                                       QStringLiteral("x"));
+        QCOMPARE(ist.mid(ist.indexOf("$comment")), soll.mid(soll.indexOf("$comment")));
+        QCOMPARE(ist.contains("$var wire 8 "), filter == 0);
+    }
+    QVERIFY(ist.contains(filter == 2 ? QByteArray("E0.1 Tür") : QByteArray("E0_1_Tuer")));
+    QVERIFY(p.mel.gezeigt.isEmpty());
+}
+
+void TstZeiVer::exportFehler()
+{
+    // A file that cannot be written: a German note, and nothing half-written.
+    QTemporaryDir dir;
+    Programm p;
+    frmZeiVer* f = p.oeffnen();
+    const QString pfad = dir.filePath(QStringLiteral("fehlt/aufnahme.vcd"));
+    f->dateiWahl = [&](QWidget*, const QString&, const QString&, const QString&, QString*) { return pfad; };
+    f->cmdVcd->click();
+    QCOMPARE(p.mel.gezeigt.size(), 1);
+    QVERIFY(p.mel.gezeigt[0].tex.startsWith(QStringLiteral("Die Datei „")));
+    QVERIFY(p.mel.gezeigt[0].tex.contains(QStringLiteral("konnte nicht gespeichert werden")));
+    QCOMPARE(p.mel.gezeigt[0].tit, QStringLiteral("Hinweis"));
+    QCOMPARE(p.mel.gezeigt[0].sti, MelStiOk);
+    QVERIFY(!QFile::exists(pfad));
+    // Cancelled: nothing at all.
+    f->dateiWahl = [](QWidget*, const QString&, const QString&, const QString&, QString*) { return QString(); };
+    f->cmdCsv->click();
+    QCOMPARE(p.mel.gezeigt.size(), 1);
+}
+
+void TstZeiVer::bildTakt()
+{
+    // Thousands of cycles as fast as they go: the live view still paints at
+    // most about once per frame interval, not once per cycle.
+    Programm p;
+    frmZeiVer* f = p.oeffnen();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QTest::qWait(100);
+    const int vorher = f->bilder();
+    QElapsedTimer uhr;
+    uhr.start();
+    for (int i = 0; i < 3000; ++i) {
+        p.sim->setEingang(0, static_cast<uint8_t>(i));
+        p.mod().einZyk();
+        if (i % 100 == 0)
+            QCoreApplication::processEvents();
+    }
+    QTest::qWait(200);
+    const qint64 ms = uhr.elapsed();
+    const int bilder = f->bilder() - vorher;
+    QVERIFY2(bilder >= 1, "the view never painted");
+    QVERIFY2(bilder <= ms / frmZeiVer::BilMs + 3, qPrintable(QStringLiteral("%1 frames in %2 ms").arg(bilder).arg(ms)));
+    QCOMPARE(f->aufzeichnung().anzahl(), size_t(3000));  // 0 at the start: 2999 changes after it
+}
+
+QTEST_MAIN(TstZeiVer)
+#include "tst_zeiver.moc"
