@@ -16,13 +16,16 @@ set(darf_modell kern bus)
 set(darf_sim kern shared bus)
 set(darf_wiring kern shared bus modell)
 set(darf_remote kern bus modell)
+set(darf_recording kern bus modell)
+# The Zeitverlauf window saves through the settings' atomic file writer.
+set(darf_zeitverlauf kern shared bus modell recording settings)
 set(darf_channels kern shared bus modell)
 set(darf_settings kern shared bus modell channels)
 set(darf_portdialog kern shared)
 set(darf_windows kern shared)
-set(darf_app kern shared bus bus/direkt modell wiring remote sim channels settings portdialog windows)
+set(darf_app kern shared bus bus/direkt modell wiring remote recording zeitverlauf sim channels settings portdialog windows)
 # Layers that must run without a window: no Qt Widgets or Qt Gui headers.
-set(ohne_gui kern bus bus/direkt modell remote)
+set(ohne_gui kern bus bus/direkt modell remote recording)
 
 foreach(k IN LISTS KERN)
   get_filename_component(n ${k} NAME)
