@@ -289,7 +289,7 @@ void frmZeiVer::cmdSchSta_Click()
     case SchAuf::Start::Ok:
         break;
     case SchAuf::Start::Belegt:
-        umg_.mel->zeigen(this,
+        umg_.Melden(this,
                          QStringLiteral("Die Schnittstelle ist gerade belegt, zum Beispiel vom Verdrahtungstest. "
                                         "Die Schnellaufzeichnung kann erst danach starten."),
                          MelStiOk, QStringLiteral("Hinweis"));
@@ -351,7 +351,7 @@ bool frmZeiVer::Speichern(const QString& titel, const QString& endung, const QSt
         pfad += QLatin1Char('.') + endung;
     ordner_ = QFileInfo(pfad).absolutePath();
     if (!DatSch(pfad, inhalt(std::max<qsizetype>(0, filter.indexOf(gewaehlt))))) {
-        umg_.mel->zeigen(this,
+        umg_.Melden(this,
                          QStringLiteral("Die Datei „%1“ konnte nicht gespeichert werden. Eine schon vorhandene "
                                         "Datei dieses Namens ist unverändert.")
                              .arg(QDir::toNativeSeparators(pfad)),

@@ -35,8 +35,7 @@ struct Programm {
         sim = s.get();
         w.sim = sim;
         w.port = std::move(s);
-        pro = std::make_unique<ProObj>(std::move(w));
-        pro->umg().mel = &mel;
+        pro = std::make_unique<ProObj>(std::move(w), mel);
         pro->KanSteuZeigen();
     }
     QMenu* extras() const { return pro->kanSteu()->menuBar()->findChild<QMenu*>(QStringLiteral("MenExt")); }
