@@ -41,12 +41,12 @@ const char* const ioVerdeckt =
     "  0000-0000 : dma1\n"
     "  0000-0000 : parport0\n";
 
-void DatSch(const QString& pfad, const QByteArray& inhalt)
+// False when the file could not be written; the caller checks.
+bool DatSch(const QString& pfad, const QByteArray& inhalt)
 {
     QDir().mkpath(QFileInfo(pfad).path());
     QFile f(pfad);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(inhalt);
+    return f.open(QIODevice::WriteOnly) && f.write(inhalt) == inhalt.size();
 }
 
 PorLag Lage(bool portDa, int recFeh)
@@ -140,9 +140,9 @@ void TstPorErk::parportNummer()
     QVERIFY(dir.isValid());
     const QString proc = dir.filePath(QStringLiteral("proc"));
     const QString sys = dir.filePath(QStringLiteral("sys"));
-    DatSch(proc + QStringLiteral("/sys/dev/parport/default/timeslice"), "200\n");
-    DatSch(proc + QStringLiteral("/sys/dev/parport/parport0/base-addr"), "888\t1912\n");
-    DatSch(sys + QStringLiteral("/class/parport/parport2/device/resources"), "state = active\nio 0xe010-0xe017\n");
+    QVERIFY(DatSch(proc + QStringLiteral("/sys/dev/parport/default/timeslice"), "200\n"));
+    QVERIFY(DatSch(proc + QStringLiteral("/sys/dev/parport/parport0/base-addr"), "888\t1912\n"));
+    QVERIFY(DatSch(sys + QStringLiteral("/class/parport/parport2/device/resources"), "state = active\nio 0xe010-0xe017\n"));
 
     QCOMPARE(ParNum(0x378, proc, sys), std::optional<int>(0));
     QCOMPARE(ParNum(0xE010, proc, sys), std::optional<int>(2));

@@ -51,11 +51,14 @@ struct Pruef : EinStePru {
         }
     }
     // Loads the file of that kind and comes back to the channel window.
-    void laden(int art, const QString& nam)
+    // False when the file manager did not open; the caller checks.
+    bool laden(int art, const QString& nam)
     {
         befehl(art);
-        druecken(nam, &frmDatMan::cmdDatLad);
+        if (!druecken(nam, &frmDatMan::cmdDatLad))
+            return false;
         kom.Aktivierung();
+        return true;
     }
 };
 
@@ -155,10 +158,10 @@ private slots:
 
         for (int art : {ArtKan, ArtPro}) {
             Pruef p;
-            p.schreiben(QStringLiteral("KAPUTT.INI"), inhalt);
+            QVERIFY(p.schreiben(QStringLiteral("KAPUTT.INI"), inhalt));
             const QStringList vorher = p.namen();
             p.kan.scrTimEinSet(77);
-            p.laden(art, QStringLiteral("KAPUTT.INI"));
+            QVERIFY(p.laden(art, QStringLiteral("KAPUTT.INI")));
             QVERIFY2(!p.dlg(), "the file was read, the dialog closed");
             QCOMPARE(p.lesen(QStringLiteral("KAPUTT.INI")), inhalt);
 
@@ -226,8 +229,8 @@ private slots:
         QFETCH(QByteArray, inhalt);
         QFETCH(bool, speicherbar);
         Pruef p;
-        p.schreiben(QStringLiteral("KAPUTT.INI"), inhalt);
-        p.laden(ArtKan, QStringLiteral("KAPUTT.INI"));
+        QVERIFY(p.schreiben(QStringLiteral("KAPUTT.INI"), inhalt));
+        QVERIFY(p.laden(ArtKan, QStringLiteral("KAPUTT.INI")));
         const QStringList geladen = p.namen();
         p.mel.gezeigt.clear();
 
@@ -240,12 +243,12 @@ private slots:
             QCOMPARE(p.mel.gezeigt[0].tit, QStringLiteral("Hinweis"));
             return;
         }
-        p.druecken(QStringLiteral("NEU.INI"), &frmDatMan::cmdDatSpe);
+        QVERIFY(p.druecken(QStringLiteral("NEU.INI"), &frmDatMan::cmdDatSpe));
         QVERIFY(!p.dlg());
         QCOMPARE(p.lesen(QStringLiteral("NEU.INI")).size(), 1802);
         Pruef q;
-        q.schreiben(QStringLiteral("NEU.INI"), p.lesen(QStringLiteral("NEU.INI")));
-        q.laden(ArtKan, QStringLiteral("NEU.INI"));
+        QVERIFY(q.schreiben(QStringLiteral("NEU.INI"), p.lesen(QStringLiteral("NEU.INI"))));
+        QVERIFY(q.laden(ArtKan, QStringLiteral("NEU.INI")));
         QCOMPARE(q.namen(), geladen);
     }
 

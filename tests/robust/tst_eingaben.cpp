@@ -118,13 +118,13 @@ private slots:
         }
         QVERIFY(p.mel.gezeigt.isEmpty());
         p.dlg()->txtDatNam->setText(QStringLiteral("NAMEN.INI"));
-        p.druecken(&frmDatMan::cmdDatSpe);
+        QVERIFY(p.druecken(&frmDatMan::cmdDatSpe));
         QVERIFY(!p.dlg());
 
         f->setText(QStringLiteral("anders"));
         p.kom.MenKanBel_Click();
         p.dlg()->txtDatNam->setText(QStringLiteral("NAMEN.INI"));
-        p.druecken(&frmDatMan::cmdDatLad);
+        QVERIFY(p.druecken(&frmDatMan::cmdDatLad));
         p.kom.Aktivierung();
         QCOMPARE(f->text(), feld.leftJustified(40));
     }
@@ -146,12 +146,12 @@ private slots:
         p.kom.MenKanBel_Click();
         Einfuegen(p.dlg()->txtDatNam, text + QStringLiteral(".INI"));
         const QString nam = p.dlg()->txtDatNam->text().toUpper();
-        p.druecken(&frmDatMan::cmdDatSpe);
+        QVERIFY(p.druecken(&frmDatMan::cmdDatSpe));
         QStringList erw{QStringLiteral("A")};
         if (p.dlg()) {
             QCOMPARE(p.mel.gezeigt.size(), 1);
             QCOMPARE(p.mel.gezeigt[0].tit, QStringLiteral("Hinweis"));
-            p.druecken(&frmDatMan::cmdAbb);
+            QVERIFY(p.druecken(&frmDatMan::cmdAbb));
         } else {
             QVERIFY(p.mel.gezeigt.isEmpty());
             erw << nam;
@@ -170,10 +170,10 @@ private slots:
         // Loading a name that exists in no file.
         p.kom.MenKanBel_Click();
         Einfuegen(p.dlg()->txtDatNam, QStringLiteral("X") + text + QStringLiteral(".INI"));
-        p.druecken(&frmDatMan::cmdDatLad);
+        QVERIFY(p.druecken(&frmDatMan::cmdDatLad));
         QVERIFY(p.dlg());
         QCOMPARE(p.umg.var.KanBelTex, QString());
-        p.druecken(&frmDatMan::cmdAbb);
+        QVERIFY(p.druecken(&frmDatMan::cmdAbb));
     }
 
     // A file name of 10,000 characters: save refuses it with the input
@@ -184,15 +184,15 @@ private slots:
         const QString nam = QString(10000, u'N');
         p.kom.MenKanBel_Click();
         p.dlg()->txtDatNam->setText(nam);
-        p.druecken(&frmDatMan::cmdDatSpe);
+        QVERIFY(p.druecken(&frmDatMan::cmdDatSpe));
         QVERIFY(p.dlg());
         QCOMPARE(p.mel.gezeigt.size(), 1);
         QCOMPARE(p.mel.gezeigt[0].tex, QStringLiteral("Bitte Eingabe kontrollieren"));
-        p.druecken(&frmDatMan::cmdDatLad);
+        QVERIFY(p.druecken(&frmDatMan::cmdDatLad));
         QVERIFY(p.dlg());
         QCOMPARE(p.mel.gezeigt.size(), 1);
         p.mel.antworten = {MelAntJa};
-        p.druecken(&frmDatMan::cmdDatLös);
+        QVERIFY(p.druecken(&frmDatMan::cmdDatLös));
         QVERIFY(!p.dlg());
         QCOMPARE(p.mel.gezeigt.size(), 2);
         QCOMPARE(p.mel.gezeigt[1].tex, QStringLiteral("Datei ") + nam + QStringLiteral(" löschen?"));
@@ -225,7 +225,7 @@ private slots:
         p.kom.MenProEin_Click();
         if (p.dlg()) {
             p.dlg()->txtDatNam->setText(QStringLiteral("PRO.INI"));
-            p.druecken(&frmDatMan::cmdDatSpe);
+            QVERIFY(p.druecken(&frmDatMan::cmdDatSpe));
         }
         const bool abgelehnt = p.mel.gezeigt.size() == 2;
         QCOMPARE(abgelehnt, !datei && text.size() <= 4);
@@ -241,7 +241,7 @@ private slots:
         q.mel.antworten = {MelAntNein};
         q.kom.MenProEin_Click();
         q.dlg()->txtDatNam->setText(QStringLiteral("PRO.INI"));
-        q.druecken(&frmDatMan::cmdDatLad);
+        QVERIFY(q.druecken(&frmDatMan::cmdDatLad));
         q.kom.Aktivierung();
         QCOMPARE(q.umg.var.AdrParSch, adr);
         QCOMPARE((QList<int>{q.kan.cheEinAutWer(), q.kan.cheAusAutWer(), q.kan.scrTimEin()->value(),

@@ -52,11 +52,11 @@ private:
     qint64 pos_ = 0;
 };
 
-void Schreiben(const QString& pfa, const QByteArray& byt)
+// False when the file could not be written; the caller checks.
+bool Schreiben(const QString& pfa, const QByteArray& byt)
 {
     QFile f(pfa);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(byt), byt.size());
+    return f.open(QIODevice::WriteOnly) && f.write(byt) == byt.size();
 }
 
 }  // namespace
@@ -373,13 +373,13 @@ private slots:
         QVERIFY(tmp.isValid());
         const QString v = tmp.path();
         for (const char* n : {"test.ini", "B.INI", "c.Ini", "d.txt", "e.ini.bak"})
-            Schreiben(PfaVer(v, n), "x");
+            QVERIFY(Schreiben(PfaVer(v, n), "x"));
         QVERIFY(QDir(v).mkdir("sub.ini"));
         QCOMPARE(IniDat(v), (QStringList{"B.INI", "c.Ini", "test.ini"}));
         QCOMPARE(DatFin(v, "TEST.INI"), PfaVer(v, "test.ini"));
         QCOMPARE(DatFin(v, "b.ini"), PfaVer(v, "B.INI"));
         QCOMPARE(DatFin(v, "NEU.INI"), PfaVer(v, "NEU.INI"));
-        Schreiben(PfaVer(v, "TEST.INI"), "y");  // the exact name wins
+        QVERIFY(Schreiben(PfaVer(v, "TEST.INI"), "y"));  // the exact name wins
         QCOMPARE(DatFin(v, "TEST.INI"), PfaVer(v, "TEST.INI"));
     }
 
@@ -403,7 +403,7 @@ private slots:
         // A huge file reads up to the cap, without line ends.
         const QString gro = PfaVer(tmp.path(), "GROSS.INI");
         const QByteArray zei = QByteArray(48, 'a') + "\r\n";
-        Schreiben(gro, zei.repeated(3 * 1024 * 1024 / 50));
+        QVERIFY(Schreiben(gro, zei.repeated(3 * 1024 * 1024 / 50)));
         QVERIFY(DatLes(gro, tex));
         QVERIFY(tex.size() <= DatLesMax);
         QVERIFY(tex.size() > DatLesMax * 9 / 10);

@@ -42,11 +42,11 @@ struct Pruef {
             QStringLiteral("frmDatMan"), [&] { return new frmDatMan(umg, kan); }));
     }
     QString pfa(const QString& nam) const { return PfaVer(tmp.path(), nam); }
-    void schreiben(const QString& nam, const QByteArray& byt) const
+    // False when the file could not be written; the caller checks.
+    bool schreiben(const QString& nam, const QByteArray& byt) const
     {
         QFile f(pfa(nam));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(byt);
+        return f.open(QIODevice::WriteOnly) && f.write(byt) == byt.size();
     }
     QByteArray lesen(const QString& nam) const
     {
@@ -94,9 +94,9 @@ private slots:
     void laden()
     {
         Pruef p;
-        p.schreiben("b.ini", "x");
-        p.schreiben("A.INI", "x");
-        p.schreiben("c.txt", "x");
+        QVERIFY(p.schreiben("b.ini", "x"));
+        QVERIFY(p.schreiben("A.INI", "x"));
+        QVERIFY(p.schreiben("c.txt", "x"));
         QWidget kan;
         kan.move(140, 90);
         kan.show();
@@ -221,8 +221,8 @@ private slots:
     {
         Pruef p;
         p.proEin();
-        p.schreiben("A B.INI", p.proEinDat());
-        p.schreiben("A&B.INI", "x");
+        QVERIFY(p.schreiben("A B.INI", p.proEinDat()));
+        QVERIFY(p.schreiben("A&B.INI", "x"));
         QPointer<frmDatMan> d = p.oeffnen();
         d->txtDatNam->setText("A B.INI");
         d->cmdDatLad->click();
@@ -243,8 +243,8 @@ private slots:
     {
         Pruef p;
         p.proEin();
-        p.schreiben("ERSTE.INI", "alt");
-        p.schreiben("zweite.ini", "alt");
+        QVERIFY(p.schreiben("ERSTE.INI", "alt"));
+        QVERIFY(p.schreiben("zweite.ini", "alt"));
         QPointer<frmDatMan> d = p.oeffnen();
         Waehlen(d, "ERSTE.INI");
         QCOMPARE(d->txtDatNam->text(), QStringLiteral("ERSTE.INI"));
@@ -279,7 +279,7 @@ private slots:
         QFETCH(int, antwort);
         Pruef p;
         p.proEin();
-        p.schreiben(alt, "alt");
+        QVERIFY(p.schreiben(alt, "alt"));
         QPointer<frmDatMan> d = p.oeffnen();
         d->txtDatNam->setText("ALT.INI");
         p.mel.antworten = {int16_t(antwort)};
@@ -313,9 +313,9 @@ private slots:
         p.proEin();
         if (art == "verzeichnis") {
             QVERIFY(QDir(p.tmp.path()).mkdir("ALT.INI"));
-            p.schreiben("ALT.INI/drin", "alt");
+            QVERIFY(p.schreiben("ALT.INI/drin", "alt"));
         } else {
-            p.schreiben("ALT.INI", "alt");
+            QVERIFY(p.schreiben("ALT.INI", "alt"));
         }
         if (art == "zeichen")
             p.umg.var.ProEinTex = ProEinTexBau("→", "0", "0", "1", "1");
@@ -365,7 +365,7 @@ private slots:
         QFETCH(QString, datei);
         QFETCH(QString, nam);
         Pruef p;
-        p.schreiben(datei, "x");
+        QVERIFY(p.schreiben(datei, "x"));
         QPointer<frmDatMan> d = p.oeffnen();
         d->txtDatNam->setText(nam);
         QFETCH(int, antwort);
@@ -383,7 +383,7 @@ private slots:
     void loeschenKurzerName()
     {
         Pruef p;
-        p.schreiben("ABC", "x");
+        QVERIFY(p.schreiben("ABC", "x"));
         QPointer<frmDatMan> d = p.oeffnen();
         d->txtDatNam->setText("ABC");
         d->cmdDatLös->click();
@@ -452,7 +452,7 @@ private slots:
         d->txtDatNam->setText("test.ini");
         d->cmdDatSpe->click();
         QVERIFY(Zu(d));
-        p.schreiben("klein.ini", DatByt(ProEinTexBau("03BC", "0", "1", "1", "17")).value());
+        QVERIFY(p.schreiben("klein.ini", DatByt(ProEinTexBau("03BC", "0", "1", "1", "17")).value()));
 
         p.umg.var.ProEinTex.clear();
         d = p.oeffnen();
@@ -492,7 +492,7 @@ private slots:
         QByteArray byt = DatByt(KanBelBau(namen).KanBelGes).value();
         QFETCH(QByteArray, ende);
         byt.replace("\r\n", ende);
-        p.schreiben("KANAL.INI", byt);
+        QVERIFY(p.schreiben("KANAL.INI", byt));
         p.umg.var.DatArt = 1;
         QPointer<frmDatMan> d = p.oeffnen();
         d->txtDatNam->setText("kanal.ini");
@@ -509,8 +509,8 @@ private slots:
     {
         Pruef p;
         QVERIFY(QDir(p.tmp.path()).mkpath("Unter Ordner/Tief"));
-        p.schreiben("Unter Ordner/u.INI", "x");
-        p.schreiben("OBEN.INI", "x");
+        QVERIFY(p.schreiben("Unter Ordner/u.INI", "x"));
+        QVERIFY(p.schreiben("OBEN.INI", "x"));
         QPointer<frmDatMan> d = p.oeffnen();
         const QString unter = p.pfa("Unter Ordner");
         QListWidgetItem* ein = nullptr;
@@ -540,7 +540,7 @@ private slots:
     void laufwerkNichtBereit()
     {
         Pruef p;
-        p.schreiben("A.INI", "x");
+        QVERIFY(p.schreiben("A.INI", "x"));
         QPointer<frmDatMan> d = p.oeffnen();
         const QString datPfa = p.umg.var.DatPfa;
         d->drvLauWer->addItem("X:", "/gibt/es/nicht");

@@ -21,10 +21,10 @@ namespace {
 const QString FalIni = QStringLiteral("Falsche Initialisierung! (Defaultwerte einstellen)");
 
 struct Pruef : EinStePru {
-    void setzen(int16_t ein, int16_t aus, int16_t te, int16_t ta)
+    // False when a control refused a value; the caller checks.
+    bool setzen(int16_t ein, int16_t aus, int16_t te, int16_t ta)
     {
-        QVERIFY(kan.cheEinAutSet(ein) && kan.cheAusAutSet(aus) && kan.scrTimEinSet(te)
-                && kan.scrTimAusSet(ta));
+        return kan.cheEinAutSet(ein) && kan.cheAusAutSet(aus) && kan.scrTimEinSet(te) && kan.scrTimAusSet(ta);
     }
 };
 
@@ -36,7 +36,7 @@ private slots:
     void grundeinstellung()
     {
         Pruef p;
-        p.setzen(1, 1, 500, 2000);
+        QVERIFY(p.setzen(1, 1, 500, 2000));
         QCOMPARE(p.kan.comEinHan()->text(), QStringLiteral("Start"));
         p.mel.antworten = {MelAntJa};
         p.kom.MenProEin_Click();
@@ -65,14 +65,14 @@ private slots:
         Pruef p;
         p.mel.antworten = {MelAntJa, MelAntNein};
         p.kom.MenProEin_Click();
-        p.setzen(int16_t(wer[0]), int16_t(wer[1]), int16_t(wer[2]), int16_t(wer[3]));
+        QVERIFY(p.setzen(int16_t(wer[0]), int16_t(wer[1]), int16_t(wer[2]), int16_t(wer[3])));
         p.kom.MenProEin_Click();
         QVERIFY(p.dlg());
         const ProVar& v = p.umg.var;
         QCOMPARE((QStringList{v.EinAutWer, v.AusAutWer, v.TimEinWer, v.TimAusWer}),
                  (QStringList{QString::number(wer[0]), QString::number(wer[1]), QString::number(wer[2]),
                               QString::number(wer[3])}));
-        p.druecken("pro.ini", &frmDatMan::cmdDatSpe);
+        QVERIFY(p.druecken("pro.ini", &frmDatMan::cmdDatSpe));
         QVERIFY(!p.dlg());
         const QByteArray dat = p.lesen("PRO.INI");
         QCOMPARE(dat, DatByt(ProEinTexBau("0378", v.EinAutWer, v.AusAutWer, v.TimEinWer, v.TimAusWer)).value());
@@ -82,10 +82,10 @@ private slots:
         // Read back in a later run: applied once the window is active again.
         Pruef q;
         QFile::copy(PfaVer(p.tmp.path(), "PRO.INI"), PfaVer(q.tmp.path(), "PRO.INI"));
-        q.setzen(2, 1, 77, 88);
+        QVERIFY(q.setzen(2, 1, 77, 88));
         q.mel.antworten = {MelAntNein};
         q.kom.MenProEin_Click();
-        q.druecken("PRO.INI", &frmDatMan::cmdDatLad);
+        QVERIFY(q.druecken("PRO.INI", &frmDatMan::cmdDatLad));
         QCOMPARE(q.werte(), (QList<int>{2, 1, 77, 88}));
         q.kom.Aktivierung();
         QCOMPARE(q.werte(), wer);
@@ -99,20 +99,20 @@ private slots:
         p.kom.MenKanBel_Click();
         QVERIFY(p.umg.var.KanBelTex.isEmpty());
         QCOMPARE(p.umg.var.DatArt, int16_t(1));
-        p.druecken("LEER.INI", &frmDatMan::cmdDatSpe);
+        QVERIFY(p.druecken("LEER.INI", &frmDatMan::cmdDatSpe));
         QCOMPARE(p.lesen("LEER.INI").size(), 1802);
 
         const QString nam41 = QString(40, u'n') + QStringLiteral("Z");
         p.fel(2, 6)->setText(nam41);
         p.fel(0, 0)->setText(QStringLiteral("Not-Aus  "));
         p.kom.MenKanBel_Click();
-        p.druecken("NAMEN.INI", &frmDatMan::cmdDatSpe);
+        QVERIFY(p.druecken("NAMEN.INI", &frmDatMan::cmdDatSpe));
         QCOMPARE(p.lesen("NAMEN.INI").mid(50 * 25, 50), ("A0.6 = " + nam41).toLatin1() + "\r\n");
 
         p.fel(2, 6)->clear();
         p.fel(0, 0)->setText(QStringLiteral("geändert"));
         p.kom.MenKanBel_Click();
-        p.druecken("NAMEN.INI", &frmDatMan::cmdDatLad);
+        QVERIFY(p.druecken("NAMEN.INI", &frmDatMan::cmdDatLad));
         QVERIFY(!p.dlg());
         p.kom.Aktivierung();
         QCOMPARE(p.fel(2, 6)->text(), nam41.left(40));
@@ -122,7 +122,7 @@ private slots:
         // Saved again unchanged, the names give the same lines.
         p.fel(2, 6)->setText(nam41);
         p.kom.MenKanBel_Click();
-        p.druecken("NOCHMAL.INI", &frmDatMan::cmdDatSpe);
+        QVERIFY(p.druecken("NOCHMAL.INI", &frmDatMan::cmdDatSpe));
         QCOMPARE(p.lesen("NOCHMAL.INI"), p.lesen("NAMEN.INI"));
     }
 
@@ -217,7 +217,7 @@ private slots:
     {
         QFETCH(QStringList, gel);
         Pruef p;
-        p.setzen(1, 1, 33, 44);
+        QVERIFY(p.setzen(1, 1, 33, 44));
         ProVar& v = p.umg.var;
         v.EinAutWer = gel[0];
         v.AusAutWer = gel[1];
@@ -244,12 +244,12 @@ private slots:
     void kanalDateiAlsProgrammEinstellungen()
     {
         Pruef p;
-        p.setzen(1, 1, 33, 44);
+        QVERIFY(p.setzen(1, 1, 33, 44));
         p.kom.MenKanBel_Click();
-        p.druecken("KANAL.INI", &frmDatMan::cmdDatSpe);
+        QVERIFY(p.druecken("KANAL.INI", &frmDatMan::cmdDatSpe));
         p.mel.antworten = {MelAntNein};
         p.kom.MenProEin_Click();
-        p.druecken("KANAL.INI", &frmDatMan::cmdDatLad);
+        QVERIFY(p.druecken("KANAL.INI", &frmDatMan::cmdDatLad));
         QCOMPARE(p.umg.var.EinGel, int16_t(1));
         p.kom.Aktivierung();
         QCOMPARE(p.werte(), (QList<int>{0, 0, 33, 44}));

@@ -4,6 +4,7 @@
 #include "shared/MelBox.h"
 #include "shared/ProVar.h"
 #include "shared/WerTex.h"
+#include "support/BoxBed.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -130,10 +131,7 @@ private slots:
         QMessageBox::StandardButtons knoepfe;
         QStringList symKno;  // buttons that carry an icon
         QApplication::setStyle(new SymSti);
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;  // the comparisons below then fail
+        BoxBedienen([&](QMessageBox* box) {
             for (QAbstractButton* b : box->buttons())
                 if (!b->icon().isNull())
                     symKno << b->text();
@@ -141,7 +139,8 @@ private slots:
             text = box->text();
             symbol = box->icon();
             knoepfe = box->standardButtons();
-            box->button(QMessageBox::StandardButton(knopf))->click();
+            if (QAbstractButton* k = box->button(QMessageBox::StandardButton(knopf)))
+                k->click();
         });
         ProVar var;
         var.MelTex = QStringLiteral("Datei TEST.INI löschen?");

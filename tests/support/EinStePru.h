@@ -44,32 +44,36 @@ struct EinStePru {
     }
     QLineEdit* fel(int b, int i) { return kan.NamFel(int16_t(b))[size_t(i)]; }
     frmDatMan* dlg() { return qobject_cast<frmDatMan*>(umg.reg.offen(QStringLiteral("frmDatMan"))); }
-    // Presses a button of the open file manager and lets it unload.
-    void druecken(QPushButton* frmDatMan::*knopf)
+    // Presses a button of the open file manager and lets it unload. False
+    // when no file manager is open; the caller checks.
+    bool druecken(QPushButton* frmDatMan::*knopf)
     {
         frmDatMan* d = dlg();
-        QVERIFY(d);
+        if (!d)
+            return false;
         (d->*knopf)->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return true;
     }
     // Types the name into the open file manager first.
-    void druecken(const QString& nam, QPushButton* frmDatMan::*knopf)
+    bool druecken(const QString& nam, QPushButton* frmDatMan::*knopf)
     {
         frmDatMan* d = dlg();
-        QVERIFY(d);
+        if (!d)
+            return false;
         d->txtDatNam->setText(nam);
-        druecken(knopf);
+        return druecken(knopf);
     }
     QByteArray lesen(const QString& nam) const
     {
         QFile f(PfaVer(tmp.path(), nam));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
     }
-    void schreiben(const QString& nam, const QByteArray& byt) const
+    // False when the file could not be written; the caller checks.
+    bool schreiben(const QString& nam, const QByteArray& byt) const
     {
         QFile f(PfaVer(tmp.path(), nam));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(byt), byt.size());
+        return f.open(QIODevice::WriteOnly) && f.write(byt) == byt.size();
     }
     QList<int> werte() const
     {

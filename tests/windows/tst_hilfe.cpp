@@ -16,11 +16,11 @@
 
 namespace {
 
-void Schreiben(const QString& pfad, const QByteArray& daten)
+// False when the file could not be written; the caller checks.
+bool Schreiben(const QString& pfad, const QByteArray& daten)
 {
     QFile f(pfad);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(daten);
+    return f.open(QIODevice::WriteOnly) && f.write(daten) == daten.size();
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ private slots:
 
         // The same through the window: the field shows the lines.
         QTemporaryDir dir;
-        Schreiben(dir.filePath(QStringLiteral("YRN-HSW.txt")), datei);
+        QVERIFY(Schreiben(dir.filePath(QStringLiteral("YRN-HSW.txt")), datei));
         umg_.proVer = dir.path();
         auto* w = new frmSofMod(umg_, nullptr);
         QCOMPARE(w->FelTex(), feld);
@@ -64,8 +64,8 @@ private slots:
     void eachWindowReadsItsFile()
     {
         QTemporaryDir dir;
-        Schreiben(dir.filePath(QStringLiteral("YRN-HSW.txt")), "Programm\r\n");
-        Schreiben(dir.filePath(QStringLiteral("YRN-HHW.txt")), "Modul\r\n");
+        QVERIFY(Schreiben(dir.filePath(QStringLiteral("YRN-HSW.txt")), "Programm\r\n"));
+        QVERIFY(Schreiben(dir.filePath(QStringLiteral("YRN-HHW.txt")), "Modul\r\n"));
         umg_.proVer = dir.path();
         QWidget kan;
         kan.move(40, 30);
@@ -132,10 +132,10 @@ private slots:
         // Missing everywhere: the path beside the program.
         QCOMPARE(HilDatPfa(bin, name), bin + QLatin1Char('/') + name);
         // Installed copy.
-        Schreiben(share + QLatin1Char('/') + name, "x");
+        QVERIFY(Schreiben(share + QLatin1Char('/') + name, "x"));
         QCOMPARE(HilDatPfa(bin, name), share + QLatin1Char('/') + name);
         // A file beside the program wins.
-        Schreiben(bin + QLatin1Char('/') + name, "y");
+        QVERIFY(Schreiben(bin + QLatin1Char('/') + name, "y"));
         QCOMPARE(HilDatPfa(bin, name), bin + QLatin1Char('/') + name);
     }
 
@@ -145,7 +145,7 @@ private slots:
         for (int i = 1; i <= 10000; ++i)
             daten += "Zeile " + QByteArray::number(i) + "\r\n";
         QTemporaryDir dir;
-        Schreiben(dir.filePath(QStringLiteral("YRN-HSW.txt")), daten);
+        QVERIFY(Schreiben(dir.filePath(QStringLiteral("YRN-HSW.txt")), daten));
         umg_.proVer = dir.path();
         auto* w = new frmSofMod(umg_, nullptr);
         const QString text = w->FelTex();

@@ -84,12 +84,13 @@ private slots:
         QPointer<frmStartBild> w;
         TesUhr* uhr = nullptr;
         qint64 rufZeit = -1;
+        QFrame::Shape rahmen = QFrame::NoFrame;
         w = new frmStartBild(umg_, [&] {
             ++gerufen;
             rufZeit = uhr->vergangen();
             uhr->Notieren();
             beimRuf << w->lblBauGru->text() << w->lblKurFor->text() << w->lblVerNum->text() << w->lblDatIni->text();
-            QCOMPARE(w->lblDatRan->frameShape(), QFrame::Box);
+            rahmen = w->lblDatRan->frameShape();
         });
         umg_.reg.uebernehmen(w);
         auto eigen = std::make_unique<TesUhr>(w);
@@ -106,19 +107,24 @@ private slots:
         QCOMPARE(uhr->zeiten, (QList<qint64>{0, 200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800}));
         QCOMPARE(rufZeit, 3000);
         QCOMPARE(beimRuf, (QStringList{"Ein- und Ausgabemodul", "YRN", "V 00", "Ladevorgang"}));
+        QCOMPARE(rahmen, QFrame::Box);
         QTRY_VERIFY(w.isNull());
         QCOMPARE(gerufen, 1);
     }
 
     void waitKeepsHandlingEvents()
     {
+        // An event that falls due halfway through the wait is handled during
+        // it, and the wait lasts as long as asked: one that returned at once,
+        // or handled events only before waiting, fails here.
         EchUhr uhr;
-        bool behandelt = false;
-        QTimer::singleShot(0, [&] { behandelt = true; });
+        qint64 behandelt = -1;
         uhr.starten();
-        uhr.warten(20);
-        QVERIFY(behandelt);
-        QVERIFY(uhr.vergangen() >= 0);
+        QTimer::singleShot(40, Qt::PreciseTimer, [&] { behandelt = uhr.vergangen(); });
+        uhr.warten(80);
+        const qint64 danach = uhr.vergangen();
+        QVERIFY2(behandelt >= 40 && behandelt < danach, qPrintable(QString::number(behandelt)));
+        QVERIFY2(danach >= 80, qPrintable(QString::number(danach)));
     }
 
     void closedEarlyOpensChannelWindowOnce()
