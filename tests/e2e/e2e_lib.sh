@@ -46,13 +46,77 @@ pixel() {
   convert "$E2E_TMP/shot.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info:
 }
 
-klick() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.3; }
+# X delivers the click after the pointer has arrived; what it causes is
+# polled for by the caller, not slept for.
+klick() { xdotool mousemove --sync "$1" "$2" click 1; }
+
+# Waits up to $1 seconds until the command "$2 ..." succeeds.
+warte_bis() {
+  local sekunden=$1; shift
+  for _ in $(seq $((sekunden * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The table of where the program puts its controls (yrn_lagtab), read once.
+lagtab_laden() { "$1" >"$E2E_TMP/lagtab" 2>/dev/null || fehler "yrn_lagtab läuft nicht"; }
+# Prints "x y" of the middle of a control, in pixels of its window's
+# central area: lage Kanalsteuerung lblKanA0_3
+lage() {
+  local zeile
+  zeile=$(awk -v f="$1" -v n="$2" '$1 == f && $2 == n { print $3 + int($5 / 2), $4 + int($6 / 2) }' "$E2E_TMP/lagtab")
+  [[ -n $zeile ]] || fehler "$2 fehlt in der Lagetabelle"
+  echo "$zeile"
+}
+# Clicks the middle of a control of the channel window (after kanal_ursprung).
+klick_kanal() {
+  local x y
+  read -r x y < <(lage Kanalsteuerung "$1")
+  klick $((cx + x)) $((cy + y))
+}
+
+# True when every "control=R G B" pair holds in a fresh screenshot of the
+# channel window: the middle pixel of each named control.
+farben_stimmen() {
+  local paar name soll x y ist
+  bild
+  for paar in "$@"; do
+    name=${paar%%=*} soll=${paar#*=}
+    read -r x y < <(lage Kanalsteuerung "$name")
+    ist=$(pixel $((cx + x)) $((cy + y)))
+    if [[ $ist != "$soll" ]]; then
+      letzte_abweichung="$name ist $ist, erwartet $soll"
+      return 1
+    fi
+  done
+}
+# Polls until the colours hold (up to 10 s), else fails with the last mismatch.
+farben_warten() {
+  letzte_abweichung=""
+  warte_bis 10 farben_stimmen "$@" || fehler "$letzte_abweichung"
+}
 
 # Sets cx, cy to the channel window's client area (below the menu bar) and
 # defines px/py (twips -> screen pixels). The client area is found by the
 # black borders of the group frames: A0's top border lies 8 px (120 twips)
 # and E0's left border 7 px (105 twips) inside it.
 kanal_ursprung() {
+  warte_bis 10 kanal_gezeichnet "$1" || fehler "Rahmen A0 nicht gefunden"
+  kanal_rahmen "$1"
+}
+# True once the group frames are painted.
+kanal_gezeichnet() {
+  local x y
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  bild
+  for ((y = Y; y < Y + 80; y++)); do
+    [[ $(pixel $((X + 300)) "$y") == "0 0 0" ]] && return 0
+  done
+  return 1
+}
+kanal_rahmen() {
   local fenster=$1 x y y0="" x0="" schwarz="0 0 0"
   eval "$(xdotool getwindowgeometry --shell "$fenster")"   # X, Y
   bild

@@ -9,47 +9,58 @@ export LC_ALL=C.UTF-8
 mkdir "$E2E_TMP/bin"
 cp "$1" "$E2E_TMP/bin/yrn-win"
 ordner=$E2E_TMP/bin
+lagtab_laden "$2"
 
 x_starten
 "$ordner/yrn-win" --simulate >"$E2E_TMP/app.log" 2>&1 &
 APP_PID=$!
 fenster=$(fenster_warten Kanalsteuerung 30)
-sleep 1
 kanal_ursprung "$fenster"
 
-namensfeld() {  # x twips of the field, indicator top twips of row 0, bit
-  klick "$(px $(($1 + 1250)))" "$(py $(($2 + $3 * 315 + 150)))"
+fenster_sichtbar() { xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | wc -l; }
+mehr_fenster() { (( $(fenster_sichtbar) > $1 )); }
+dm_zu() { ! xdotool search --onlyvisible --name '^Dateimanager$' >/dev/null 2>&1; }
+# True when a name field of the channel window shows text: dark pixels in
+# the left part of the field.
+feld_hat_text() {
+  local x y w h
+  read -r x y w h < <(awk -v n="$1" '$1 == "Kanalsteuerung" && $2 == n { print $3, $4, $5, $6 }' "$E2E_TMP/lagtab")
+  bild
+  [[ $(convert "$E2E_TMP/shot.png" -crop "$((w / 2))x$((h - 6))+$((cx + x + 3))+$((cy + y + 3))" \
+        -colorspace Gray -format "%[fx:minima.intensity < 0.5]" info:) == 1 ]]
 }
+feld_leer() { ! feld_hat_text "$1"; }
 
 # Runs "Kanalbelegung" and, in the file manager, types the name and presses
-# the button at (left, width) twips of the button row.
+# the named button.
 dateimanager() {
-  local name=$1 knopf_x=$2 dm
+  local name=$1 knopf=$2 dm vorher x y
+  vorher=$(fenster_sichtbar)
   xdotool key --clearmodifiers alt+e
-  sleep 0.3
+  warte_bis 5 mehr_fenster "$vorher" || fehler "Menü Einstellungen öffnet nicht"
   xdotool key k
   dm=$(fenster_warten Dateimanager 10)
   eval "$(xdotool getwindowgeometry --shell "$dm")"
   local y0=$((Y + menue))
-  klick $((X + (2760 + 1387) / 15)) $((y0 + (2400 + 187) / 15))
+  read -r x y < <(lage Dateimanager txtDatNam)
+  klick $((X + x)) $((y0 + y))
   xdotool key ctrl+a BackSpace
   xdotool type --delay 20 "$name"
-  klick $((X + knopf_x / 15)) $((y0 + (2880 + 187) / 15))
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name '^Dateimanager$' >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fehler "Dateimanager bleibt offen ($name)"
+  read -r x y < <(lage Dateimanager "$knopf")
+  klick $((X + x)) $((y0 + y))
+  warte_bis 5 dm_zu || fehler "Dateimanager bleibt offen ($name)"
 }
 
-namensfeld 1050 555 0; xdotool type --delay 20 "Pumpe 1"
-namensfeld 4785 3690 7; xdotool type --delay 20 "Lüfter Halle 2"
-dateimanager E2ENAM1.INI $((3840 + 847))                # "Datei speichern"
+klick_kanal txtEinKan0_0; xdotool type --delay 20 "Pumpe 1"
+klick_kanal txtAusKan1_7; xdotool type --delay 20 "Lüfter Halle 2"
+warte_bis 10 feld_hat_text txtAusKan1_7 || fehler "Name in A1.7 erscheint nicht"
+dateimanager E2ENAM1.INI cmdDatSpe                      # "Datei speichern"
 
-namensfeld 1050 555 0; xdotool key ctrl+a BackSpace     # the name is gone ...
-dateimanager E2ENAM1.INI $((2040 + 802))                # ... "Datei laden" brings it back
-sleep 0.5
-dateimanager E2ENAM2.INI $((3840 + 847))
+klick_kanal txtEinKan0_0; xdotool key ctrl+a BackSpace  # the name is gone ...
+warte_bis 10 feld_leer txtEinKan0_0 || fehler "Name in E0.0 bleibt"
+dateimanager E2ENAM1.INI cmdDatLad                      # ... "Datei laden" brings it back
+warte_bis 10 feld_hat_text txtEinKan0_0 || fehler "Geladener Name in E0.0 erscheint nicht"
+dateimanager E2ENAM2.INI cmdDatSpe
 
 # The file as it must be on disk.
 erwartet() {
