@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
@@ -40,12 +41,35 @@ inline double CpuSek()
            + static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
-// Peak resident memory of the process so far, in KiB.
+// A "Name:   123 kB" line of a /proc status file, or -1.
+inline long ProStaWer(const char* datei, const char* name)
+{
+    long wert = -1;
+    if (FILE* f = std::fopen(datei, "r")) {
+        char zeile[256];
+        const size_t n = std::strlen(name);
+        while (std::fgets(zeile, sizeof zeile, f))
+            if (std::strncmp(zeile, name, n) == 0 && zeile[n] == ':') {
+                wert = std::strtol(zeile + n + 1, nullptr, 10);
+                break;
+            }
+        std::fclose(f);
+    }
+    return wert;
+}
+
+// Peak resident memory of the process so far, in KiB: the kernel's high
+// water mark, which counts every page the process ever held resident.
 inline long SpiRssKib()
 {
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return r.ru_maxrss;
+    return ProStaWer("/proc/self/status", "VmHWM");
+}
+
+// How often the calling thread has gone to sleep and been woken again: each
+// wake-up of an event loop that waited is one voluntary context switch.
+inline long Weckungen()
+{
+    return ProStaWer("/proc/thread-self/status", "voluntary_ctxt_switches");
 }
 
 // Resident memory now, in KiB.

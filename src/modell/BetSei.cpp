@@ -1,18 +1,12 @@
 #include "modell/BetSei.h"
 
 #include "modell/MonUhr.h"
-#include "modell/TakWec.h"
-
-#include <QTimer>
+#include "modell/TakGeb.h"
 
 BetSei::BetSei(std::function<void()> zyklus, const QString& timName, QObject* parent)
-    : QObject(parent), zyklus_(std::move(zyklus)), tim_(new QTimer(this))
+    : QObject(parent), zyklus_(std::move(zyklus)), geb_(new TakGeb([this] { takt(); }, this))
 {
-    tim_->setObjectName(timName);
-    tim_->setTimerType(Qt::PreciseTimer);
-    tim_->setInterval(taktIntervall_);
-    wec_ = new TakWec(tim_);
-    connect(tim_, &QTimer::timeout, this, &BetSei::takt);
+    geb_->setObjectName(timName);
 }
 
 BetSei::~BetSei() = default;
@@ -114,15 +108,18 @@ void BetSei::fortsetzen()
 void BetSei::timerSetzen()
 {
     const bool an = laeuft_ && pause_ == 0;
-    if (an == tim_->isActive())
+    if (an == geb_->aktiv())
         return;
-    if (an) {
-        tim_->start(taktIntervall_);
-        wec_->starten();
-    } else {
-        tim_->stop();
-        wec_->anhalten();
+    if (!an) {
+        geb_->anhalten();
+        return;
     }
+    // The first tick one interval from now, or just after on the other
+    // side's grid.
+    qint64 erst = TakGeb::JetztUs() + 1000LL * taktIntervall_;
+    if (partner_ && partner_->geb_->aktiv())
+        erst = TakGeb::Raster(erst, taktIntervall_, partner_->geb_->intervall(), partner_->geb_->ursprungUs());
+    geb_->starten(taktIntervall_, erst);
 }
 
 void BetSei::takt()

@@ -10,8 +10,7 @@
 #include <deque>
 #include <functional>
 
-class QTimer;
-class TakWec;
+class TakGeb;
 
 class BetSei : public QObject {
     Q_OBJECT
@@ -69,6 +68,13 @@ public:
     // start, when that was less than a second ago); 0 when not running.
     double zykProSek() const;
 
+    // The other side of the same channels. Where both run and one interval
+    // is a multiple of the other, they tick on one grid, so the program
+    // wakes once for both.
+    void partnerSet(const BetSei* partner) { partner_ = partner; }
+    // The side's clock, for tests and measurements.
+    const TakGeb& taktgeber() const { return *geb_; }
+
 signals:
     void zustandGeaendert();
 
@@ -77,8 +83,8 @@ private:
     void timerSetzen();
 
     std::function<void()> zyklus_;
-    QTimer* tim_;
-    TakWec* wec_;
+    TakGeb* geb_;
+    const BetSei* partner_ = nullptr;
     bool laeuft_ = false;
     int16_t autWert_ = 0;
     int16_t intervall_ = 1;

@@ -11,6 +11,8 @@ KanMod::KanMod(ModBus& bus, QObject* parent)
       ein_([this] { einZyk(); }, QStringLiteral("timKanEin"), this),
       aus_([this] { ausZyk(); }, QStringLiteral("timKanAus"), this)
 {
+    ein_.partnerSet(&aus_);
+    aus_.partnerSet(&ein_);
     for (auto& kanal : far_)
         kanal.fill(FarWei);
     dez_.fill(QStringLiteral("0"));

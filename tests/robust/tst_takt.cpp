@@ -1,9 +1,9 @@
-// The wake-up of the cycle timers follows its timer whoever starts, stops or
-// restarts it, and never ticks by itself; the operating sides drive it.
+// The clocks of the operating sides: their own schedule, no backlog, one
+// grid for both sides, and Start/Stop as the user presses them.
 #include "bus/ModBus.h"
 #include "channels/frmKanalSteu.h"
 #include "modell/KanMod.h"
-#include "modell/TakWec.h"
+#include "modell/TakGeb.h"
 #include "shared/ProUmg.h"
 #include "support/TesMelPra.h"
 
@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
+#include <QThread>
 
 namespace {
 
@@ -38,33 +38,68 @@ class TstTakt : public QObject {
 
 private slots:
 
-    void folgtDemTimer()
+    // Ticks on its own schedule; a stop ends it at once; a wake-up that
+    // finds several expirations runs one tick, never a backlog.
+    void taktgeber()
     {
-        QTimer tim;
-        tim.setTimerType(Qt::PreciseTimer);
-        tim.setInterval(1);
-        auto* wec = new TakWec(&tim);
-        QVERIFY(!wec->aktiv());
+        int ticks = 0;
+        TakGeb geb([&ticks] { ++ticks; });
+        QVERIFY(!geb.aktiv());
+        geb.starten(1, TakGeb::JetztUs() + 1000);
+        QVERIFY(geb.aktiv());
+        QTRY_VERIFY(ticks >= 3);
 
-        tim.start();
-        wec->starten();
-        QVERIFY(wec->aktiv());
-        QSignalSpy ticks(&tim, &QTimer::timeout);
-        QTRY_VERIFY(ticks.size() >= 3);
-
-        // Stopped from outside: the wake-up notices at its next wake and rests.
-        tim.stop();
-        QTRY_VERIFY(!wec->aktiv());
-        const qsizetype n = ticks.size();
+        // Held up for 20 intervals: one tick comes, the rest are dropped.
+        const int vor = ticks;
+        QThread::msleep(20);
+        QCoreApplication::processEvents();
+        QCOMPARE(ticks, vor + 1);
+        geb.anhalten();
+        const int n = ticks;
         QTest::qWait(30);
-        QCOMPARE(ticks.size(), n);
+        QCOMPARE(ticks, n);
+        QVERIFY(!geb.aktiv());
+    }
 
-        // Restarted from outside with another interval: ticks as Qt runs it.
-        tim.start(2);
-        QTRY_VERIFY(ticks.size() >= n + 3);
-        tim.stop();
-        wec->anhalten();
-        QVERIFY(!wec->aktiv());
+    void raster_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<int>("anderMs");
+        QTest::addColumn<qint64>("frueh");
+        QTest::addColumn<qint64>("erwartet");
+        // The other clock ticks at 10000 + k * anderMs * 1000 µs.
+        QTest::newRow("gleich, dazwischen") << 1 << 1 << qint64(12345) << qint64(13000);
+        QTest::newRow("gleich, genau darauf") << 1 << 1 << qint64(13000) << qint64(13000);
+        QTest::newRow("Vielfaches") << 6 << 2 << qint64(17001) << qint64(18000);
+        QTest::newRow("Teiler") << 2 << 6 << qint64(17001) << qint64(18000);
+        QTest::newRow("kein Vielfaches") << 3 << 2 << qint64(17001) << qint64(17001);
+        QTest::newRow("vor dem anderen Ursprung") << 2 << 2 << qint64(9000) << qint64(10000);
+    }
+    void raster()
+    {
+        QFETCH(int, ms);
+        QFETCH(int, anderMs);
+        QFETCH(qint64, frueh);
+        QFETCH(qint64, erwartet);
+        QCOMPARE(TakGeb::Raster(frueh, ms, anderMs, 10000), erwartet);
+    }
+
+    // Both sides started at different moments tick on one grid.
+    void seitenTeilenDenTakt()
+    {
+        KanMod mod(bus_);
+        mod.ein().autWertSet(1);
+        mod.aus().autWertSet(1);
+        mod.aus().intervallSet(3);
+        mod.ein().knopf();
+        QTest::qWait(7);
+        mod.aus().knopf();
+        const TakGeb& e = mod.ein().taktgeber();
+        const TakGeb& a = mod.aus().taktgeber();
+        QCOMPARE((a.ursprungUs() - e.ursprungUs()) % 1000, 0);
+        QVERIFY(a.ursprungUs() > e.ursprungUs());
+        mod.ein().knopf();
+        mod.aus().knopf();
     }
 
     void seiteTreibtTimer_data()
