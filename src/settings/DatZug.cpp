@@ -1,6 +1,7 @@
 #include "settings/DatZug.h"
 
 #include "settings/DatFor.h"
+#include "shared/DatLesOef.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,13 +46,11 @@ QStringList IniDat(const QString& ver)
 bool DatLes(const QString& pfa, QString& tex)
 {
     tex.clear();
-    // Only regular files: opening a named pipe would wait for a writer.
-    if (!QFileInfo(pfa).isFile())
+    // Only regular files, checked on the open descriptor; nothing waits.
+    const DatOef oef = DatLesOef(pfa);
+    if (!oef.datei)
         return false;
-    QFile dat(pfa);
-    if (!dat.open(QIODevice::ReadOnly))
-        return false;
-    return DatLes(dat, tex);
+    return DatLes(*oef.datei, tex);
 }
 
 bool DatLes(QIODevice& ger, QString& tex)

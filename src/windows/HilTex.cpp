@@ -1,10 +1,13 @@
 #include "windows/HilTex.h"
 
+#include "shared/DatLesOef.h"
 #include "shared/KodWin.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 QString HilDatPfa(const QString& proVer, const QString& name)
 {
@@ -52,15 +55,29 @@ QString HilTexAus(const QByteArray& daten)
 
 HilLad HilTexLes(const QString& pfad)
 {
-    QFile datei(pfad);
-    if (!datei.exists())
-        return {false, QStringLiteral("Die Hilfedatei %1 wurde nicht gefunden.").arg(QDir::toNativeSeparators(pfad))};
-    if (!datei.open(QIODevice::ReadOnly))
-        return {false,
-                QStringLiteral("Die Hilfedatei %1 kann nicht gelesen werden.").arg(QDir::toNativeSeparators(pfad))};
-    const QByteArray daten = datei.readAll();
-    if (datei.error() != QFileDevice::NoError)
-        return {false,
-                QStringLiteral("Die Hilfedatei %1 kann nicht gelesen werden.").arg(QDir::toNativeSeparators(pfad))};
-    return {true, HilTexAus(daten)};
+    const QString anz = QDir::toNativeSeparators(pfad);
+    const DatOef oef = DatLesOef(pfad);
+    if (!oef.datei) {
+        if (oef.fehler == ENOENT)
+            return {false, QStringLiteral("Die Hilfedatei %1 wurde nicht gefunden.").arg(anz)};
+        return {false, QStringLiteral("Die Hilfedatei %1 kann nicht gelesen werden.").arg(anz)};
+    }
+    // One byte more than is shown tells whether the file goes on.
+    QByteArray daten;
+    if (!DatBisLes(*oef.datei, HilMax + 1, daten))
+        return {false, QStringLiteral("Die Hilfedatei %1 kann nicht gelesen werden.").arg(anz)};
+    if (daten.size() <= HilMax)
+        return {true, HilTexAus(daten)};
+    // Cut after the last whole line that fits; the note says the rest is missing.
+    daten.truncate(HilMax);
+    const qsizetype ende = qMax(daten.lastIndexOf('\n'), daten.lastIndexOf('\r'));
+    if (ende >= 0)
+        daten.truncate(ende + 1);
+    return {true, HilTexAus(daten) + HilGekNot(), true};
+}
+
+QString HilGekNot()
+{
+    return QStringLiteral("\r\n *** Die Hilfedatei ist länger als %1 KB. Der Rest wird hier nicht angezeigt. ***\r\n")
+        .arg(HilMax / 1024);
 }

@@ -18,10 +18,23 @@ QString HilDek(const QByteArray& daten);
 // CR LF. Built in one pass.
 QString HilTexAus(const QByteArray& daten);
 
+// The part of a help file that is shown. The program's help files are about
+// 12 KB; a text field holds several times its text in memory and fills in
+// time that grows with it, so a file far larger (picked by mistake, or
+// damaged) is shown up to here, whole lines only, with a note that the rest
+// is missing: opening it never stalls the window nor fills the memory.
+inline constexpr qint64 HilMax = 256 * 1024;
+
 struct HilLad {
     bool ok = false;
     QString text;  // the field text, or a one-line note when !ok
+    bool gekuerzt = false;  // longer than HilMax; text ends with HilGekNot()
 };
 
-// Reads the file at pfad; a missing or unreadable file gives a note.
+// Reads the file at pfad: only a regular file, opened without waiting (see
+// DatLesOef), at most HilMax bytes of it. A missing or unreadable file gives
+// a note.
 HilLad HilTexLes(const QString& pfad);
+
+// The note at the end of a shortened help text.
+QString HilGekNot();

@@ -155,6 +155,44 @@ private slots:
         delete w;
     }
 
+    // A file beyond HilMax is shown up to it, in whole lines, with the note
+    // that the rest is missing; one that just fits is shown whole.
+    void overlongFileIsCut_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("gekuerzt");
+        QTest::newRow("genau HilMax") << HilMax << false;
+        QTest::newRow("ein Byte mehr") << HilMax + 1 << true;
+        QTest::newRow("eine Million Zeilen") << qint64(1000000) * 10 << true;
+    }
+    void overlongFileIsCut()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(bool, gekuerzt);
+        // Lines of 10 bytes "Z0000001\r\n"; the last one filled up to the size.
+        QByteArray daten;
+        daten.reserve(bytes);
+        for (int i = 1; daten.size() + 10 <= bytes; ++i)
+            daten += "Z" + QByteArray::number(i).rightJustified(7, '0') + "\r\n";
+        daten += QByteArray(bytes - daten.size(), 'x');
+        QTemporaryDir dir;
+        const QString pfad = dir.filePath(QStringLiteral("YRN-HSW.txt"));
+        Schreiben(pfad, daten);
+        const HilLad lad = HilTexLes(pfad);
+        QVERIFY(lad.ok);
+        QCOMPARE(lad.gekuerzt, gekuerzt);
+        QCOMPARE(lad.text.endsWith(HilGekNot()), gekuerzt);
+        const QString gezeigt = gekuerzt ? lad.text.chopped(HilGekNot().size()) : lad.text;
+        // Every line shown is a whole line of the file.
+        const QStringList zeilen = gezeigt.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QVERIFY(!zeilen.isEmpty());
+        QVERIFY(gezeigt.size() <= HilMax * 3 / 2);
+        if (gekuerzt) {
+            for (const QString& z : {zeilen.first(), zeilen.last()})
+                QVERIFY2(z.size() == 9 && z.startsWith(QStringLiteral(" Z")), qPrintable(z));
+        }
+    }
+
     void shippedHelpFilesAreWindows1252()
     {
         // The build puts both files beside the program.
