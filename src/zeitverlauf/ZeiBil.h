@@ -3,24 +3,31 @@
 // each group under a bus row with the byte in hexadecimal, drawn like a
 // logic analyser, with a time axis on top. Wheel zooms around the mouse,
 // dragging pans, a click puts the cursor whose values the label column
-// shows. It paints only when asked (update()), so its owner sets the pace.
+// shows. A new picture is drawn when its owner asks (anfordern()), on a
+// thread of its own, so the owner sets the pace and the GUI thread only
+// shows finished pictures.
 #include "recording/ZeiAuf.h"
 #include "recording/ZeiExp.h"
+#include "zeitverlauf/ZeiMal.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 class ZeiBil : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int ZeiHoe = 17;   // height of a row
-    static constexpr int AchHoe = 26;   // height of the time axis
-    static constexpr int LabBre = 250;  // width of the label column
-
     // jetzt: the monotonic clock, handed in so a test can hold time still.
     ZeiBil(const ZeiAuf& auf, const BitNam& namen, std::function<qint64()> jetzt, QWidget* parent = nullptr);
+    ~ZeiBil() override;
+
+    // Draws a new picture of the recording as it is now.
+    void anfordern();
+    // Pictures put on screen so far.
+    int bilder() const { return bilder_; }
 
     // Live: the right edge follows the clock. Panning leaves it.
     bool live() const { return live_; }
@@ -47,6 +54,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
     void wheelEvent(QWheelEvent* ev) override;
     void mousePressEvent(QMouseEvent* ev) override;
     void mouseMoveEvent(QMouseEvent* ev) override;
@@ -54,9 +62,9 @@ protected:
     void keyPressEvent(QKeyEvent* ev) override;
 
 private:
-    void Achse(QPainter& p, qint64 t0);
-    void Spuren(QPainter& p, qint64 t0, qint64 t1);
-    void Beschriftung(QPainter& p);
+    static constexpr int Baender = 3;
+    void zeigen();
+    void BanZei();
 
     const ZeiAuf& auf_;
     const BitNam& namen_;
@@ -68,9 +76,9 @@ private:
     std::optional<QPoint> druck_;  // where a press began
     qint64 druckRechts_ = 0;
     bool gezogen_ = false;
+    std::pair<qint64, qint64> gezeigt_{0, 1};  // range of the picture asked for last
+    QImage bild_;   // the picture on screen
+    int band_ = 0;  // next band of it to show
+    int bilder_ = 0;
+    std::unique_ptr<ZeiRen> ren_;  // last: its thread ends before the rest goes
 };
-
-// Row of a bit (0..31) and of a channel's bus row (kanal 0..3) from the top
-// of the strips: each group is its bus row and its eight bits.
-inline int BitZei(int index) { return (index / 8) * 9 + 1 + index % 8; }
-inline int BusZei(int kanal) { return kanal * 9; }

@@ -74,7 +74,7 @@ frmZeiVer::frmZeiVer(ProUmg& umg, KanMod& mod, ModBus& bus, QWidget* parent)
             });
     connect(&mod, &KanMod::nameGeaendert, this, [this](Kanal k, int16_t bit) {
         nam_[static_cast<size_t>(int(k) * 8 + bit)] = mod_.name(k, bit);
-        bilZei->update();
+        bilZei->anfordern();
     });
     connect(sch_, &SchAuf::fertig, this, &frmZeiVer::SchFer);
 
@@ -180,7 +180,6 @@ void frmZeiVer::Aufbau()
 
     bilZei = new ZeiBil(auf_, nam_, [] { return MonUs(); }, this);
     bilZei->setObjectName(QStringLiteral("bilZei"));
-    bilZei->installEventFilter(this);
     haupt->addWidget(bilZei, 1);
 
     lblCursor = label("lblCursor");
@@ -203,11 +202,9 @@ void frmZeiVer::Aufbau()
     SchKno();
 }
 
-bool frmZeiVer::eventFilter(QObject* obj, QEvent* ev)
+int frmZeiVer::bilder() const
 {
-    if (obj == bilZei && ev->type() == QEvent::Paint)
-        ++bilder_;
-    return QWidget::eventFilter(obj, ev);
+    return bilZei->bilder();
 }
 
 QDateTime frmZeiVer::wandZeit(qint64 us) const
@@ -227,7 +224,7 @@ void frmZeiVer::Takt()
     if (neu || ++leer_ >= 8) {
         stand_ = auf_.stand();
         leer_ = 0;
-        bilZei->update();
+        bilZei->anfordern();
     }
 }
 

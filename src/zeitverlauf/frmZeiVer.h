@@ -44,8 +44,8 @@ public:
     SchAuf& schnell() { return *sch_; }
     // The wall-clock time of a monotonic stamp.
     QDateTime wandZeit(qint64 us) const;
-    // Frames painted so far (the drawing asks for at most about 30 a second).
-    int bilder() const { return bilder_; }
+    // Pictures shown so far (asked for at most about 30 times a second).
+    int bilder() const;
 
     DatWah dateiWahl;
     static constexpr int BilMs = 33;  // frame interval of the live view
@@ -61,9 +61,6 @@ public:
 signals:
     // The fast capture holds the port: other windows should not start cycles.
     void busBelegt(bool belegt);
-
-protected:
-    bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
     void Aufbau();
@@ -85,6 +82,5 @@ private:
     qint64 monAb_;
     uint64_t stand_ = 0;
     int leer_ = 0;       // frame ticks since the last paint
-    int bilder_ = 0;
     QString ordner_;     // where the last export went
 };

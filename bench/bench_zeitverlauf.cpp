@@ -1,0 +1,169 @@
+// The Zeitverlauf in figures:
+//  - the rate of both sides at 1 ms with the Zeitverlauf window open (and,
+//    beside it, closed), an input changing every 10 ms, in the real program
+//    object; the platform is what QT_QPA_PLATFORM says (xcb under Xvfb);
+//  - the memory of a one-hour recording: both sides at 1 kHz, one input
+//    changing every 10 ms, and the size and time of its VCD and CSV export;
+//  - the fast capture's read rate against the port's limit (1 us per access,
+//    28 accesses per read transfer: 35,714 per second), with the simulated
+//    module's access delay of 1 us, and without it (the raw rate).
+#include "BenPro.h"
+
+#include "recording/SchLau.h"
+#include "recording/ZeiAuf.h"
+#include "recording/ZeiExp.h"
+#include "zeitverlauf/ZeiBil.h"
+#include "zeitverlauf/frmZeiVer.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+double DauerSek = 10.0;
+
+struct SeiErg {
+    std::vector<long long> zeiten;
+    double proSek = 0, median = 0, p99 = 0;
+};
+
+void Auswerten(SeiErg& s, double sek)
+{
+    s.proSek = static_cast<double>(s.zeiten.size()) / sek;
+    const std::vector<double> abs = AbsUs(s.zeiten);
+    s.median = Quantil(abs, 0.5);
+    s.p99 = Quantil(abs, 0.99);
+}
+
+void MitFenster(benchmark::State& st, bool offen)
+{
+    for (auto _ : st) {
+        SimPro p(false);
+        frmKanalSteu* k = p.kan;
+        frmZeiVer* zv = nullptr;
+        if (offen) {
+            p.kan->menuBar()->findChild<QMenu*>(QStringLiteral("MenExt"))->actions().first()->trigger();
+            zv = qobject_cast<frmZeiVer*>(p.pro->umg().reg.offen(QStringLiteral("frmZeiVer")));
+            Warten(300);
+        }
+        SeiErg ein, aus;
+        const auto platz = static_cast<size_t>(DauerSek * 1100 + 100);
+        ein.zeiten.reserve(platz);
+        aus.zeiten.reserve(platz);
+        QObject::connect(&p.pro->modell(), &KanMod::zykGelaufen, k, [&ein, &aus](Seite s) {
+            (s == Seite::Ein ? ein : aus).zeiten.push_back(MonNs());
+        });
+        QTimer wechsel;
+        int n = 0;
+        QObject::connect(&wechsel, &QTimer::timeout, [&] { p.sim->setEingang(0, static_cast<uint8_t>(++n & 1)); });
+        wechsel.start(10);
+
+        k->cheEinAut()->click();
+        k->cheAusAut()->click();
+        const int bilder0 = zv ? zv->bilder() : 0;
+        const double cpu0 = CpuSek();
+        const long long t0 = MonNs();
+        k->comEinHan()->click();
+        // Started at another moment than the input side, as a user does.
+        Warten(3);
+        k->comAusHan()->click();
+        Warten(static_cast<int>(DauerSek * 1000));
+        const long long t1 = MonNs();
+        const double cpu1 = CpuSek();
+        k->comEinHan()->click();
+        k->comAusHan()->click();
+        wechsel.stop();
+
+        const double sek = static_cast<double>(t1 - t0) / 1e9;
+        Auswerten(ein, sek);
+        Auswerten(aus, sek);
+        st.SetIterationTime(sek);
+        st.counters["ein_pro_s"] = ein.proSek;
+        st.counters["aus_pro_s"] = aus.proSek;
+        st.counters["ein_p99_us"] = ein.p99;
+        st.counters["aus_p99_us"] = aus.p99;
+        st.counters["cpu_prozent"] = 100.0 * (cpu1 - cpu0) / sek;
+        if (zv)
+            st.counters["bilder_pro_s"] = (zv->bilder() - bilder0) / sek;
+    }
+    st.SetLabel(QGuiApplication::platformName().toStdString());
+}
+
+// VmRSS of the process in KiB.
+long VmRssKib()
+{
+    return RssKib();
+}
+
+void EineStunde(benchmark::State& st)
+{
+    for (auto _ : st) {
+        const long vorher = VmRssKib();
+        const qint64 ab = 1'000'000'000;
+        auto auf = std::make_unique<ZeiAuf>(ab, std::array<uint8_t, 4>{0, 0, 0, 0});
+        // 3,600,000 cycles per side; E0 bit 0 flips every 10 ms.
+        for (qint64 ms = 1; ms <= 3'600'000; ++ms) {
+            const uint8_t e0 = static_cast<uint8_t>((ms / 10) & 1);
+            auf->zyklus(0, {e0, 0, 0, 0}, ab + ms * 1000);
+            auf->zyklus(1, {e0, 0, 0, 0}, ab + ms * 1000 + 500);
+        }
+        const long nachher = VmRssKib();
+        st.counters["aenderungen"] = double(auf->anzahl() - 1);
+        st.counters["speicher_mib"] = double(nachher - vorher) / 1024.0;
+        st.counters["bytes_je_aenderung"] = double(nachher - vorher) * 1024.0 / double(auf->anzahl());
+
+        const long long v0 = MonNs();
+        const QByteArray vcd = VcdTex(*auf, {}, true, QDateTime::currentDateTime(), QStringLiteral("bench"));
+        const long long v1 = MonNs();
+        const QByteArray csv = CsvTex(*auf, {});
+        const long long v2 = MonNs();
+        st.counters["vcd_mib"] = double(vcd.size()) / (1024.0 * 1024.0);
+        st.counters["vcd_ms"] = double(v1 - v0) / 1e6;
+        st.counters["csv_mib"] = double(csv.size()) / (1024.0 * 1024.0);
+        st.counters["csv_ms"] = double(v2 - v1) / 1e6;
+    }
+}
+
+void Schnell(benchmark::State& st, std::chrono::nanoseconds zugDau)
+{
+    SimMod sim(zugDau);
+    sim.setEingang(0, 0x5A);
+    std::atomic<bool> abbruch = false;
+    std::atomic<int64_t> stand = 0;
+    for (auto _ : st) {
+        const SchErg erg = SchLau(sim, 1'000'000, abbruch, stand);
+        const double sek = double(erg.bisUs - erg.abUs) / 1e6;
+        st.SetIterationTime(sek);
+        const double rate = double(erg.lesungen) / sek;
+        st.counters["lesungen_pro_s"] = rate;
+        st.counters["anteil_grenze_prozent"] = 100.0 * rate / (1e6 / 28.0);
+    }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(MitFenster, geschlossen, false)
+    ->Name("Beide1ms/Zeitverlauf_zu")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(MitFenster, offen, true)
+    ->Name("Beide1ms/Zeitverlauf_offen")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(EineStunde)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Schnell, mit1us, std::chrono::nanoseconds(1000))
+    ->Name("Schnellaufzeichnung/SimMod_1us")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Schnell, roh, std::chrono::nanoseconds(0))
+    ->Name("Schnellaufzeichnung/SimMod_roh")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    DauerSek = std::stod(ArgNeh(argc, argv, "dauer", "10"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
