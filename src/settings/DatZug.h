@@ -31,6 +31,12 @@ bool DatLes(const QString& pfa, QString& tex);
 // The same from an open device.
 bool DatLes(QIODevice& ger, QString& tex);
 
+// What the target of a save is when it exists but is no regular file once
+// links are followed ("ein Verzeichnis", "ein Gerät", "eine benannte Pipe",
+// ...): such a target is never replaced. Empty for a regular file or none.
+QString DatZieArt(const QString& pfa);
+
 // Writes byt to pfa through QSaveFile: the old file stays whole unless the
-// new one was written completely. False on failure.
-bool DatSch(const QString& pfa, const QByteArray& byt);
+// new one was written completely. False on failure; grund then holds the
+// system's reason.
+bool DatSch(const QString& pfa, const QByteArray& byt, QString* grund = nullptr);

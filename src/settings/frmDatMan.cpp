@@ -270,6 +270,14 @@ void frmDatMan::cmdDatSpe_Click()
     // An existing file of the same name in another case is the one replaced.
     const QString pfa = DatFin(dirVerZei->pfad(), nam);
     umg_.var.DatPfa = pfa;
+    // A named pipe, a device or a directory (links followed) is never
+    // replaced by a new file, nor asked about.
+    if (const QString art = DatZieArt(pfa); !art.isEmpty()) {
+        Melden(QStringLiteral("Die Datei\r\n\r\n") + QDir::toNativeSeparators(pfa) + QStringLiteral("\r\n\r\nist ")
+                   + art + QStringLiteral(", keine gewöhnliche Datei. Es wurde nichts gespeichert."),
+               MelStiOk, Hinweis);
+        return;
+    }
     const QFileInfo alt(pfa);
     if (alt.isFile() && alt.isReadable()
         && Fragen(QStringLiteral("Vorhandene Datei überschreiben?")) != MelAntJa)
@@ -283,10 +291,11 @@ void frmDatMan::cmdDatSpe_Click()
                MelStiOk, Hinweis);
         return;
     }
-    if (!DatSch(pfa, *byt)) {
+    if (QString grund; !DatSch(pfa, *byt, &grund)) {
         Melden(QStringLiteral("Die Datei\r\n\r\n") + QDir::toNativeSeparators(pfa)
                    + QStringLiteral("\r\n\r\nkonnte nicht gespeichert werden. "
-                                    "Eine vorhandene Datei bleibt unverändert."),
+                                    "Eine vorhandene Datei bleibt unverändert.")
+                   + QStringLiteral("\r\n\r\nGrund: ") + grund,
                MelStiOk, Hinweis);
         return;
     }

@@ -19,7 +19,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 namespace {
@@ -302,8 +305,15 @@ private slots:
     {
         QTest::addColumn<QString>("art");
         QTest::addColumn<QString>("meldung");
-        QTest::newRow("Ziel ist ein Verzeichnis") << "verzeichnis" << "konnte nicht gespeichert werden";
-        QTest::newRow("Schreibfehler") << "voll" << "konnte nicht gespeichert werden";
+        // Targets that are no regular file, links followed: named, refused,
+        // left as they are.
+        QTest::newRow("Ziel ist ein Verzeichnis") << "verzeichnis" << "ist ein Verzeichnis, keine gewöhnliche Datei";
+        QTest::newRow("Ziel ist eine Pipe") << "pipe" << "ist eine benannte Pipe, keine gewöhnliche Datei";
+        QTest::newRow("Verknüpfung auf eine Pipe") << "link" << "ist eine benannte Pipe, keine gewöhnliche Datei";
+        // The system's reason after the text.
+        QTest::newRow("Schreibfehler")
+            << "voll" << "konnte nicht gespeichert werden. Eine vorhandene Datei bleibt unverändert.\r\n\r\nGrund: "
+                             + QString::fromLocal8Bit(std::strerror(EFBIG));
         QTest::newRow("Zeichen außerhalb") << "zeichen" << "nicht gespeichert";
     }
     void speichernFehlgeschlagen()
@@ -311,9 +321,15 @@ private slots:
         QFETCH(QString, art);
         Pruef p;
         p.proEin();
+        const QByteArray ziel = QFile::encodeName(p.tmp.filePath("ALT.INI"));
         if (art == "verzeichnis") {
             QVERIFY(QDir(p.tmp.path()).mkdir("ALT.INI"));
             QVERIFY(p.schreiben("ALT.INI/drin", "alt"));
+        } else if (art == "pipe") {
+            QCOMPARE(::mkfifo(ziel.constData(), 0600), 0);
+        } else if (art == "link") {
+            QCOMPARE(::mkfifo(QFile::encodeName(p.tmp.filePath("ROHR")).constData(), 0600), 0);
+            QVERIFY(QFile::link(p.tmp.filePath("ROHR"), p.tmp.filePath("ALT.INI")));
         } else {
             QVERIFY(p.schreiben("ALT.INI", "alt"));
         }
@@ -342,11 +358,20 @@ private slots:
         const TesMel& m = p.mel.gezeigt.last();
         QFETCH(QString, meldung);
         QVERIFY2(m.tex.contains(meldung), qPrintable(m.tex));
+        if (art != "zeichen")
+            QVERIFY2(m.tex.contains(QString::fromLocal8Bit(ziel)), qPrintable(m.tex));
         QCOMPARE(m.sti, MelStiOk);
         QCOMPARE(m.tit, QStringLiteral("Hinweis"));
         QVERIFY(!Zu(d));
         QCOMPARE(p.eintraege(), vorher);  // no half-written file left behind
-        QCOMPARE(p.lesen(art == "verzeichnis" ? "ALT.INI/drin" : "ALT.INI"), QByteArray("alt"));
+        if (art == "pipe" || art == "link") {
+            const QFileInfo rohr(p.tmp.filePath(art == "pipe" ? "ALT.INI" : "ROHR"));
+            QVERIFY(!rohr.isFile() && rohr.exists());  // still the pipe
+            QCOMPARE(QFileInfo(p.tmp.filePath("ALT.INI")).isSymLink(), art == "link");
+            QCOMPARE(p.mel.gezeigt.size(), 1);  // no overwrite question first
+        } else {
+            QCOMPARE(p.lesen(art == "verzeichnis" ? "ALT.INI/drin" : "ALT.INI"), QByteArray("alt"));
+        }
     }
 
     void loeschen_data()
