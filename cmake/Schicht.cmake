@@ -17,4 +17,15 @@ function(yrn_schicht ziel ordner)
     endif()
   endforeach()
   target_include_directories(${ziel} PUBLIC ${wurzel})
+  yrn_streng(${ziel})
+endfunction()
+
+# Qt's strict string handling for the program's own code (the "ci" preset):
+# every text from a char array says which encoding it is in.
+function(yrn_streng ziel)
+  if(YRN_STRENG)
+    target_compile_definitions(${ziel} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY
+                                               QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER
+                                               QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+  endif()
 endfunction()

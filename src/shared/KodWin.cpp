@@ -18,7 +18,7 @@ QString KodWinLes(const QByteArray& byt)
     QChar* z = t.data();
     for (const char c : byt) {
         const auto b = static_cast<unsigned char>(c);
-        *z++ = b >= 0x80 && b <= 0x9F ? QChar(Hoch[b - 0x80]) : QChar(b);
+        *z++ = b >= 0x80 && b <= 0x9F ? QChar(Hoch[b - 0x80]) : QChar(char16_t(b));
     }
     return t;
 }

@@ -347,7 +347,7 @@ bool frmZeiVer::Speichern(const QString& titel, const QString& endung, const QSt
     if (QFileInfo(pfad).suffix().isEmpty())
         pfad += QLatin1Char('.') + endung;
     ordner_ = QFileInfo(pfad).absolutePath();
-    if (!DatSch(pfad, inhalt(std::max<qsizetype>(0, filter.indexOf(gewaehlt))))) {
+    if (!DatSch(pfad, inhalt(static_cast<int>(std::max<qsizetype>(0, filter.indexOf(gewaehlt)))))) {
         umg_.Melden(this,
                          QStringLiteral("Die Datei „%1“ konnte nicht gespeichert werden. Eine schon vorhandene "
                                         "Datei dieses Namens ist unverändert.")

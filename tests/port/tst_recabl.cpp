@@ -99,14 +99,14 @@ void TstRecAbl::rootGibtAllesAb()
 {
     if (!IstRoot())
         QSKIP("needs root with CAP_SETPCAP (run ctest as root to test the privilege drop)");
-    const QString r = KinLau([] {
+    const QString befund = KinLau([] {
         const RecErg e = RecAbl(SonPor(basis));
         std::string r = RecRes(true);
         if (!e.ok)
             r += "drop reported failure: " + e.rest.toStdString();
         return r;
     });
-    QVERIFY2(r.isEmpty(), qPrintable(r));
+    QVERIFY2(befund.isEmpty(), qPrintable(befund));
 }
 
 void TstRecAbl::setuidZumBenutzer()
@@ -115,7 +115,7 @@ void TstRecAbl::setuidZumBenutzer()
         QSKIP("needs root with CAP_SETPCAP (run ctest as root to test the privilege drop)");
     // A set-user-ID and set-group-ID root program started by "nobody":
     // real IDs are the user's, effective and saved IDs are root.
-    const QString r = KinLau([] {
+    const QString befund = KinLau([] {
         if (setresgid(65534, 0, 0) != 0 || setresuid(65534, 0, 0) != 0)
             return std::string("could not set up the set-user-ID situation");
         const RecErg e = RecAbl(SonPor(basis));
@@ -134,7 +134,7 @@ void TstRecAbl::setuidZumBenutzer()
             r += "drop reported failure: " + e.rest.toStdString();
         return r;
     });
-    QVERIFY2(r.isEmpty(), qPrintable(r));
+    QVERIFY2(befund.isEmpty(), qPrintable(befund));
 }
 
 void TstRecAbl::portRechtBleibt()
@@ -151,7 +151,7 @@ void TstRecAbl::portRechtBleibt()
     // addresses, then the drop, which itself checks that a further request
     // is refused; a request for another port must now fail with EPERM, and
     // giving the granted one back must still work.
-    const QString r = KinLau([] {
+    const QString befund = KinLau([] {
         std::string r;
         if (const int f = DirRecHol(basis); f != 0)
             return "permission not granted: errno " + std::to_string(f);
@@ -166,7 +166,7 @@ void TstRecAbl::portRechtBleibt()
             r += "the granted range could be asked for again; ";
         return r;
     });
-    QVERIFY2(r.isEmpty(), qPrintable(r));
+    QVERIFY2(befund.isEmpty(), qPrintable(befund));
 }
 
 void TstRecAbl::oeffnenOhnePort()
@@ -174,7 +174,7 @@ void TstRecAbl::oeffnenOhnePort()
     // The whole start-up path on a machine without a port at 0x4F0: the
     // simulated module, a note naming the cause, and no rights left
     // afterwards, whoever runs the test.
-    const QString r = KinLau([] {
+    const QString befund = KinLau([] {
         const DirWahl w = DirOef(false, uint16_t(0x4F0));
         std::string r;
         if (w.erg.direkt || w.port)
@@ -186,7 +186,7 @@ void TstRecAbl::oeffnenOhnePort()
             r += "drop failed: " + w.lag.ablFeh.toStdString() + "; ";
         return r + RecRes(false);
     });
-    QVERIFY2(r.isEmpty(), qPrintable(r));
+    QVERIFY2(befund.isEmpty(), qPrintable(befund));
 }
 
 QTEST_GUILESS_MAIN(TstRecAbl)
