@@ -167,7 +167,7 @@ void ZeiBil::paintEvent(QPaintEvent* ev)
     }
     const auto [t0, t1] = gezeigt_;
     if (cursor_ && *cursor_ >= t0 && *cursor_ <= t1) {
-        const int x = LabBre + int((*cursor_ - t0) / usProPx_);
+        const int x = LabBre + int(double(*cursor_ - t0) / usProPx_);
         p.setPen(QPen(QColor(220, 0, 0), 1));
         p.drawLine(x, AchHoe - 6, x, height());
     }

@@ -36,8 +36,8 @@ void Achse(QPainter& p, const ZeiSch& s)
     qint64 tick = rel0 >= 0 ? (rel0 + schritt - 1) / schritt * schritt : -(-rel0 / schritt) * schritt;
     p.setFont(Arial(8));
     const int unten = AchHoe + 36 * ZeiHoe;
-    for (; LabBre + (tick + null - t0) / usProPx_ < breite; tick += schritt) {
-        const int x = LabBre + int((tick + null - t0) / usProPx_);
+    for (; LabBre + double(tick + null - t0) / usProPx_ < breite; tick += schritt) {
+        const int x = LabBre + int(double(tick + null - t0) / usProPx_);
         p.setPen(QColor(225, 225, 225));
         p.drawLine(x, AchHoe, x, unten);
         p.setPen(Qt::black);
@@ -148,9 +148,9 @@ void Spuren(QPainter& p, const ZeiSch& s)
                 continue;
             }
             // A bus value between two crossings.
-            const int s = std::min(3, r.width() / 2);
-            const QPoint pt[6] = {{r.left(), r.center().y()}, {r.left() + s, r.top()}, {r.right() - s, r.top()},
-                                  {r.right(), r.center().y()}, {r.right() - s, r.bottom()}, {r.left() + s, r.bottom()}};
+            const int kan = std::min(3, r.width() / 2);  // the slanted edge
+            const QPoint pt[6] = {{r.left(), r.center().y()}, {r.left() + kan, r.top()}, {r.right() - kan, r.top()},
+                                  {r.right(), r.center().y()}, {r.right() - kan, r.bottom()}, {r.left() + kan, r.bottom()}};
             p.setBrush(GruFar(k));
             p.drawPolygon(pt, 6);
             if (w >= 0 && r.width() >= hexBre)
