@@ -43,6 +43,7 @@ lauf zyklus "$bin/bench_zyklus"
 lauf hilfe "$bin/bench_hilfe"
 lauf takt-offscreen "$bin/bench_takt"
 lauf start-offscreen "$bin/bench_start"
+lauf zeitverlauf-offscreen "$bin/bench_zeitverlauf"
 
 if command -v Xvfb >/dev/null 2>&1; then
     # A private X server on a free display; Xvfb names it on descriptor 3.
@@ -59,6 +60,7 @@ if command -v Xvfb >/dev/null 2>&1; then
         lauf zyklus-xvfb "$bin/bench_zyklus"
         lauf takt-xvfb "$bin/bench_takt"
         lauf start-xvfb "$bin/bench_start"
+        lauf zeitverlauf-xvfb "$bin/bench_zeitverlauf" --benchmark_filter=Beide
         QT_QPA_PLATFORM=offscreen
     else
         echo "Xvfb startet nicht: die Messungen unter X entfallen." >&2

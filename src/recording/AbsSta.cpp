@@ -64,7 +64,7 @@ QString DauTex(qint64 us)
     const QLocale& d = deutsch();
     if (us >= 1'000'000)
         return d.toString(double(us) / 1e6, 'f', 2) + QStringLiteral(" s");
-    if (us >= 1000)
+    if (us >= 10)
         return d.toString(double(us) / 1e3, 'f', 2) + QStringLiteral(" ms");
     return d.toString(us) + QStringLiteral(" µs");
 }

@@ -25,7 +25,6 @@ AbsSta AbsBer(const std::deque<qint64>& stempel, qint64 jetzt, qint64 fensterUs 
 // "Eingabe: keine Zyklen" for a side that does not run.
 QString AbsTex(const QString& seite, const AbsSta& sta);
 
-// A duration in German form: "1,00 ms", "850 µs" below 1 ms... see the table
-// in the tests: ms with two decimals from 1 ms, s with two decimals from 1 s,
-// µs below 1 ms.
+// A duration in German form: milliseconds with two decimals ("1,00 ms",
+// "0,85 ms"), from 1 s seconds ("6,00 s"), below 10 us microseconds ("5 µs").
 QString DauTex(qint64 us);

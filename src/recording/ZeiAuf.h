@@ -42,6 +42,13 @@ public:
     qint64 ende() const { return ende_; }
     // The change in force at us (the last one at or before it); none before datenAb().
     std::optional<size_t> index(qint64 us) const;
+    // Forgets the cycle stamps of both sides (after they rested), so their
+    // timing starts afresh.
+    void stempelNeu()
+    {
+        stempel_[0].clear();
+        stempel_[1].clear();
+    }
     // Cycle time stamps of a side, oldest first.
     const std::deque<qint64>& stempel(int seite) const { return stempel_[seite & 1]; }
     // Grows with every cycle or sample: a view repaints only when it moved.

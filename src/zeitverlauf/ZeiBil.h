@@ -71,7 +71,7 @@ private:
     std::function<qint64()> jetzt_;
     bool live_ = true;
     qint64 rechts_ = 0;          // right edge when not live
-    double usProPx_ = 2000.0;    // 2 s over 1000 pixels
+    double usProPx_ = 5000.0;    // 5 s over 1000 pixels
     std::optional<qint64> cursor_;
     std::optional<QPoint> druck_;  // where a press began
     qint64 druckRechts_ = 0;

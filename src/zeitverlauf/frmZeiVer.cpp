@@ -175,7 +175,10 @@ void frmZeiVer::Aufbau()
 
     lblSchErg = label("lblSchErg");
     lblSchErg->setWordWrap(true);
-    lblSchErg->hide();
+    // Two lines kept free, so the drawing keeps its place when a result comes.
+    lblSchErg->setMinimumHeight(2 * lblSchErg->fontMetrics().lineSpacing());
+    lblSchErg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblSchErg->setText(QStringLiteral("Noch keine Schnellaufzeichnung."));
     haupt->addWidget(lblSchErg);
 
     bilZei = new ZeiBil(auf_, nam_, [] { return MonUs(); }, this);
@@ -298,7 +301,6 @@ void frmZeiVer::cmdSchSta_Click()
     prgSch->setValue(0);
     lblSchErg->setText(QStringLiteral("Schnellaufzeichnung läuft: die Schnittstelle gehört ihr allein, "
                                       "der Automatikbetrieb ruht."));
-    lblSchErg->show();
     SchKno();
     emit busBelegt(true);
 }
@@ -312,6 +314,7 @@ void frmZeiVer::SchFer(const SchErg& erg)
 {
     for (const ZeiPun& p : erg.pun)
         auf_.eingaenge(p.us, p.wert[0], p.wert[1]);
+    auf_.stempelNeu();  // the rest of the sides is no interval of theirs
     if (!erg.pun.empty())
         auf_.eingaenge(erg.bisUs, erg.pun.back().wert[0], erg.pun.back().wert[1]);
     const double sek = double(erg.bisUs - erg.abUs) / 1e6;

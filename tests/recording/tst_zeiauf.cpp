@@ -14,6 +14,7 @@ private slots:
     void begrenzt();
     void schnellProben();
     void zeitLaeuftZurueck();
+    void stempelNeu();
     void abstaende_data();
     void abstaende();
     void texte_data();
@@ -68,6 +69,19 @@ void TstZeiAuf::schnellProben()
     QCOMPARE(a.letzter(), (ZeiPun{10, {1, 2, 0x55, 0xAA}}));
     QCOMPARE(a.ende(), qint64(20));
     QVERIFY(a.stempel(0).empty());
+}
+
+void TstZeiAuf::stempelNeu()
+{
+    // After the sides rested (fast capture), their timing starts afresh:
+    // the rest would count as one long interval in the rate.
+    ZeiAuf a(0, {0, 0, 0, 0});
+    for (int i = 1; i <= 5; ++i)
+        a.zyklus(i % 2, {0, 0, 0, 0}, i * 1000);
+    a.stempelNeu();
+    QVERIFY(a.stempel(0).empty());
+    QVERIFY(a.stempel(1).empty());
+    QCOMPARE(a.anzahl(), size_t(1));
 }
 
 void TstZeiAuf::zeitLaeuftZurueck()
@@ -158,7 +172,9 @@ void TstZeiAuf::texte_data()
                                                << QStringLiteral("Ausgabe: 1000,0 Zyklen/s · Abstand 1,00 ms (99 %: 1,25 s)");
     s.laeuft = false;
     QTest::newRow("stopped") << AbsTex(QStringLiteral("Ausgabe"), s) << QStringLiteral("Ausgabe: keine Zyklen");
-    QTest::newRow("below 1 ms") << DauTex(999) << QStringLiteral("999 µs");
+    QTest::newRow("below 1 ms") << DauTex(999) << QStringLiteral("1,00 ms");
+    QTest::newRow("fraction of a ms") << DauTex(850) << QStringLiteral("0,85 ms");
+    QTest::newRow("microseconds") << DauTex(9) << QStringLiteral("9 µs");
     QTest::newRow("1 ms") << DauTex(1000) << QStringLiteral("1,00 ms");
     QTest::newRow("rounding") << DauTex(1005) << QStringLiteral("1,00 ms");
     QTest::newRow("just below 1 s") << DauTex(999'999) << QStringLiteral("1000,00 ms");
