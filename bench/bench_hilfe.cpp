@@ -2,14 +2,26 @@
 // from the file's bytes, and opening the help window with such a file
 // (reading, building, filling the text field). The cost should grow
 // linearly with the number of lines; Google Benchmark fits the order.
+//
+// "Hilfe_oeffnen" opens the help window from the menu of the real program
+// (channel window shown, input side in automatic operation at 1 ms) with a
+// help file of 1,000, 100,000 and 1,000,000 lines (and an empty one: what
+// the window itself costs), and reports the time to
+// the first painted text, the longest gap between two input cycles while
+// the window opens, and the memory the opening takes at its peak (VmHWM,
+// reset before each opening through /proc/self/clear_refs).
 #include "BenHil.h"
+#include "BenPro.h"
 
 #include "shared/ProUmg.h"
 #include "shared/Schrift.h"
 #include "windows/HilTex.h"
 #include "windows/frmSofMod.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPushButton>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -84,8 +96,96 @@ void FeldBen(benchmark::State& st)
     st.SetComplexityN(st.range(0));
 }
 
+// Resets the kernel's peak resident memory of the process to what it holds now.
+bool SpiRssNeu()
+{
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return false;
+    const bool ok = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+// Time of the first paint of a widget after the start.
+class ErsBil final : public QObject {
+public:
+    long long ns = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::Paint && ns == 0)
+            ns = MonNs();
+        return false;
+    }
+};
+
+void OeffnenBen(benchmark::State& st)
+{
+    const int zeilen = static_cast<int>(st.range(0));
+    QTemporaryDir ver;
+    const QByteArray daten = HilDat(zeilen);
+    {
+        QFile f(ver.filePath(QStringLiteral("YRN-HSW.txt")));
+        if (!f.open(QIODevice::WriteOnly) || f.write(daten) != daten.size()) {
+            st.SkipWithError("help file");
+            return;
+        }
+    }
+    for (auto _ : st) {
+        SimPro p(false);
+        p.pro->umg().proVer = ver.path();
+        std::vector<long long> ein;
+        ein.reserve(4000);
+        QObject::connect(&p.kan->modell(), &KanMod::zykGelaufen, p.kan, [&ein](Seite s) {
+            if (s == Seite::Ein)
+                ein.push_back(MonNs());
+        });
+        p.kan->cheEinAut()->click();
+        p.kan->comEinHan()->click();  // "Start"
+        Warten(300);
+
+        if (!SpiRssNeu()) {
+            st.SkipWithError("/proc/self/clear_refs");
+            return;
+        }
+        const long vorKib = RssKib();
+        ErsBil erst;
+        const long long t0 = MonNs();
+        p.kan->MenHilPro()->trigger();
+        auto* fen = qobject_cast<frmSofMod*>(p.pro->umg().reg.offen(QStringLiteral("frmSofMod")));
+        if (!fen) {
+            st.SkipWithError("help window");
+            return;
+        }
+        fen->txtHilSof->viewport()->installEventFilter(&erst);
+        for (int i = 0; i < 500 && erst.ns == 0; ++i)
+            Warten(2);
+        Warten(500);  // cycles after the opening
+        const long spiKib = SpiRssKib();
+        p.kan->comEinHan()->click();  // "Stop"
+
+        // The longest gap between input cycles from just before the opening on.
+        double luecke = 0;
+        for (size_t i = 1; i < ein.size(); ++i)
+            if (ein[i] > t0)
+                luecke = std::max(luecke, static_cast<double>(ein[i] - ein[i - 1]) / 1e6);
+        st.counters["erster_text_ms"] = erst.ns ? static_cast<double>(erst.ns - t0) / 1e6 : -1.0;
+        st.counters["max_luecke_ms"] = luecke;
+        st.counters["datei_mib"] = static_cast<double>(daten.size()) / (1024.0 * 1024.0);
+        st.counters["speicher_mib"] = static_cast<double>(spiKib - vorKib) / 1024.0;
+        st.counters["speicher_je_datei"] =
+            static_cast<double>(spiKib - vorKib) * 1024.0 / static_cast<double>(daten.size());
+        st.counters["gezeigt_zeilen"] = fen->txtHilSof->document()->blockCount();
+        fen->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    st.SetLabel(QGuiApplication::platformName().toStdString());
+}
+
 }  // namespace
 
+BENCHMARK(OeffnenBen)->Name("Hilfe_oeffnen")->Arg(0)->Arg(1000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FeldBen)->Name("QPlainTextEdit_setPlainText")->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK(HilTexAusBen)->Name("HilTexAus")->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMicrosecond);
 BENCHMARK(FensterBen)->Name("frmSofMod_laden")->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMillisecond);
