@@ -13,6 +13,23 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <memory>
+
+// The program object with the simulated module and its windows shown.
+struct SimPro {
+    TesMelPra mel;
+    std::unique_ptr<ProObj> pro;
+    SimPro()
+    {
+        PorOpt opt;
+        opt.simulieren = true;
+        PorWahl wahl = PorOef(opt);
+        wahl.hinweis.clear();
+        pro = std::make_unique<ProObj>(std::move(wahl), mel);
+        pro->KanSteuZeigen();
+    }
+};
+
 class TstSimPla : public QObject {
     Q_OBJECT
 private slots:
@@ -42,13 +59,8 @@ private slots:
         QFETCH(bool, frei);
         QFETCH(bool, kanBleibt);
         // The windows' own sizes, as the program builds them.
-        TesMelPra mel;
-        PorOpt opt;
-        opt.simulieren = true;
-        PorWahl wahl = PorOef(opt);
-        wahl.hinweis.clear();
-        ProObj pro(std::move(wahl), mel);
-        pro.KanSteuZeigen();
+        SimPro p;
+        ProObj& pro = *p.pro;
         frmModSim* sim = nullptr;
         QTRY_VERIFY((sim = SimFen()) && sim->isVisible());
         const QSize kanGro = pro.kanSteu()->size().grownBy(rahmen);
@@ -75,13 +87,8 @@ private slots:
     // a return from one of the program's windows still does.
     void simulatorZaehltNichtZurAktivierung()
     {
-        TesMelPra mel;
-        PorOpt opt;
-        opt.simulieren = true;
-        PorWahl wahl = PorOef(opt);
-        wahl.hinweis.clear();
-        ProObj pro(std::move(wahl), mel);
-        pro.KanSteuZeigen();
+        SimPro p;
+        ProObj& pro = *p.pro;
         frmKanalSteu* kan = pro.kanSteu();
         frmModSim* sim = nullptr;
         QTRY_VERIFY((sim = SimFen()) && sim->isVisible());
