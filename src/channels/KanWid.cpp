@@ -60,14 +60,14 @@ void KliFla::mouseReleaseEvent(QMouseEvent* ev)
         emit geklickt();
 }
 
-RecFor::RecFor(const QColor& fuellung, int rand, QWidget* parent)
+Rechteck::Rechteck(const QColor& fuellung, int rand, QWidget* parent)
     : QWidget(parent), fuellung_(fuellung), rand_(rand)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void RecFor::paintEvent(QPaintEvent*)
+void Rechteck::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);

@@ -47,10 +47,10 @@ private:
 };
 
 // Filled rectangle with a black border of a given width in pixels.
-class RecFor : public QWidget {
+class Rechteck : public QWidget {
     Q_OBJECT
 public:
-    RecFor(const QColor& fuellung, int rand, QWidget* parent = nullptr);
+    Rechteck(const QColor& fuellung, int rand, QWidget* parent = nullptr);
 
     QColor fuellung() const { return fuellung_; }
 

@@ -218,7 +218,7 @@ void frmKanalSteu::GruAuf(int16_t gruppe)
     const QColor farbe = gruppe < 2 ? FarGel : FarHelGru;
     Gru& gru = gru_[size_t(gruppe)];
 
-    gru.ran = new RecFor(farbe, 3, flae);
+    gru.ran = new Rechteck(farbe, 3, flae);
     gru.ran->setObjectName(Nam("shaRan", gruppe));
     gru.ran->setGeometry(TwiRec(lag.ranL, lag.ranT, RanBre, RanHoe));
 
@@ -292,7 +292,7 @@ void frmKanalSteu::RecSpaAuf()
     const int kasten[3][2] = {{120, 1800}, {1920, 4560}, {4680, 6240}};
     static const char* const kasName[3] = {"shaDatWer", "shaBet", "shaPro"};
     for (int k = 0; k < 3; ++k) {
-        auto* r = new RecFor(FarHelCya, 3, flae);
+        auto* r = new Rechteck(FarHelCya, 3, flae);
         r->setObjectName(Nam(kasName[k]));
         r->setGeometry(TwiRec(RecX, kasten[k][0], RecBre, kasten[k][1] - kasten[k][0]));
         r->lower();

@@ -19,7 +19,7 @@ class QScrollBar;
 class KanMod;
 class KreAnz;   // circular bit indicator
 class KliFla;   // transparent click area over an indicator
-class RecFor;   // framed rectangle
+class Rechteck;   // framed rectangle
 struct ProUmg;
 enum class Seite : int16_t;
 
@@ -121,7 +121,7 @@ public:
     QAction* MenAutVer() const { return MenAutVer_; }
     QAction* MenQueCod() const { return MenQueCod_; }
     // Group frames: 0 = E0, 1 = E1, 2 = A0, 3 = A1.
-    RecFor* shaRan(int16_t gruppe) const { return gru_[static_cast<size_t>(gruppe & 3)].ran; }
+    Rechteck* shaRan(int16_t gruppe) const { return gru_[static_cast<size_t>(gruppe & 3)].ran; }
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
@@ -135,7 +135,7 @@ private:
         Txt8 txt{};
         QLabel* hex = nullptr;
         QLabel* dez = nullptr;
-        RecFor* ran = nullptr;
+        Rechteck* ran = nullptr;
     };
     // The controls of one operating side: 0 = inputs, 1 = outputs.
     struct Sei {
