@@ -220,7 +220,7 @@ void frmKanalSteu::GruAuf(int16_t gruppe)
 
     gru.ran = new Rechteck(farbe, 3, flae);
     gru.ran->setObjectName(Nam("shaRan", gruppe));
-    gru.ran->setGeometry(TwiRec(lag.ranL, lag.ranT, RanBre, RanHoe));
+    gru.ran->setGeometry(TwiRechteck(lag.ranL, lag.ranT, RanBre, RanHoe));
 
     QLabel* tit = Bes(flae, Nam(lag.titel), Nam(lag.titName), Arial(9.75, true), lag.titL, lag.titT);
     FenHin(tit, farbe);
@@ -244,20 +244,20 @@ void frmKanalSteu::GruAuf(int16_t gruppe)
 
         auto* kre = new KreAnz(flae);
         kre->setObjectName(Nam(lag.anzName, i));
-        kre->setGeometry(TwiRec(lag.anzX, top, AnzBre, AnzHoe));
+        kre->setGeometry(TwiRechteck(lag.anzX, top, AnzBre, AnzHoe));
         kre->setGrund(farbe);  // the inside of the group frame
         gru.anz[j] = kre;
 
         // Over the circle, which sits in the middle of the indicator box.
         auto* fla = new KliFla(flae);
         fla->setObjectName(Nam(lag.kliName, i));
-        fla->setGeometry(TwiRec(lag.anzX, mit - AnzBre / 2, AnzBre, AnzBre));
+        fla->setGeometry(TwiRechteck(lag.anzX, mit - AnzBre / 2, AnzBre, AnzBre));
         fla->raise();
         gru.kli[j] = fla;
 
         auto* feld = new QLineEdit(flae);
         feld->setObjectName(Nam(lag.txtName, i));
-        feld->setGeometry(TwiRec(lag.txtX, mit - TxtHoe / 2, TxtBre, TxtHoe));
+        feld->setGeometry(TwiRechteck(lag.txtX, mit - TxtHoe / 2, TxtBre, TxtHoe));
         feld->setMaxLength(std::numeric_limits<int>::max());  // no limit of its own
         feld->installEventFilter(this);
         gru.txt[j] = feld;
@@ -270,8 +270,8 @@ void frmKanalSteu::GruAuf(int16_t gruppe)
     constexpr int AnzAbs = 3;  // gap to header, line and box edge, pixels
     const QMargins hexRan(8, Pix(360 + 255) - Pix(480) + AnzAbs, 8, Pix(480 + 855) - Pix(1260) + AnzAbs);
     const QMargins dezRan(0, AnzAbs, AnzAbs, AnzAbs);
-    const QSize hexPla = TwiRec(0, 0, 855, 855).size().shrunkBy(hexRan);
-    const QSize dezPla = TwiRec(0, 0, 615, 375).size().shrunkBy(dezRan);
+    const QSize hexPla = TwiRechteck(0, 0, 855, 855).size().shrunkBy(hexRan);
+    const QSize dezPla = TwiRechteck(0, 0, 615, 375).size().shrunkBy(dezRan);
     const QFont hexSch = AnzSch(Quartz(36, true), QStringLiteral("88"), hexPla.width(), hexPla.height());
     const QFont dezSch = AnzSch(Quartz(15.75, true), QStringLiteral("888"), dezPla.width(), dezPla.height());
     gru.hex = Bes(flae, QStringLiteral("00"), Nam(lag.hexName), hexSch, lag.hexL, 480, 855, 855, Qt::AlignCenter);
@@ -294,7 +294,7 @@ void frmKanalSteu::RecSpaAuf()
     for (int k = 0; k < 3; ++k) {
         auto* r = new Rechteck(FarHelCya, 3, flae);
         r->setObjectName(Nam(kasName[k]));
-        r->setGeometry(TwiRec(RecX, kasten[k][0], RecBre, kasten[k][1] - kasten[k][0]));
+        r->setGeometry(TwiRechteck(RecX, kasten[k][0], RecBre, kasten[k][1] - kasten[k][0]));
         r->lower();
     }
 
@@ -330,11 +330,11 @@ void frmKanalSteu::SeiAuf(int16_t seite)
     Bes(flae, Nam(lag.titel), Nam(lag.titName), Arial(12, true), 7680, lag.titT);
     s.che = new QCheckBox(QStringLiteral("Automatik"), flae);
     s.che->setObjectName(Nam(lag.cheName));
-    s.che->setGeometry(TwiRec(7680, lag.titT + 280, 1335, 495));
+    s.che->setGeometry(TwiRechteck(7680, lag.titT + 280, 1335, 495));
     Bes(flae, QStringLiteral("Zeitinterval"), Nam(lag.zeiName), Arial(8.25), 9480, lag.zeiT);
     s.scr = new QScrollBar(Qt::Horizontal, flae);
     s.scr->setObjectName(Nam(lag.scrName));
-    s.scr->setGeometry(TwiRec(9480, lag.scrT, 1455, 255));
+    s.scr->setGeometry(TwiRechteck(9480, lag.scrT, 1455, 255));
     s.scr->setRange(1, 6000);
     s.scr->setSingleStep(50);
     s.scr->setPageStep(100);

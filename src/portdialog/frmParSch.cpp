@@ -33,7 +33,7 @@ frmParSch::frmParSch(ProUmg& umg, QWidget* kanSteu, QWidget* parent)
 
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(TwiRec(160, 105, 4005, 3060));
+    Shape1->setGeometry(TwiRechteck(160, 105, 4005, 3060));
     Shape1->setAutoFillBackground(true);
     FenFar(Shape1, QPalette::Window, FarHelGru);
 
@@ -62,7 +62,7 @@ frmParSch::frmParSch(ProUmg& umg, QWidget* kanSteu, QWidget* parent)
 
     txtDezWer = new QLineEdit(QStringLiteral("888"), this);
     txtDezWer->setObjectName(QStringLiteral("txtDezWer"));
-    txtDezWer->setGeometry(TwiRec(1260, 945, 750, 360));
+    txtDezWer->setGeometry(TwiRechteck(1260, 945, 750, 360));
     txtDezWer->setFont(Arial(9.75, true));
     txtDezWer->setEnabled(false);
     FenFar(txtDezWer, QPalette::Base, FarCya);
@@ -70,7 +70,7 @@ frmParSch::frmParSch(ProUmg& umg, QWidget* kanSteu, QWidget* parent)
 
     txtHexWer = new QLineEdit(QStringLiteral("0378"), this);
     txtHexWer->setObjectName(QStringLiteral("txtHexWer"));
-    txtHexWer->setGeometry(TwiRec(2940, 945, 750, 360));
+    txtHexWer->setGeometry(TwiRechteck(2940, 945, 750, 360));
     txtHexWer->setFont(Arial(9.75, true));
     txtHexWer->setMaxLength(32767);
     FenFar(txtHexWer, QPalette::Base, QColor(255, 255, 255));

@@ -113,37 +113,37 @@ void frmDatMan::Aufbau()
 
     drvLauWer = new QComboBox(flae);
     drvLauWer->setObjectName(QStringLiteral("drvLauWer"));
-    drvLauWer->setGeometry(TwiRec(120, 260, 2535, 345));
+    drvLauWer->setGeometry(TwiRechteck(120, 260, 2535, 345));
     drvLauWer->setFont(Arial(8.25));
     Gruen(drvLauWer);
 
     dirVerZei = new VerLis(flae);
     dirVerZei->setObjectName(QStringLiteral("dirVerZei"));
-    dirVerZei->setGeometry(TwiRec(120, 980, 2535, 1815));
+    dirVerZei->setGeometry(TwiRechteck(120, 980, 2535, 1815));
     dirVerZei->setFont(Arial(8.25));
     Gruen(dirVerZei);
 
     Label7 = new QLabel(flae);
     Label7->setObjectName(QStringLiteral("Label7"));
-    Label7->setGeometry(TwiRec(2760, 260, 2790, 345));
+    Label7->setGeometry(TwiRechteck(2760, 260, 2790, 345));
     Label7->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label7->setLineWidth(1);
 
     lblPfaAng = new QLabel(flae);
     lblPfaAng->setObjectName(QStringLiteral("lblPfaAng"));
-    lblPfaAng->setGeometry(TwiRec(2860, 330, 2580, 225));
+    lblPfaAng->setGeometry(TwiRechteck(2860, 330, 2580, 225));
     lblPfaAng->setFont(Arial(8.25));
 
     filDat = new QListWidget(flae);
     filDat->setObjectName(QStringLiteral("filDat"));
-    filDat->setGeometry(TwiRec(2760, 980, 2775, 930));
+    filDat->setGeometry(TwiRechteck(2760, 980, 2775, 930));
     filDat->setFont(Arial(8.25));
     filDat->setSelectionMode(QAbstractItemView::SingleSelection);
     Gruen(filDat);
 
     txtDatNam = new QLineEdit(flae);
     txtDatNam->setObjectName(QStringLiteral("txtDatNam"));
-    txtDatNam->setGeometry(TwiRec(2760, 2400, 2775, 375));
+    txtDatNam->setGeometry(TwiRechteck(2760, 2400, 2775, 375));
     txtDatNam->setFont(Arial(8.25));
 
     const QFont fett = Arial(8.25, true);

@@ -47,7 +47,7 @@ QLabel* FenBes(QWidget* eltern, const QString& name, const QString& text, double
     lbl->setAlignment(ausrichtung);
     lbl->setTextFormat(Qt::PlainText);
     if (b > 0) {
-        lbl->setGeometry(TwiRec(l, t, b, h));
+        lbl->setGeometry(TwiRechteck(l, t, b, h));
     } else {
         lbl->move(Pix(l), Pix(t));
         lbl->adjustSize();
@@ -60,7 +60,7 @@ QPushButton* FenKno(QWidget* eltern, const QString& name, const QString& text, d
 {
     auto* k = new QPushButton(text, eltern);
     k->setObjectName(name);
-    k->setGeometry(TwiRec(l, t, b, h));
+    k->setGeometry(TwiRechteck(l, t, b, h));
     k->setFont(schrift);
     k->setAutoDefault(false);
     return k;

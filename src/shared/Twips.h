@@ -6,4 +6,4 @@
 inline constexpr double TwiProPix = 15.0;
 
 inline int Pix(double twips) { return qRound(twips / TwiProPix); }
-inline QRect TwiRec(double l, double t, double b, double h) { return QRect(Pix(l), Pix(t), Pix(b), Pix(h)); }
+inline QRect TwiRechteck(double l, double t, double b, double h) { return QRect(Pix(l), Pix(t), Pix(b), Pix(h)); }

@@ -28,7 +28,7 @@ HilFen::HilFen(ProUmg& umg, QWidget* kanSteu, const QString& fenNam, const QStri
 
     txt_ = new QPlainTextEdit(this);
     txt_->setObjectName(felNam);
-    txt_->setGeometry(TwiRec(0, 0, 7575, 5895));
+    txt_->setGeometry(TwiRechteck(0, 0, 7575, 5895));
     txt_->setFont(CourierNew(9.75));
     txt_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txt_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

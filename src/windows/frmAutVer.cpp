@@ -55,7 +55,7 @@ frmAutVer::frmAutVer(ProUmg&, QWidget* parent) : QWidget(parent, Qt::Window)
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(TwiRec(945, 4095, 2205, 1140));
+    Image1->setGeometry(TwiRechteck(945, 4095, 2205, 1140));
     Image1->setPixmap(QPixmap(QStringLiteral(":/bilder/Logo.png")));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // at its own size, not stretched
 

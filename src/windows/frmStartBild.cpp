@@ -44,7 +44,7 @@ frmStartBild::frmStartBild(ProUmg&, std::function<void()> kanSteuZeigen, QWidget
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(TwiRec(0, 0, 7770, 4800));
+    Image1->setGeometry(TwiRechteck(0, 0, 7770, 4800));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setPixmap(QPixmap(QStringLiteral(":/bilder/StaBil.png")));
 
@@ -65,7 +65,7 @@ frmStartBild::frmStartBild(ProUmg&, std::function<void()> kanSteuZeigen, QWidget
     for (int i = 0; i < 10; ++i) {
         auto* b = new QLabel(this);
         b->setObjectName(QStringLiteral("lblDatFor_%1").arg(i));
-        b->setGeometry(TwiRec(1200 + 150 * i, 4320, 120, i == 0 ? 200 : 195));
+        b->setGeometry(TwiRechteck(1200 + 150 * i, 4320, 120, i == 0 ? 200 : 195));
         FenFar(b, QPalette::Window, QColor(255, 0, 0));
         b->setAutoFillBackground(false);  // transparent, so not yet visible
         lblDatFor[static_cast<size_t>(i)] = b;

@@ -107,7 +107,7 @@ private slots:
         const QLabel* kopf = w.findChild<QLabel*>(QStringLiteral("lblDatWer_1"));
         QVERIFY(kopf);
         const int kopfUnten = kopf->geometry().bottom();
-        const QRect linie = TwiRec(7560, 1260, 3495, 15);
+        const QRect linie = TwiRechteck(7560, 1260, 3495, 15);
 
         const std::array<QLabel*, 4> hex{w.lblAnzKanE1(), w.lblAnzKanE0(), w.lblAnzKanA1(), w.lblAnzKanA0()};
         const std::array<QLabel*, 4> dez{w.lblAnzKanE1D(), w.lblAnzKanE0D(), w.lblAnzKanA1D(), w.lblAnzKanA0D()};

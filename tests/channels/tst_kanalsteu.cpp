@@ -218,7 +218,7 @@ private slots:
         auto* c = w_->findChild<QWidget*>(name);
         QVERIFY2(c, qPrintable(name));
         if (!twips.isNull())
-            QCOMPARE(c->geometry(), TwiRec(twips.x(), twips.y(), twips.width(), twips.height()));
+            QCOMPARE(c->geometry(), TwiRechteck(twips.x(), twips.y(), twips.width(), twips.height()));
         if (!text.isNull())
             QCOMPARE(c->property("text").toString(), text);
         QCOMPARE(c->font().family(), schrift);
