@@ -88,7 +88,7 @@ constexpr int AnzBre = 195, AnzHoe = 300;     // indicator box
 constexpr int BitBre = 435, BitHoe = 225;     // bit label
 constexpr int TxtBre = 2500, TxtHoe = 315;    // name field
 constexpr int LinDic = 15;                    // thin line: one pixel
-constexpr int SpaX = 7560, RecBre = 3495;     // right column
+constexpr int SpaX = 7560, SpaBre = 3495;     // right column
 
 QString Nam(const char* n) { return QString::fromUtf8(n); }
 QString Nam(const char* n, int i) { return QStringLiteral("%1_%2").arg(QString::fromUtf8(n)).arg(i); }
@@ -294,20 +294,20 @@ void frmKanalSteu::RecSpaAuf()
     for (int k = 0; k < 3; ++k) {
         auto* r = new Rechteck(FarHelCya, 3, flae);
         r->setObjectName(Nam(kasName[k]));
-        r->setGeometry(TwiRechteck(SpaX, kasten[k][0], RecBre, kasten[k][1] - kasten[k][0]));
+        r->setGeometry(TwiRechteck(SpaX, kasten[k][0], SpaBre, kasten[k][1] - kasten[k][0]));
         r->lower();
     }
 
     // Data box; the byte displays belong to the groups.
-    Bes(flae, QStringLiteral("Datenwerte"), QStringLiteral("lblDatWer_0"), fett975, SpaX, 120, RecBre, 255,
+    Bes(flae, QStringLiteral("Datenwerte"), QStringLiteral("lblDatWer_0"), fett975, SpaX, 120, SpaBre, 255,
         Qt::AlignCenter);
     Bes(flae, QStringLiteral("E1          E0            A1         A0"), QStringLiteral("lblDatWer_1"), fett975, SpaX,
-        360, RecBre, 255, Qt::AlignCenter);
-    LinAuf(flae, SpaX, 1260, RecBre, LinDic);
+        360, SpaBre, 255, Qt::AlignCenter);
+    LinAuf(flae, SpaX, 1260, SpaBre, LinDic);
 
     // Operating box, input half then output half
     SeiAuf(0);
-    LinAuf(flae, SpaX, 3240, RecBre, LinDic);
+    LinAuf(flae, SpaX, 3240, SpaBre, LinDic);
     SeiAuf(1);
     FenFar(sei_[1].han, QPalette::Button, Qt::white);
 
