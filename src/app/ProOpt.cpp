@@ -178,7 +178,7 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
     return o;
 }
 
-QString HilTex()
+QString Aufrufhilfe()
 {
     return QStringLiteral(
         "Aufruf: yrn-win [OPTION]...\n"

@@ -28,4 +28,4 @@ struct ProOpt {
 ProOpt ProOptLes(const QStringList& args, bool sicher = false);
 
 // The German text of --help.
-QString HilTex();
+QString Aufrufhilfe();

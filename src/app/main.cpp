@@ -34,7 +34,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (opt.hilfe) {
-        std::fputs(HilTex().toLocal8Bit().constData(), stdout);
+        std::fputs(Aufrufhilfe().toLocal8Bit().constData(), stdout);
         return 0;
     }
     if (opt.version) {

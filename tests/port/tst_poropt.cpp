@@ -182,7 +182,7 @@ void TstPorOpt::modbus()
 
 void TstPorOpt::hilfe()
 {
-    const QString h = HilTex();
+    const QString h = Aufrufhilfe();
     for (const char* w : {"--simulate", "--simulate=loopback", "--simulate-delay=", "--io-base=", "0x378", "--help",
                           "--version", "setcap cap_sys_rawio+ep", "-platform", "--",
                           "--modbus[=ADRESSE:PORT]", "--headless", "--settings=DATEI", "keine Anmeldung"})
