@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
 {
     const QByteArray byt(reinterpret_cast<const char*>(daten), static_cast<qsizetype>(groesse));
-    const QString tex = DatTexVer(byt);
+    const QString tex = DatBytTex(byt);
     if (tex.contains(QLatin1Char('\r')) || tex.contains(QLatin1Char('\n')))
         std::abort();  // line ends never reach the joined text
 

@@ -109,7 +109,7 @@ std::optional<QByteArray> DatByt(const QString& text)
     return byt;
 }
 
-QString DatTexVer(const QByteArray& byt)
+QString DatBytTex(const QByteArray& byt)
 {
     QString tex = KodWinLes(byt);
     tex.remove(u'\r');

@@ -51,7 +51,7 @@ std::optional<QByteArray> DatByt(const QString& text);
 
 // The text read from a file: Windows-1252 decoded, every line end (CR LF, CR
 // or LF) removed, the lines joined.
-QString DatTexVer(const QByteArray& byt);
+QString DatBytTex(const QByteArray& byt);
 
 // Characters anz from position start (counting from 1); fewer where the text
 // ends earlier, none when it ends before start.

@@ -65,14 +65,14 @@ bool DatLes(QIODevice& ger, QString& tex)
         if (n < 0) {
             // Keep the lines that were complete when reading failed.
             const qsizetype end = qMax(byt.lastIndexOf('\r'), byt.lastIndexOf('\n'));
-            tex = DatTexVer(byt.left(end + 1));
+            tex = DatBytTex(byt.left(end + 1));
             return false;
         }
         if (n == 0)
             break;
         byt.append(stu.constData(), n);
     }
-    tex = DatTexVer(byt);
+    tex = DatBytTex(byt);
     return true;
 }
 

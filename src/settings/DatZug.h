@@ -25,7 +25,7 @@ QString DatFin(const QString& ver, const QString& nam);
 // The files in ver matching *.ini in any case, sorted by name regardless of case.
 QStringList IniDat(const QString& ver);
 
-// Reads a settings file and joins its lines (see DatTexVer). On failure
+// Reads a settings file and joins its lines (see DatBytTex). On failure
 // returns false; tex then holds the complete lines read before it.
 bool DatLes(const QString& pfa, QString& tex);
 // The same from an open device.

@@ -97,7 +97,7 @@ private slots:
 
         KanNamen namen;
         namen[0][0] = QStringLiteral("Aus der Datei");
-        pro.umg().var.KanBelTex = DatTexVer(*DatByt(KanBelBau(namen).KanBelGes));
+        pro.umg().var.KanBelTex = DatBytTex(*DatByt(KanBelBau(namen).KanBelGes));
         auto* feld = kan->findChild<QLineEdit*>(QStringLiteral("txtEinKan0_0"));
         QVERIFY(feld);
         feld->setText(QStringLiteral("vom Benutzer"));

@@ -44,7 +44,7 @@ void TstStaEin::werte()
     QFETCH(QStringList, felder);
     QFETCH(QList<int>, werte);
     QFETCH(QString, fehler);
-    const QString tex = DatTexVer(
+    const QString tex = DatBytTex(
         *DatByt(ProEinTexBau(QStringLiteral("0378"), felder[0], felder[1], felder[2], felder[3])));
     QString f;
     const std::optional<StaEin> e = StaEinTex(tex, &f);

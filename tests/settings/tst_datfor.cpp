@@ -117,7 +117,7 @@ private slots:
     void programmEinstellungenLesen()
     {
         QFETCH(QStringList, wer);
-        const QString tex = DatTexVer(ProEinDat(wer[0], wer[1], wer[2], wer[3], wer[4]));
+        const QString tex = DatBytTex(ProEinDat(wer[0], wer[1], wer[2], wer[3], wer[4]));
         const ProEinFel fel = ProEinFelLes(tex);
         QFETCH(QStringList, gel);
         QCOMPARE((QStringList{fel.AdrParSch, fel.EinAutWer, fel.AusAutWer, fel.TimEinWer,
@@ -164,7 +164,7 @@ private slots:
             for (int i : {0, 7}) {
                 KanNamen namen = LeeNam();
                 namen[b][i] = nam;
-                const QString tex = DatTexVer(DatByt(KanBelBau(namen).KanBelGes).value());
+                const QString tex = DatBytTex(DatByt(KanBelBau(namen).KanBelGes).value());
                 QCOMPARE(KanNamLes(tex, b, i), gel);
                 QCOMPARE(KanNamLes(tex, b, (i + 1) % 8), Bla(40));
             }
@@ -181,7 +181,7 @@ private slots:
                 namen[b][i] = QStringLiteral("Bit %1.%2 für Ventil ").arg(b).arg(i);
         const QByteArray erst = DatByt(KanBelBau(namen).KanBelGes).value();
         KanNamen gelesen;
-        const QString tex = DatTexVer(erst);
+        const QString tex = DatBytTex(erst);
         for (int b = 0; b < 4; ++b)
             for (int i = 0; i < 8; ++i)
                 gelesen[b][i] = KanNamLes(tex, b, i);
@@ -234,7 +234,7 @@ private slots:
     void zeilenEnden()
     {
         QFETCH(QByteArray, byt);
-        QCOMPARE(DatTexVer(byt), QStringLiteral("abcdef"));
+        QCOMPARE(DatBytTex(byt), QStringLiteral("abcdef"));
     }
 
     void fremdeBytes()
@@ -243,7 +243,7 @@ private slots:
         for (int k = 0; k < 256; ++k)
             if (k != '\r' && k != '\n')
                 byt += char(k);
-        const QString tex = DatTexVer(byt);
+        const QString tex = DatBytTex(byt);
         QCOMPARE(tex.size(), 254);  // one character per byte, NUL included
         QCOMPARE(tex[0], QChar(0));
         QCOMPARE(tex[0x80 - 2], QChar(0x20AC));

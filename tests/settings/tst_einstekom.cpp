@@ -180,7 +180,7 @@ private slots:
                 namen[size_t(b)][size_t(i)] = QStringLiteral("Name %1%2").arg(b).arg(i).repeated(4);
                 p.fel(b, i)->setText(QStringLiteral("vorher"));
             }
-        p.umg.var.KanBelTex = DatTexVer(DatByt(KanBelBau(namen).KanBelGes).value()).left(lan);
+        p.umg.var.KanBelTex = DatBytTex(DatByt(KanBelBau(namen).KanBelGes).value()).left(lan);
         p.kom.Aktivierung();
         for (int k = 0; k < 32; ++k) {
             const QString t = p.fel(k / 8, k % 8)->text();
@@ -269,7 +269,7 @@ private slots:
         v.EinGel = 1;
         KanNamen namen;
         namen[1][4] = QStringLiteral("Lichtschranke");
-        v.KanBelTex = DatTexVer(DatByt(KanBelBau(namen).KanBelGes).value());
+        v.KanBelTex = DatBytTex(DatByt(KanBelBau(namen).KanBelGes).value());
 
         p.kom.Aktivierung();
         QCOMPARE(p.werte(), (QList<int>{1, 0, 100, 200}));
