@@ -6,7 +6,7 @@
 #include <QLocale>
 #include <cmath>
 
-std::chrono::nanoseconds SimVerLes(const QString& wert, QString* fehler)
+std::chrono::nanoseconds SimWarLes(const QString& wert, QString* fehler)
 {
     // Microseconds with an optional fraction, "1", "0.5" or "0,5"; up to 1 ms.
     bool ok = false;

@@ -19,7 +19,7 @@ struct PorOpt {
 
 // The value of --simulate-delay: microseconds 0..1000 (a fraction allowed);
 // anything else sets *fehler and gives 0.
-std::chrono::nanoseconds SimVerLes(const QString& wert, QString* fehler);
+std::chrono::nanoseconds SimWarLes(const QString& wert, QString* fehler);
 
 struct PorWahl {
     std::unique_ptr<PortIo> port;

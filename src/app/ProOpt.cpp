@@ -124,7 +124,7 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
         o.por.rueckkopplung = modus == QLatin1String("loopback");
     }
     if (p.isSet(simDelay)) {
-        o.por.simZugDau = SimVerLes(p.value(simDelay), &o.fehler);
+        o.por.simZugDau = SimWarLes(p.value(simDelay), &o.fehler);
         if (!o.fehler.isEmpty())
             return o;
     }
