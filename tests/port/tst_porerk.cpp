@@ -105,7 +105,7 @@ void TstPorErk::ioports()
     QFETCH(bool, verdeckt);
     const QList<IoBer> b = IoPorLes(text);
     QCOMPARE(IoPorPar(b, uint16_t(basis)), da);
-    QCOMPARE(IoPorVer(b), verdeckt);
+    QCOMPARE(IoPorVerborgen(b), verdeckt);
 }
 
 void TstPorErk::ioportsZeilen()

@@ -24,7 +24,7 @@ QList<IoBer> IoPorLes(const QString& text)
     return bereiche;
 }
 
-bool IoPorVer(const QList<IoBer>& bereiche)
+bool IoPorVerborgen(const QList<IoBer>& bereiche)
 {
     if (bereiche.isEmpty())
         return false;

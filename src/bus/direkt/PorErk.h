@@ -25,7 +25,7 @@ struct IoBer {  // one line of /proc/ioports
 QList<IoBer> IoPorLes(const QString& text);
 // True when the text hides the addresses (readers without CAP_SYS_ADMIN
 // see every range as 0000-0000).
-bool IoPorVer(const QList<IoBer>& bereiche);
+bool IoPorVerborgen(const QList<IoBer>& bereiche);
 // True when one parport region covers base .. base+2.
 bool IoPorPar(const QList<IoBer>& bereiche, uint16_t basis);
 
