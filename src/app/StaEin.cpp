@@ -39,7 +39,7 @@ std::optional<StaEin> StaEinTex(const QString& tex, QString* fehler)
 std::optional<StaEin> StaEinLes(const QString& pfad, QString* fehler)
 {
     QString tex;
-    if (!DatLes(pfad, tex)) {
+    if (!EinDatLes(pfad, tex)) {
         *fehler = QStringLiteral("--settings: die Datei „%1“ lässt sich nicht lesen (sie fehlt, ist keine "
                                  "gewöhnliche Datei oder ist nicht lesbar).")
                       .arg(pfad);

@@ -46,17 +46,17 @@ QStringList IniDat(const QString& ver)
                                QDir::Name | QDir::IgnoreCase);
 }
 
-bool DatLes(const QString& pfa, QString& tex)
+bool EinDatLes(const QString& pfa, QString& tex)
 {
     tex.clear();
     // Only regular files, checked on the open descriptor; nothing waits.
     const DatOef oef = DatLesOef(pfa);
     if (!oef.datei)
         return false;
-    return DatLes(*oef.datei, tex);
+    return EinDatLes(*oef.datei, tex);
 }
 
-bool DatLes(QIODevice& ger, QString& tex)
+bool EinDatLes(QIODevice& ger, QString& tex)
 {
     QByteArray byt;
     QByteArray stu(64 * 1024, Qt::Uninitialized);

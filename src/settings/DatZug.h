@@ -27,9 +27,9 @@ QStringList IniDat(const QString& ver);
 
 // Reads a settings file and joins its lines (see DatBytTex). On failure
 // returns false; tex then holds the complete lines read before it.
-bool DatLes(const QString& pfa, QString& tex);
+bool EinDatLes(const QString& pfa, QString& tex);
 // The same from an open device.
-bool DatLes(QIODevice& ger, QString& tex);
+bool EinDatLes(QIODevice& ger, QString& tex);
 
 // What the target of a save is when it exists but is no regular file once
 // links are followed ("ein Verzeichnis", "ein Gerät", "eine benannte Pipe",

@@ -320,7 +320,7 @@ void frmDatMan::cmdDatLad_Click()
     const QString pfa = DatFin(dirVerZei->pfad(), nam);
     var.DatPfa = pfa;
     QString tex;
-    const bool ok = DatLes(pfa, tex);
+    const bool ok = EinDatLes(pfa, tex);
     if (var.DatArt == 1)
         var.KanBelTex = tex;  // on failure the lines read before it
     if (!ok)

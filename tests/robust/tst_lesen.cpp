@@ -76,7 +76,7 @@ private slots:
         auto datOk = std::make_shared<bool>(true);
         QVERIFY2(BinnenZeit([pfad, datOk] {
                      QString tex;
-                     *datOk = DatLes(pfad, tex);
+                     *datOk = EinDatLes(pfad, tex);
                  }),
                  "Einstellungsdatei: das Lesen wartet");
         QVERIFY(!*datOk);

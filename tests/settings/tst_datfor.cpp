@@ -388,23 +388,23 @@ private slots:
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
         QString tex = "alt";
-        QVERIFY(!DatLes(PfaVer(tmp.path(), "FEHLT.INI"), tex));
+        QVERIFY(!EinDatLes(PfaVer(tmp.path(), "FEHLT.INI"), tex));
         QVERIFY(tex.isEmpty());
-        QVERIFY(!DatLes(tmp.path(), tex));  // a directory
+        QVERIFY(!EinDatLes(tmp.path(), tex));  // a directory
         const QString fifo = PfaVer(tmp.path(), "FIFO.INI");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        QVERIFY(!DatLes(fifo, tex));  // and does not wait for a writer
+        QVERIFY(!EinDatLes(fifo, tex));  // and does not wait for a writer
 
         // A read that fails keeps the lines that were complete before it.
         FehGer ger("E0.0 = a\r\nE0.1 = b\nE0.2 = hal");
-        QVERIFY(!DatLes(ger, tex));
+        QVERIFY(!EinDatLes(ger, tex));
         QCOMPARE(tex, QStringLiteral("E0.0 = aE0.1 = b"));
 
         // A huge file reads up to the cap, without line ends.
         const QString gro = PfaVer(tmp.path(), "GROSS.INI");
         const QByteArray zei = QByteArray(48, 'a') + "\r\n";
         QVERIFY(Schreiben(gro, zei.repeated(3 * 1024 * 1024 / 50)));
-        QVERIFY(DatLes(gro, tex));
+        QVERIFY(EinDatLes(gro, tex));
         QVERIFY(tex.size() <= DatLesMax);
         QVERIFY(tex.size() > DatLesMax * 9 / 10);
         QVERIFY(!tex.contains(u'\r'));
