@@ -61,7 +61,7 @@ ParKla ParKla::oeffnen(const QString& geraet, QString* grund)
 
 namespace {
 
-QString DatLes(const QString& pfad)
+QString SysDatLes(const QString& pfad)
 {
     QFile f(pfad);
     if (!f.open(QIODevice::ReadOnly))
@@ -77,13 +77,13 @@ std::optional<int> ParNum(uint16_t basis, const QString& proc, const QString& sy
     const QDir procDir(proc + QStringLiteral("/sys/dev/parport"));
     for (const QString& e : procDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const auto m = name.match(e);
-        if (m.hasMatch() && ParBasLes(DatLes(procDir.filePath(e + QStringLiteral("/base-addr")))) == basis)
+        if (m.hasMatch() && ParBasLes(SysDatLes(procDir.filePath(e + QStringLiteral("/base-addr")))) == basis)
             return m.captured(1).toInt();
     }
     const QDir sysDir(sys + QStringLiteral("/class/parport"));
     for (const QString& e : sysDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
         const auto m = name.match(e);
-        if (m.hasMatch() && ParResLes(DatLes(sysDir.filePath(e + QStringLiteral("/device/resources")))) == basis)
+        if (m.hasMatch() && ParResLes(SysDatLes(sysDir.filePath(e + QStringLiteral("/device/resources")))) == basis)
             return m.captured(1).toInt();
     }
     return std::nullopt;

@@ -9,7 +9,7 @@
 
 namespace {
 
-QString DatLes(const char* pfad)
+QString SysDatLes(const char* pfad)
 {
     QFile f(QString::fromLatin1(pfad));
     if (!f.open(QIODevice::ReadOnly))
@@ -41,11 +41,11 @@ DirWahl DirOef(bool simulieren, std::optional<uint16_t> basis)
         // Without CAP_SYS_ADMIN /proc/ioports shows every range as 0000-0000;
         // the parport driver's own base-addr files are readable by everyone.
         const std::optional<int> nummer = ParNum(l.basis);
-        l.portDa = IoPorPar(IoPorLes(DatLes("/proc/ioports")), l.basis) || nummer.has_value();
+        l.portDa = IoPorPar(IoPorLes(SysDatLes("/proc/ioports")), l.basis) || nummer.has_value();
         if (l.portDa) {
             l.recFeh = DirRecHol(l.basis);
             if (l.recFeh == EPERM)
-                l.sperre = SperAkt(DatLes("/sys/kernel/security/lockdown"));
+                l.sperre = SperAkt(SysDatLes("/sys/kernel/security/lockdown"));
         }
         if (l.recFeh == 0) {
             if (nummer)
