@@ -3,9 +3,9 @@
 #include <algorithm>
 
 namespace {
-constexpr uint8_t DatStr = 1;  // strobe, active low
-constexpr uint8_t DatLes = 2;  // read select, active low
-constexpr uint8_t DatSch = 4;  // write select, active low
+constexpr uint8_t BitStr = 1;  // strobe, active low
+constexpr uint8_t BitLes = 2;  // read select, active low
+constexpr uint8_t BitSch = 4;  // write select, active low
 constexpr int16_t LeiInv = 11; // control bits inverted at the connector
 
 bool aktiv(uint8_t dat, uint8_t bit) { return (dat & bit) == 0; }
@@ -72,7 +72,7 @@ int16_t SimMod::LeiWer() const
     int16_t lei = static_cast<int16_t>((steReg_ ^ LeiInv) & 15);
     // The module pulls lines low only while a read of an input register is
     // strobed; everything else leaves them to the PC and the pull-ups.
-    if (aktiv(datReg_, DatStr) && aktiv(datReg_, DatLes) && adresse_ >= 0 && adresse_ < 4)
+    if (aktiv(datReg_, BitStr) && aktiv(datReg_, BitLes) && adresse_ >= 0 && adresse_ < 4)
         lei = static_cast<int16_t>(lei & EinHal(adresse_));
     return lei;
 }
@@ -106,10 +106,10 @@ void SimMod::RegSch(int16_t port, int16_t wert)
         return;
     const uint8_t alt = datReg_;
     datReg_ = neu;
-    const bool strAlt = aktiv(alt, DatStr), strNeu = aktiv(neu, DatStr);
+    const bool strAlt = aktiv(alt, BitStr), strNeu = aktiv(neu, BitStr);
     if (!strAlt && strNeu) {
         // Strobe edge: the address is what the PC drives at this moment.
-        if (aktiv(neu, DatLes) || aktiv(neu, DatSch)) {
+        if (aktiv(neu, BitLes) || aktiv(neu, BitSch)) {
             const int16_t lei = static_cast<int16_t>((steReg_ ^ LeiInv) & 15);
             adresse_ = lei < 8 ? lei : -1;  // line 3 high addresses nothing
         } else {
@@ -117,7 +117,7 @@ void SimMod::RegSch(int16_t port, int16_t wert)
         }
     } else if (strAlt && !strNeu) {
         // Strobe release in a write: the lines carry the complement of the nibble.
-        if (aktiv(neu, DatSch) && adresse_ >= 4 && adresse_ < 8)
+        if (aktiv(neu, BitSch) && adresse_ >= 4 && adresse_ < 8)
             AusLat(adresse_, static_cast<int16_t>(~LeiWer() & 15));
     }
 }
