@@ -1,0 +1,12 @@
+#pragma once
+// The key codes and shift states the name fields' key handling works with,
+// as the classic toolkit numbers them.
+#include <QtCore/qnamespace.h>
+
+#include <cstdint>
+
+// The code of a Qt key: Enter in both forms is 13, letters and digits are
+// their capitals' character codes, F1 is 112; other keys their low byte.
+int16_t TasCod(int taste);
+// Shift state as 1 = Shift, 2 = Ctrl, 4 = Alt.
+int16_t UmsCod(Qt::KeyboardModifiers m);
