@@ -50,6 +50,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "yrn-win: %s\n", qPrintable(wahl.hinweis));
         return 1;
     }
+    // The window shows the start note once; a terminal or the session's
+    // log keeps it too.
+    if (!wahl.hinweis.isEmpty())
+        std::fprintf(stderr, "yrn-win: Hinweis: %s\n", qPrintable(wahl.hinweis));
 
     // Read as the user, after the drop, and checked before anything runs.
     std::optional<StaEin> staEin;

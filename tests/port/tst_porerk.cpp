@@ -149,18 +149,32 @@ void TstPorErk::parportNummer()
     QCOMPARE(ParNum(0x278, proc, sys), std::nullopt);
     QCOMPARE(ParNum(0x378, dir.filePath(QStringLiteral("fehlt")), dir.filePath(QStringLiteral("fehlt"))),
              std::nullopt);
+
+    // The drivers on a port: the printer driver on parport0, nobody on parport2.
+    DatSch(proc + QStringLiteral("/sys/dev/parport/parport0/devices/active"), "none\n");
+    DatSch(proc + QStringLiteral("/sys/dev/parport/parport0/devices/lp0/timeslice"), "200\n");
+    DatSch(proc + QStringLiteral("/sys/dev/parport/parport2/devices/active"), "none\n");
+    QCOMPARE(ParHal(0, proc), QStringList{QStringLiteral("lp0")});
+    QCOMPARE(ParHal(2, proc), QStringList());
+    QCOMPARE(ParHal(5, proc), QStringList());
 }
 
 void TstPorErk::klammerOhneParport()
 {
-    // Where the device is missing or is no parport, the program goes on
-    // without holding one, and says why.
+    // A device that opens but is no parport cannot be claimed; a missing
+    // one is no device at all. The step before the claim runs only where
+    // the device opened, so nothing reaches a port that is not held.
     QString grund;
-    QVERIFY(!ParKla::oeffnen(QStringLiteral("/dev/null"), &grund).gueltig());
-    QVERIFY2(grund.startsWith(QLatin1String("/dev/null: ")), qPrintable(grund));
-    grund.clear();
-    QVERIFY(!ParKla::oeffnen(QStringLiteral("/dev/parport-gibt-es-nicht"), &grund).gueltig());
-    QVERIFY2(grund.startsWith(QLatin1String("/dev/parport-gibt-es-nicht: ")), qPrintable(grund));
+    KlaZus zus = KlaZus::Beansprucht;
+    int vorher = 0;
+    QVERIFY(!ParKla::oeffnen(QStringLiteral("/dev/null"), &zus, &grund, [&] { ++vorher; }).gueltig());
+    QCOMPARE(zus, KlaZus::KeinZugriff);
+    QCOMPARE(vorher, 1);
+    QVERIFY(!grund.isEmpty());
+    QVERIFY(!ParKla::oeffnen(QStringLiteral("/dev/parport-gibt-es-nicht"), &zus, &grund, [&] { ++vorher; })
+                 .gueltig());
+    QCOMPARE(zus, KlaZus::KeinGer);
+    QCOMPARE(vorher, 1);
 }
 
 void TstPorErk::lockdown_data()
@@ -263,6 +277,49 @@ void TstPorErk::entscheidung_data()
     l.ablFeh = QStringLiteral("Benutzer-ID 0 statt 1000");
     QTest::newRow("granted but the drop failed")
         << l << false << QStringList{"Benutzer-ID 0 statt 1000", "ohne direkten Portzugriff", "simulierten Modul"};
+
+    // The claim of /dev/parport0, where the port is there and granted.
+    const auto klammer = [](KlaZus z, const char* halter) {
+        PorLag k = Lage(true, 0);
+        k.kla = z;
+        k.klaGer = QStringLiteral("/dev/parport0");
+        k.klaHal = QString::fromLatin1(halter);
+        return k;
+    };
+    QTest::newRow("claimed") << klammer(KlaZus::Beansprucht, "") << true << QStringList();
+    QTest::newRow("printer driver holds the port")
+        << klammer(KlaZus::Belegt, "lp0") << false
+        << QStringList{"/dev/parport0 (0x0378)", "Druckertreiber lp", "sudo modprobe -r lp", "simulierten Modul"};
+    QTest::newRow("second program holds the port")
+        << klammer(KlaZus::Belegt, "ppdev0") << false
+        << QStringList{"anderes Programm", "zweite Kopie", "schließen", "simulierten Modul"};
+    QTest::newRow("holder unknown")
+        << klammer(KlaZus::Belegt, "") << false
+        << QStringList{"anderes Programm", "sudo modprobe -r lp", "simulierten Modul"};
+    l = klammer(KlaZus::KeinZugriff, "");
+    l.klaGrund = QStringLiteral("Permission denied");
+    l.benutzer = QStringLiteral("anna");
+    QTest::newRow("device not accessible: driven, with a note")
+        << l << true
+        << QStringList{"direkt an", "/dev/parport0", "Permission denied", "Gruppe lp", "sudo adduser anna lp"};
+    l = klammer(KlaZus::KeinZugriff, "lp0");
+    l.abgelegt = false;
+    l.ablFeh = QStringLiteral("Gruppen-ID 0");
+    QTest::newRow("drop failed outweighs the claim")
+        << l << false << QStringList{"Gruppen-ID 0", "ohne direkten Portzugriff"};
+
+    // A plain root start keeps working and says so once, next to any other note.
+    l = klammer(KlaZus::Beansprucht, "");
+    l.root = true;
+    QTest::newRow("root") << l << true << QStringList{"als root", "Administratorrechten", "setcap cap_sys_rawio+ep"};
+    l = Lage(false, -1);
+    l.root = true;
+    QTest::newRow("root, no port")
+        << l << false << QStringList{"keine parallele Schnittstelle", "Administratorrechten"};
+    l = Lage(false, -1);
+    l.simulieren = true;
+    l.root = true;
+    QTest::newRow("root with --simulate") << l << false << QStringList{"Administratorrechten"};
 
     l = Lage(true, 0);
     l.simulieren = true;

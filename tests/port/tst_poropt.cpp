@@ -212,13 +212,15 @@ void TstPorOpt::simuliertOhnePort()
 {
     // The start-up choice drops the process's privileges, so it runs in a
     // child. No port at 0x4F0 anywhere: the simulated module with a note;
-    // with --simulate the same module without one.
+    // with --simulate the same module without one, except the warning a
+    // test run as root gets for running as root.
     const auto lauf = [](const QStringList& args) {
         const pid_t pid = fork();
         if (pid == 0) {
             const PorOpt o = ProOptLes(args).por;
             const PorWahl w = PorOef(o);
-            const bool noteOk = args.contains(QLatin1String("--simulate")) ? w.hinweis.isEmpty()
+            const bool nurRoot = getuid() == 0 && w.hinweis.startsWith(QStringLiteral("Das ganze Programm läuft als root"));
+            const bool noteOk = args.contains(QLatin1String("--simulate")) ? w.hinweis.isEmpty() || nurRoot
                                                                             : !w.hinweis.isEmpty();
             _exit(w.sim && w.port.get() == static_cast<PortIo*>(w.sim) && !w.direkt && !w.rechteUebrig && noteOk
                           && w.sim->zugDau() == o.simZugDau

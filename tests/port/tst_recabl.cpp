@@ -9,7 +9,9 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstdlib>
 #include <functional>
+#include <grp.h>
 #include <string>
 #include <sys/capability.h>
 #include <sys/wait.h>
@@ -75,6 +77,23 @@ std::string RecRes(bool mitGrenze)
     return r;
 }
 
+// Supplementary groups as text, "0" among them where root's group is left.
+std::string Gruppen()
+{
+    gid_t g[256];
+    const int n = getgroups(256, g);
+    std::string t;
+    for (int i = 0; i < n; ++i)
+        t += std::to_string(g[i]) + " ";
+    return t;
+}
+
+// What ioperm says for the calling thread here: 0, or the errno.
+QString IopermHier()
+{
+    return KinLau([] { return std::to_string(DirRecHol(basis)); });
+}
+
 bool IstRoot()
 {
     cap_t c = cap_get_proc();
@@ -93,6 +112,12 @@ private slots:
     void setuidZumBenutzer();
     void portRechtBleibt();
     void oeffnenOhnePort();
+    void sudoZiel_data();
+    void sudoZiel();
+    void sudoZumBenutzer();
+    void rootBleibtRoot();
+    void sonde_data();
+    void sonde();
 };
 
 void TstRecAbl::rootGibtAllesAb()
@@ -187,6 +212,130 @@ void TstRecAbl::oeffnenOhnePort()
         return r + RecRes(false);
     });
     QVERIFY2(befund.isEmpty(), qPrintable(befund));
+}
+
+void TstRecAbl::sudoZiel_data()
+{
+    QTest::addColumn<uint>("real");
+    QTest::addColumn<QByteArray>("uid");  // "-": not set
+    QTest::addColumn<QByteArray>("gid");
+    QTest::addColumn<qint64>("zielUid");  // -1: not a sudo start
+    QTest::addColumn<qint64>("zielGid");
+
+    QTest::newRow("sudo by 1000") << 0u << QByteArray("1000") << QByteArray("1000") << qint64(1000) << qint64(1000);
+    QTest::newRow("own group") << 0u << QByteArray("1000") << QByteArray("27") << qint64(1000) << qint64(27);
+    QTest::newRow("plain root") << 0u << QByteArray("-") << QByteArray("-") << qint64(-1) << qint64(-1);
+    QTest::newRow("not root: variables mean nothing") << 1000u << QByteArray("1001") << QByteArray("1001") << qint64(-1) << qint64(-1);
+    QTest::newRow("sudo by root") << 0u << QByteArray("0") << QByteArray("0") << qint64(-1) << qint64(-1);
+    QTest::newRow("group root") << 0u << QByteArray("1000") << QByteArray("0") << qint64(-1) << qint64(-1);
+    QTest::newRow("only the user") << 0u << QByteArray("1000") << QByteArray("-") << qint64(-1) << qint64(-1);
+    QTest::newRow("empty") << 0u << QByteArray("") << QByteArray("1000") << qint64(-1) << qint64(-1);
+    QTest::newRow("trailing text") << 0u << QByteArray("1000x") << QByteArray("1000") << qint64(-1) << qint64(-1);
+    QTest::newRow("sign") << 0u << QByteArray("+1000") << QByteArray("1000") << qint64(-1) << qint64(-1);
+    QTest::newRow("the unchanged marker -1") << 0u << QByteArray("4294967295") << QByteArray("1000") << qint64(-1) << qint64(-1);
+    QTest::newRow("beyond 32 bits") << 0u << QByteArray("4294968296") << QByteArray("1000") << qint64(-1) << qint64(-1);
+    QTest::newRow("largest") << 0u << QByteArray("4294967294") << QByteArray("1000") << 4294967294LL << 1000LL;
+}
+
+void TstRecAbl::sudoZiel()
+{
+    QFETCH(uint, real);
+    QFETCH(QByteArray, uid);
+    QFETCH(QByteArray, gid);
+    QFETCH(qint64, zielUid);
+    QFETCH(qint64, zielGid);
+    const auto z = SudZie(uid_t(real), uid == "-" ? nullptr : uid.constData(), gid == "-" ? nullptr : gid.constData());
+    QCOMPARE(z.has_value(), zielUid != -1);
+    if (z) {
+        QCOMPARE(z->uid, uid_t(zielUid));
+        QCOMPARE(z->gid, gid_t(zielGid));
+    }
+}
+
+void TstRecAbl::sudoZumBenutzer()
+{
+    if (!IstRoot())
+        QSKIP("needs root with CAP_SETPCAP (run ctest as root to test the privilege drop)");
+    // sudo started the program for "nobody": real, effective and saved IDs
+    // are root's, and so are the supplementary groups.
+    const QString r = KinLau([] {
+        gid_t wurzel = 0;
+        if (setgroups(1, &wurzel) != 0)
+            return std::string("could not give the child root's group");
+        const RecErg e = RecAbl(SonPor(basis), RecZie{65534, 65534});
+        std::string r = RecRes(true);
+        uid_t ru, eu, su;
+        gid_t rg, eg, sg;
+        getresuid(&ru, &eu, &su);
+        getresgid(&rg, &eg, &sg);
+        if (ru != 65534 || eu != 65534 || su != 65534)
+            r += "user IDs " + std::to_string(ru) + "/" + std::to_string(eu) + "/" + std::to_string(su) + "; ";
+        if (rg != 65534 || eg != 65534 || sg != 65534)
+            r += "group IDs " + std::to_string(rg) + "/" + std::to_string(eg) + "/" + std::to_string(sg) + "; ";
+        if ((" " + Gruppen()).find(" 0 ") != std::string::npos)
+            r += "root's group kept: " + Gruppen() + "; ";
+        if (e.root)
+            r += "reported as a root start; ";
+        if (setresuid(0, 0, 0) == 0)
+            r += "could return to root; ";
+        if (!e.ok)
+            r += "drop reported failure: " + e.rest.toStdString();
+        return r;
+    });
+    QVERIFY2(r.isEmpty(), qPrintable(r));
+}
+
+void TstRecAbl::rootBleibtRoot()
+{
+    if (!IstRoot())
+        QSKIP("needs root with CAP_SETPCAP (run ctest as root to test the privilege drop)");
+    // Without SUDO_UID a root start stays root, says so, and keeps none of
+    // the supplementary groups it came with.
+    const QString r = KinLau([] {
+        gid_t g[2] = {0, 27};
+        if (setgroups(2, g) != 0)
+            return std::string("could not set groups");
+        const RecErg e = RecAbl(SonPor(basis));
+        std::string r = RecRes(true);
+        if (!e.ok)
+            r += "drop reported failure: " + e.rest.toStdString() + "; ";
+        if (!e.root)
+            r += "not reported as a root start; ";
+        if (!Gruppen().empty())
+            r += "supplementary groups kept: " + Gruppen();
+        return r;
+    });
+    QVERIFY2(r.isEmpty(), qPrintable(r));
+}
+
+void TstRecAbl::sonde_data()
+{
+    QTest::addColumn<uint>("basis");
+    for (uint b : {0x100u, 0x378u, 0xE010u, 0xFFFAu, 0xFFFBu, 0xFFFCu, 0xFFFDu})
+        QTest::newRow(qPrintable(QStringLiteral("0x%1").arg(b, 4, 16, QLatin1Char('0')))) << b;
+}
+
+void TstRecAbl::sonde()
+{
+    // The port the check after the drop asks for: one valid port outside
+    // base .. base+2, up to the top of the range.
+    QFETCH(uint, basis);
+    const uint s = SonPor(uint16_t(basis));
+    QVERIFY2(s < basis || s > basis + 2, qPrintable(QString::number(s, 16)));
+    QVERIFY(s <= 0xFFFF);
+
+    // And with the rights still there, the check must see that it can get
+    // that port: otherwise it could never report a failed drop at this base.
+    if (!IstRoot())
+        QSKIP("needs root to see a granted probe");
+    if (const QString f = IopermHier(); f != QStringLiteral("0"))
+        QSKIP(qPrintable(QStringLiteral("ioperm not available here (errno %1)").arg(f)));
+    const QString r = KinLau([basis] {
+        const RecErg e = RecPru(SonPor(uint16_t(basis)));
+        return e.rest.contains(QStringLiteral("weitere Portfreigaben möglich")) ? std::string()
+                                                                               : "probe not granted: " + e.rest.toStdString();
+    });
+    QVERIFY2(r.isEmpty(), qPrintable(r));
 }
 
 QTEST_GUILESS_MAIN(TstRecAbl)

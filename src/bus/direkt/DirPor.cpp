@@ -36,6 +36,46 @@ void DirRecAbg(uint16_t basis)
 #endif
 }
 
+int DirEinHol(uint16_t port)
+{
+#if YRN_DIREKT_IO
+    return ioperm(port, 1, 1) == 0 ? 0 : errno;
+#else
+    (void)port;
+    return ENOSYS;
+#endif
+}
+
+void DirEinAbg(uint16_t port)
+{
+#if YRN_DIREKT_IO
+    ioperm(port, 1, 0);
+#else
+    (void)port;
+#endif
+}
+
+void DirVorKla(uint16_t basis)
+{
+#if YRN_DIREKT_IO
+    if (inb(basis) != 7)
+        outb(7, basis);
+#else
+    (void)basis;
+#endif
+}
+
+void DirNacKla(uint16_t basis)
+{
+#if YRN_DIREKT_IO
+    const uint8_t ste = inb(uint16_t(basis + 2));
+    if (ste & 0x10)
+        outb(uint8_t(ste & 0x0F), uint16_t(basis + 2));
+#else
+    (void)basis;
+#endif
+}
+
 DirPor::DirPor(uint16_t basis, ParKla klammer) : basis_(basis), klammer_(std::move(klammer)) {}
 
 DirPor::~DirPor()

@@ -23,6 +23,19 @@ bool DirVer();
 int DirRecHol(uint16_t basis);
 // Gives the access back (nothing needs a privilege for that).
 void DirRecAbg(uint16_t basis);
+// Asks for access to the one port for the calling thread; 0 or the errno.
+// DirEinAbg gives it back.
+int DirEinHol(uint16_t port);
+void DirEinAbg(uint16_t port);
+
+// Around the claim of /dev/parportN, which makes the kernel's driver write
+// the control register, only after DirRecHol(basis) returned 0:
+// DirVorKla puts the idle value 7 into the data register (strobe, read and
+// write select inactive) unless it already holds it, so the driver's
+// writes cannot latch anything in the module; DirNacKla clears the
+// interrupt-enable bit the driver set, leaving the lines as they are.
+void DirVorKla(uint16_t basis);
+void DirNacKla(uint16_t basis);
 
 class DirPor final : public PortIo {
 public:

@@ -39,23 +39,30 @@ void ParKla::freigeben()
     fd_ = -1;
 }
 
-ParKla ParKla::oeffnen(const QString& geraet, QString* grund)
+ParKla ParKla::oeffnen(const QString& geraet, KlaZus* zus, QString* grund, const std::function<void()>& vorher)
 {
+    const auto fehler = [&](KlaZus z) {
+        *zus = z;
+        if (grund)
+            *grund = QString::fromLocal8Bit(std::strerror(errno));
+        return ParKla();
+    };
     const QByteArray pfad = QFile::encodeName(geraet);
     const int fd = open(pfad.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        if (grund)
-            *grund = QStringLiteral("%1: %2").arg(geraet, QString::fromLocal8Bit(std::strerror(errno)));
-        return {};
-    }
-    // Exclusive first: it fails while another driver (lp) shares the port,
-    // and then a plain PPCLAIM could block until that driver lets go.
+    if (fd < 0)
+        return fehler(errno == ENOENT || errno == ENODEV || errno == ENXIO ? KlaZus::KeinGer : KlaZus::KeinZugriff);
+    if (vorher)
+        vorher();
+    // Exclusive first: the registration then fails while another driver
+    // (lp, or ppdev for a second program) is on the port, instead of a plain
+    // PPCLAIM blocking until that driver lets go.
     if (ioctl(fd, PPEXCL) != 0 || ioctl(fd, PPCLAIM) != 0) {
-        if (grund)
-            *grund = QStringLiteral("%1: %2").arg(geraet, QString::fromLocal8Bit(std::strerror(errno)));
+        const int e = errno;
         close(fd);
-        return {};
+        errno = e;
+        return fehler(e == ENXIO || e == EBUSY ? KlaZus::Belegt : KlaZus::KeinZugriff);
     }
+    *zus = KlaZus::Beansprucht;
     return ParKla(fd);
 }
 
@@ -87,4 +94,12 @@ std::optional<int> ParNum(uint16_t basis, const QString& proc, const QString& sy
             return m.captured(1).toInt();
     }
     return std::nullopt;
+}
+
+QStringList ParHal(int nummer, const QString& proc)
+{
+    QStringList hal = QDir(proc + QStringLiteral("/sys/dev/parport/parport%1/devices").arg(nummer))
+                          .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    hal.removeAll(QStringLiteral("active"));  // a file, but keep it out if a kernel makes it a directory
+    return hal;
 }

@@ -2,8 +2,12 @@
 // Holds /dev/parportN open and claimed exclusively (PPEXCL, then PPCLAIM),
 // so the kernel's printer driver cannot use the port while the program
 // drives the module. Released when destroyed.
+#include "bus/direkt/PorErk.h"
+
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class ParKla {
@@ -15,9 +19,15 @@ public:
     ParKla(const ParKla&) = delete;
     ParKla& operator=(const ParKla&) = delete;
 
-    // Opens and claims the device; an invalid holder (and the reason in
-    // *grund) where it cannot be opened or another driver uses the port.
-    static ParKla oeffnen(const QString& geraet, QString* grund = nullptr);
+    // Opens and claims the device; an invalid holder where it cannot be
+    // opened or another driver uses the port, with what happened in *zus
+    // and the system's reason in *grund. The kernel's driver writes the
+    // control register while it claims the port (PPCLAIM restores its saved
+    // state and ppdev then enables the port's interrupt); vorher runs just
+    // before that, once the device is open, so the caller can bring the
+    // lines into a state where those writes latch nothing.
+    static ParKla oeffnen(const QString& geraet, KlaZus* zus, QString* grund = nullptr,
+                          const std::function<void()>& vorher = {});
 
     bool gueltig() const { return fd_ >= 0; }
 
@@ -33,3 +43,7 @@ private:
 // so tests can hand in a fake tree.
 std::optional<int> ParNum(uint16_t basis, const QString& proc = QStringLiteral("/proc"),
                           const QString& sys = QStringLiteral("/sys"));
+
+// The drivers registered on parportN (lp0, ppdev0, ...), from
+// <proc>/sys/dev/parport/parportN/devices; any of them may drive the port.
+QStringList ParHal(int nummer, const QString& proc = QStringLiteral("/proc"));

@@ -158,9 +158,56 @@ QString UrsTex(const PorLag& l)
         .arg(l.ablFeh, l.proPfa);
 }
 
-}  // namespace
+QString BelTex(const PorLag& l)
+{
+    const QString wo = QStringLiteral("%1 (%2)").arg(l.klaGer, BasTex(l.basis));
+    QString wer, abhilfe;
+    if (l.klaHal.startsWith(QLatin1String("lp"))) {
+        wer = QStringLiteral("benutzt gerade der Druckertreiber lp");
+        abhilfe = QStringLiteral("den Druckertreiber entladen (sudo modprobe -r lp) und das Programm neu starten");
+    } else if (l.klaHal.startsWith(QLatin1String("ppdev"))) {
+        wer = QStringLiteral("hält gerade ein anderes Programm belegt, vielleicht eine zweite Kopie dieses Programms");
+        abhilfe = QStringLiteral("das andere Programm schließen und dieses neu starten");
+    } else {
+        wer = l.klaHal.isEmpty() ? QStringLiteral("benutzt gerade ein anderer Treiber oder ein anderes Programm")
+                                 : QStringLiteral("benutzt gerade %1").arg(l.klaHal);
+        abhilfe = QStringLiteral(
+            "das andere Programm schließen oder den Druckertreiber entladen (sudo modprobe -r lp), dann das "
+            "Programm neu starten");
+    }
+    return QStringLiteral(
+               "Die parallele Schnittstelle %1 %2.\n%3 Zwei Treiber an einem Modul würden sich gegenseitig "
+               "stören.\nAbhilfe: %4.")
+        .arg(wo, wer, simTex, abhilfe);
+}
 
-PorErg PorEnt(const PorLag& lag)
+QString AllTex(const PorLag& l)
+{
+    return QStringLiteral(
+               "Das Programm steuert das Modul an der Adresse %1 direkt an, kann die Schnittstelle %2 aber nicht "
+               "für sich allein belegen (%3). Ein Druckertreiber oder ein anderes Programm könnte dazwischen "
+               "auf die Schnittstelle schreiben.\n"
+               "Abhilfe: den Benutzer in die Gruppe lp aufnehmen (sudo adduser %4 lp) und neu anmelden.")
+        .arg(BasTex(l.basis), l.klaGer, l.klaGrund.isEmpty() ? QStringLiteral("keine Berechtigung") : l.klaGrund,
+             l.benutzer.isEmpty() ? QStringLiteral("BENUTZER") : l.benutzer);
+}
+
+QString RooTex(const PorLag& l)
+{
+    return QStringLiteral(
+               "Das ganze Programm läuft als root, also mit Administratorrechten: auch die Dateiverwaltung kann "
+               "dann jede Datei überschreiben.\n"
+               "Abhilfe: das Programm als normaler Benutzer starten. Den Portzugriff gibt ihm einmalig "
+               "sudo setcap cap_sys_rawio+ep %1; mit sudo gestartet arbeitet es als der aufrufende Benutzer.")
+        .arg(l.proPfa);
+}
+
+QString Anh(const QString& text, const QString& mehr)
+{
+    return text.isEmpty() ? mehr : text + QStringLiteral("\n\n") + mehr;
+}
+
+PorErg EntOhneRoot(const PorLag& lag)
 {
     PorErg e;
     if (lag.simulieren) {
@@ -172,12 +219,28 @@ PorErg PorEnt(const PorLag& lag)
         return e;
     }
     if (lag.archOk && lag.portDa && lag.recFeh == 0 && lag.abgelegt) {
+        if (lag.kla == KlaZus::Belegt) {
+            e.hinweis = BelTex(lag);
+            return e;
+        }
         e.direkt = true;
+        if (lag.kla == KlaZus::KeinZugriff)
+            e.hinweis = AllTex(lag);
         return e;
     }
     e.hinweis = UrsTex(lag);
     if (!lag.abgelegt && lag.recFeh != 0)
         e.hinweis += QStringLiteral("\nAußerdem ließen sich die Rechte des Programms nicht vollständig abgeben (%1).")
                          .arg(lag.ablFeh);
+    return e;
+}
+
+}  // namespace
+
+PorErg PorEnt(const PorLag& lag)
+{
+    PorErg e = EntOhneRoot(lag);
+    if (lag.root && lag.abgelegt)
+        e.hinweis = Anh(e.hinweis, RooTex(lag));
     return e;
 }

@@ -43,6 +43,14 @@ bool SperAkt(const QString& text);
 // a German reason in *fehler on bad input.
 std::optional<uint16_t> BasLes(const QString& text, QString* fehler);
 
+// What became of the claim of /dev/parportN for the port.
+enum class KlaZus {
+    KeinGer,      // no device for this port (ppdev not loaded): nothing to claim
+    Beansprucht,  // held exclusively by this program
+    Belegt,       // another holder has the port: the printer driver or a second program
+    KeinZugriff,  // the device cannot be opened or claimed here, e.g. no permission
+};
+
 // Everything the backend choice depends on.
 struct PorLag {
     bool simulieren = false;     // --simulate given
@@ -55,6 +63,12 @@ struct PorLag {
     bool abgelegt = true;        // every privilege dropped and the drop verified
     QString ablFeh;              // what remained, when the drop failed
     QString proPfa = QStringLiteral("/usr/bin/yrn-win");  // for the setcap hint
+    KlaZus kla = KlaZus::KeinGer;
+    QString klaGer;              // the device, e.g. /dev/parport0
+    QString klaHal;              // the other holder as the kernel names it (lp0, ppdev0), if known
+    QString klaGrund;            // the system's reason when the device could not be used
+    QString benutzer;            // the user's login name, for the group hint
+    bool root = false;           // still root after the drop: a plain root start
 };
 
 struct PorErg {
@@ -63,8 +77,10 @@ struct PorErg {
 };
 
 // The decision table: direct I/O only when a port is known at the base, the
-// permission was granted and every privilege is gone again; otherwise the
-// simulated module with a note, unless the user asked for it.
+// permission was granted, every privilege is gone again and no other holder
+// has the port's device; otherwise the simulated module with a note, unless
+// the user asked for it. A port that is driven without being held
+// exclusively, and a start as root, get a note as well.
 PorErg PorEnt(const PorLag& lag);
 
 // The base as the program shows it: four upper-case hex digits with "0x".

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,22 +50,34 @@ DirWahl DirOef(bool simulieren, std::optional<uint16_t> basis)
             if (l.recFeh == EPERM)
                 l.sperre = SperAkt(SysDatLes("/sys/kernel/security/lockdown"));
         }
-        if (l.recFeh == 0) {
-            if (nummer)
-                klammer = ParKla::oeffnen(QStringLiteral("/dev/parport%1").arg(*nummer), &w.klaGrund);
-            else
-                w.klaGrund = QStringLiteral("kein /dev/parport zur Adresse %1").arg(BasTex(l.basis));
+        if (l.recFeh == 0 && nummer) {
+            l.klaGer = QStringLiteral("/dev/parport%1").arg(*nummer);
+            // Another driver registered on the port: leave the port alone,
+            // not even the idle value goes out.
+            const QStringList hal = ParHal(*nummer);
+            if (!hal.isEmpty()) {
+                l.kla = KlaZus::Belegt;
+                l.klaHal = hal.first();
+            } else {
+                const uint16_t b = l.basis;
+                klammer = ParKla::oeffnen(l.klaGer, &l.kla, &l.klaGrund, [b] { DirVorKla(b); });
+                if (l.kla == KlaZus::Beansprucht)
+                    DirNacKla(b);
+            }
         }
     }
 
-    const RecErg abl = RecAbl(SonPor(l.basis));
+    const RecErg abl = RecAbl(SonPor(l.basis), SudZie(getuid(), std::getenv("SUDO_UID"), std::getenv("SUDO_GID")));
     l.abgelegt = abl.ok;
     l.ablFeh = abl.rest;
+    l.root = abl.root;
+    if (const passwd* pw = getpwuid(getuid()))
+        l.benutzer = QString::fromLocal8Bit(pw->pw_name);
 
     w.erg = PorEnt(l);
     if (w.erg.direkt)
         w.port = std::make_unique<DirPor>(l.basis, std::move(klammer));
     else if (l.recFeh == 0)
-        DirRecAbg(l.basis);
+        DirRecAbg(l.basis);  // and the claim, if any, goes with klammer
     return w;
 }

@@ -13,11 +13,11 @@ struct DirWahl {
     PorLag lag;
     PorErg erg;
     std::unique_ptr<DirPor> port;  // set exactly when erg.direkt
-    QString klaGrund;              // why /dev/parportN is not held, if it is not
 };
 
 // simulieren: --simulate; basis: --io-base, else 0x378. Privileges are
-// dropped in every case, also when the simulated module is chosen.
+// dropped in every case, also when the simulated module is chosen; a start
+// under sudo (SUDO_UID, SUDO_GID) becomes the calling user.
 DirWahl DirOef(bool simulieren, std::optional<uint16_t> basis);
 
 // A port outside base .. base+2 whose permission must be refused after the drop.

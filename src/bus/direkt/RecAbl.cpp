@@ -5,8 +5,15 @@
 #include <QDir>
 #include <QStringList>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/capability.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -16,9 +23,43 @@ bool CapHab(cap_t c, cap_value_t wert, cap_flag_t menge)
     return cap_get_flag(c, wert, menge, &v) == 0 && v == CAP_SET;
 }
 
+std::optional<unsigned long> IdLes(const char* t)
+{
+    if (!t || !*t || std::strlen(t) > 10)
+        return std::nullopt;
+    for (const char* p = t; *p; ++p)
+        if (*p < '0' || *p > '9')
+            return std::nullopt;
+    const unsigned long v = std::strtoul(t, nullptr, 10);
+    // 0 is root, and (uid_t)-1 means "unchanged" to the set*id calls.
+    if (v == 0 || v >= 0xFFFFFFFFul)
+        return std::nullopt;
+    return v;
+}
+
+// The supplementary groups of this user from the group database, or just
+// the group itself where the user has no entry.
+void GruSet(uid_t uid, gid_t gid)
+{
+    if (const passwd* pw = getpwuid(uid); pw && initgroups(pw->pw_name, gid) == 0)
+        return;
+    (void)!setgroups(1, &gid);
+}
+
 }  // namespace
 
-RecErg RecAbl(uint16_t sonde)
+std::optional<RecZie> SudZie(uid_t realUid, const char* sudoUid, const char* sudoGid)
+{
+    if (realUid != 0)
+        return std::nullopt;
+    const auto u = IdLes(sudoUid);
+    const auto g = IdLes(sudoGid);
+    if (!u || !g)
+        return std::nullopt;
+    return RecZie{uid_t(*u), gid_t(*g)};
+}
+
+RecErg RecAbl(uint16_t sonde, std::optional<RecZie> zie)
 {
     // The bounding set first, while CAP_SETPCAP may still be effective: a
     // root process could otherwise regain everything by executing a program.
@@ -30,24 +71,41 @@ RecErg RecAbl(uint16_t sonde)
     }
     cap_reset_ambient();
 
-    // Set-group-ID before set-user-ID: after leaving root the group can no
-    // longer be changed.
-    gid_t rg, eg, sg;
-    if (getresgid(&rg, &eg, &sg) == 0 && (eg != rg || sg != rg))
-        (void)!setresgid(rg, rg, rg);
-    uid_t ru, eu, su;
-    if (getresuid(&ru, &eu, &su) == 0 && (eu != ru || su != ru))
-        (void)!setresuid(ru, ru, ru);
+    // Groups before the group IDs, and those before the user IDs: once
+    // root is left, none of them can be changed any more.
+    if (zie) {
+        GruSet(zie->uid, zie->gid);
+        (void)!setresgid(zie->gid, zie->gid, zie->gid);
+        (void)!setresuid(zie->uid, zie->uid, zie->uid);
+        if (const passwd* pw = getpwuid(zie->uid)) {
+            setenv("HOME", pw->pw_dir, 1);
+            setenv("USER", pw->pw_name, 1);
+            setenv("LOGNAME", pw->pw_name, 1);
+        }
+    } else {
+        uid_t ru, eu, su;
+        gid_t rg, eg, sg;
+        if (getresuid(&ru, &eu, &su) == 0 && getresgid(&rg, &eg, &sg) == 0) {
+            if (eu == 0 && ru != 0)
+                GruSet(ru, rg);  // set-user-ID root: the caller's own groups
+            else if (ru == 0)
+                (void)!setgroups(0, nullptr);  // plain root keeps running, without root's groups
+            if (eg != rg || sg != rg)
+                (void)!setresgid(rg, rg, rg);
+            if (eu != ru || su != ru)
+                (void)!setresuid(ru, ru, ru);
+        }
+    }
 
     if (cap_t leer = cap_init()) {
         cap_clear(leer);
         cap_set_proc(leer);
         cap_free(leer);
     }
-    return RecPru(sonde);
+    return RecPru(sonde, zie.has_value());
 }
 
-RecErg RecPru(uint16_t sonde)
+RecErg RecPru(uint16_t sonde, bool ohneRoot)
 {
     QStringList rest;
 
@@ -73,19 +131,36 @@ RecErg RecPru(uint16_t sonde)
             break;
         }
 
-    uid_t ru, eu, su;
+    uid_t ru = 0, eu = 0, su = 0;
     if (getresuid(&ru, &eu, &su) != 0 || eu != ru || su != ru)
         rest << QStringLiteral("Benutzer-ID %1 statt %2").arg(eu).arg(ru);
-    gid_t rg, eg, sg;
+    gid_t rg = 0, eg = 0, sg = 0;
     if (getresgid(&rg, &eg, &sg) != 0 || eg != rg || sg != rg)
         rest << QStringLiteral("Gruppen-ID %1 statt %2").arg(eg).arg(rg);
 
-    if (DirRecHol(sonde) == 0) {
-        DirRecAbg(sonde);
+    if (ohneRoot) {
+        if (ru == 0 || eu == 0 || su == 0)
+            rest << QStringLiteral("Benutzer-ID 0");
+        if (rg == 0 || eg == 0 || sg == 0)
+            rest << QStringLiteral("Gruppen-ID 0");
+        const int n = getgroups(0, nullptr);
+        std::vector<gid_t> gruppen(size_t(n > 0 ? n : 0));
+        if (n < 0 || getgroups(n, gruppen.data()) != n)
+            rest << QStringLiteral("Gruppen nicht lesbar");
+        for (gid_t g : gruppen)
+            if (g == 0) {
+                rest << QStringLiteral("Zusatzgruppe 0");
+                break;
+            }
+    }
+
+    if (DirEinHol(sonde) == 0) {
+        DirEinAbg(sonde);
         rest << QStringLiteral("weitere Portfreigaben möglich");
     }
 
     RecErg e;
+    e.root = ru == 0 && eu == 0 && su == 0;
     e.ok = rest.isEmpty();
     e.rest = rest.join(QStringLiteral(", "));
     return e;
