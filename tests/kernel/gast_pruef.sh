@@ -22,16 +22,41 @@ lp=$(getent group lp | cut -d: -f3)  # may open /dev/parport0 when it belongs to
 
 # One screenshot as raw RGB, so that each pixel is a cheap read (the e2e
 # helpers' convert per pixel is slow in an emulated CPU).
-bild() {
-  import -window root "$E2E_TMP/shot.png"
-  convert "$E2E_TMP/shot.png" -depth 8 "rgb:$E2E_TMP/shot.rgb"
+bild() { import -window root -depth 8 "rgb:$E2E_TMP/shot.rgb"; }
+pixel() {
+  set -- $(od -An -tu1 -j $((($2 * 1920 + $1) * 3)) -N3 "$E2E_TMP/shot.rgb")
+  echo "$1 $2 $3"
 }
-pixel() { od -An -tu1 -j $((($2 * 1920 + $1) * 3)) -N3 "$E2E_TMP/shot.rgb" | awk '{print $1, $2, $3}'; }
+fehler() {
+  echo "FEHLER: $*" >&2
+  [[ -s $E2E_TMP/shot.rgb ]] &&
+    convert -size 1920x1080 -depth 8 "rgb:$E2E_TMP/shot.rgb" "$aus/fehler.png" 2>/dev/null
+  exit 1
+}
+# The e2e helpers' search for the channel window's client area, with one
+# read per line searched instead of one per pixel.
+kanal_ursprung() {
+  local fenster=$1 y0="" x0="" X Y
+  eval "$(xdotool getwindowgeometry --shell "$fenster")"
+  for _ in $(seq 30); do  # until the window has been painted
+    bild
+    y0=$(od -An -tu1 -v -w5760 -j $((Y * 5760)) -N $((80 * 5760)) "$E2E_TMP/shot.rgb" |
+      awk -v i=$((3 * (X + 300) + 1)) -v y="$Y" '$i == 0 && $(i + 1) == 0 && $(i + 2) == 0 { print y + NR - 1; exit }' || true)
+    [[ -n $y0 ]] && break
+    sleep 0.3
+  done
+  [[ -n $y0 ]] || fehler "Rahmen A0 nicht gefunden"
+  cy=$((y0 - 8))
+  x0=$(od -An -tu1 -v -w120 -j $((((cy + 40) * 1920 + X) * 3)) -N 120 "$E2E_TMP/shot.rgb" |
+    awk -v x="$X" '{ for (i = 1; i <= NF; i += 3) if ($i == 0 && $(i + 1) == 0 && $(i + 2) == 0) { print x + (i - 1) / 3; exit } }' || true)
+  [[ -n $x0 ]] || fehler "Rahmen E0 nicht gefunden"
+  cx=$((x0 - 7))
+}
 
 # A place in the trace: status register write with this value.
 marke() {
   printf "\\x$(printf %02x "$1")" | dd of=/dev/port bs=1 seek=$((0x379)) conv=notrunc status=none
-  echo "Marke $1"
+  echo "Marke $1 (${SECONDS} s)"
 }
 # Port accesses in the trace since marker $1.
 zugriffe() {
@@ -83,11 +108,26 @@ starten() {
   "${umg[@]}" "${als[@]}" "$prog" "$@" >"$aus/$name.log" 2>&1 &
   APP_PID=$!
   LETZT=$name
+  echo "Start $name (${SECONDS} s)"
+  fenster=$(fenster_von Kanalsteuerung)
+  echo "  Fenster da (${SECONDS} s)"
+}
+# The window with this title that belongs to the program just started.
+fenster_von() {
+  local id
+  for _ in $(seq 900); do
+    id=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name "^$1\$" 2>/dev/null | head -n1 || true)
+    [[ -n $id ]] && { echo "$id"; return 0; }
+    kill -0 "$APP_PID" 2>/dev/null || fehler "$LETZT endete vorzeitig: $(cat "$aus/$LETZT.log")"
+    sleep 0.1
+  done
+  fehler "$LETZT: Fenster '$1' erscheint nicht"
 }
 beenden() {
   kill "$APP_PID" 2>/dev/null || true
   wait "$APP_PID" 2>/dev/null || true
   APP_PID=""
+  echo "  beendet (${SECONDS} s)"
 }
 # The note the program gave at start (also on stderr): must contain $1.
 hinweis() {
@@ -132,10 +172,12 @@ rechte() {
 # The read transfer of an input "Handbetrieb" shows up in the trace: proof
 # that the program drives the real port.
 direkt_lesen() {
-  [[ -n ${cx:-} ]] || kanal_ursprung "$(fenster_warten Kanalsteuerung 10)"
+  [[ -n ${cx:-} ]] || kanal_ursprung "$fenster"
   marke "$1"
+  xdotool mousemove 0 0   # the pointer may still rest where the last program was clicked
   klick "$(px $((7680 + 727)))" "$(py $((2760 + 187)))"
   zugriffe_warten "$1" 28
+  echo "  gelesen (${SECONDS} s)"
 }
 parport_laden() {
   busybox insmod $mod/parport.ko && busybox insmod $mod/parport_pc.ko && busybox insmod $mod/ppdev.ko
@@ -157,7 +199,6 @@ x_starten
 # -- No parport driver: the simulated module, cause and remedy.
 if fall ohne_treiber; then
   starten ohne_treiber nutzer
-  fenster_warten Kanalsteuerung 90 >/dev/null
   simuliert
   hinweis "An der Adresse 0x0378 meldet das System keine parallele Schnittstelle"
   grep -qF "sudo modprobe parport_pc" "$aus/ohne_treiber.log" || fehler "ohne_treiber: keine Abhilfe genannt"
@@ -172,7 +213,7 @@ chgrp "$lp" /dev/parport0 && chmod 0660 /dev/parport0
 if fall einheit; then
   QT_QPA_PLATFORM=offscreen "$baum/tests/port/tst_recabl" -o "$aus/tst_recabl.txt,txt" ||
     { cat "$aus/tst_recabl.txt"; fehler "tst_recabl schlägt fehl"; }
-  cat "$aus/tst_recabl.txt"
+  grep -E "^(PASS|Totals)" "$aus/tst_recabl.txt" | grep -E "portRechtBleibt|sonde\(0xfffd\)|sudoZumBenutzer|Totals"
   ! grep -q "^SKIP" "$aus/tst_recabl.txt" || fehler "tst_recabl übersprang Fälle auf diesem Kernel"
 fi
 
@@ -180,12 +221,10 @@ fi
 if fall haupt; then
   marke 1
   starten haupt nutzer
-  fenster=$(fenster_warten Kanalsteuerung 90)
   kein_hinweis
   nicht_simuliert
   rechte $nutzer teil
   kanal_ursprung "$fenster"
-  echo "Kanalfenster bei $cx,$cy" >"$aus/ursprung"
   marke 2
   klick "$(px $((4470 + 97)))" "$(py $((570 + 3 * 315 + 97)))"   # A0.3
   klick "$(px $((7680 + 727)))" "$(py $((4080 + 187)))"          # output "Handbetrieb"
@@ -201,7 +240,6 @@ if fall haupt; then
   zugriffe_warten 4 28
   marke 5
   bild
-  cp "$E2E_TMP/shot.rgb" "$aus/haupt.rgb"
   # The input indicators as the window shows them: 1 = not white.
   for k in "E0 735 555" "E1 750 3690"; do
     set -- $k
@@ -213,11 +251,21 @@ if fall haupt; then
   done
   cat "$aus/eingaenge"
 
+  # A full write: every output nibble changes (A0.3 off, A0.4, A1.0 and
+  # A1.4 on); the input "Handbetrieb" after it marks the end again.
+  klick "$(px $((4470 + 97)))" "$(py $((570 + 3 * 315 + 97)))"
+  klick "$(px $((4470 + 97)))" "$(py $((570 + 4 * 315 + 97)))"
+  klick "$(px $((4470 + 97)))" "$(py $((3690 + 0 * 315 + 97)))"
+  klick "$(px $((4470 + 97)))" "$(py $((3690 + 4 * 315 + 97)))"
+  klick "$(px $((7680 + 727)))" "$(py $((4080 + 187)))"
+  klick "$(px $((7680 + 727)))" "$(py $((2760 + 187)))"
+  zugriffe_warten 5 $((24 + 28))
+  marke 17
+
   # A second copy while the first holds the port: it must not drive it.
   marke 6
   erster=$APP_PID
   starten zweite nutzer
-  fenster_warten Kanalsteuerung 90 >/dev/null
   simuliert
   hinweis "anderes Programm"
   marke 7
@@ -234,7 +282,6 @@ if fall ohne_geraet; then
   chmod 0600 /dev/parport0
   marke 8
   starten ohne_geraet nutzer
-  fenster_warten Kanalsteuerung 90 >/dev/null
   hinweis "Gruppe lp"
   nicht_simuliert
   marke 9
@@ -247,13 +294,11 @@ fi
 # -- --io-base at the port, and at an address without one.
 if fall io_base; then
   starten io_base_ja nutzer --io-base=0x378
-  fenster_warten Kanalsteuerung 90 >/dev/null
   kein_hinweis
   nicht_simuliert
   direkt_lesen 11
   beenden
   starten io_base_nein nutzer --io-base=0x278
-  fenster_warten Kanalsteuerung 90 >/dev/null
   simuliert
   hinweis "An der mit --io-base genannten Adresse 0x0278 meldet das System keine parallele Schnittstelle"
   beenden
@@ -265,7 +310,6 @@ if fall lp; then
   busybox insmod $mod/lp.ko
   marke 12
   starten lp_belegt nutzer
-  fenster_warten Kanalsteuerung 90 >/dev/null
   simuliert
   hinweis "sudo modprobe -r lp"
   marke 13
@@ -277,21 +321,18 @@ fi
 # -- Privileged starts end as the user, or warn.
 if fall privilegiert; then
   starten suid suid
-  fenster_warten Kanalsteuerung 90 >/dev/null
   kein_hinweis
   nicht_simuliert
   rechte $nutzer alle
   direkt_lesen 14
   beenden
   starten sudo sudo
-  fenster_warten Kanalsteuerung 90 >/dev/null
   kein_hinweis
   nicht_simuliert
   rechte $nutzer alle
   direkt_lesen 15
   beenden
   starten root root
-  fenster_warten Kanalsteuerung 90 >/dev/null
   hinweis "Administratorrechten"
   nicht_simuliert
   direkt_lesen 16

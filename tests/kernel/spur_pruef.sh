@@ -29,6 +29,10 @@ done
 # The typical event: A0 bit 3 set, so nibble 8 goes to module address 4
 # (control 15), on the lines as its complement: register value 8 xor 4 = 12.
 schreiben="W0=03 W2=0f W0=02 W2=0c W0=03 W0=07 "
+# Then A0.3 off, A0.4, A1.0, A1.4 on: nibbles 0, 1, 1, 1 to addresses 4..7
+# (control 15, 14, 13, 12), register values 0 xor 4 = 4 and 1 xor 4 = 5.
+voll="W0=03 W2=0f W0=02 W2=04 W0=03 W0=07 W0=03 W2=0e W0=02 W2=05 W0=03 W0=07 "
+voll+="W0=03 W2=0d W0=02 W2=05 W0=03 W0=07 W0=03 W2=0c W0=02 W2=05 W0=03 W0=07 "
 
 vergleiche() {  # name, from marker, to marker, expected accesses
   local ist soll
@@ -54,6 +58,7 @@ vergleiche "Start, während lp die Schnittstelle hält" 12 13 ""
 vergleiche "Ausgang Handbetrieb (A0.3)" 2 3 "$schreiben"
 vergleiche "Eingang Handbetrieb" 3 4 "$lesen"
 vergleiche "zweiter Ausgang Handbetrieb, dann Eingang" 4 5 "$lesen"
+vergleiche "Ausgang Handbetrieb, alle vier Halbbytes geändert, dann Eingang" 5 17 "$voll$lesen"
 vergleiche "Start einer zweiten Kopie" 6 7 ""
 
 # The input bytes the window showed must be what the read sequence makes of
