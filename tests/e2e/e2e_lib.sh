@@ -33,10 +33,29 @@ fenster_warten() {
   local titel=$1 sekunden=${2:-30} id=""
   for _ in $(seq $((sekunden * 10))); do
     id=$(xdotool search --onlyvisible --name "^${titel}\$" 2>/dev/null | head -n1 || true)
-    [[ -n $id ]] && { echo "$id"; return 0; }
+    if [[ -n $id ]]; then
+      [[ $titel == Kanalsteuerung ]] && root_hinweis_schliessen
+      echo "$id"
+      return 0
+    fi
     sleep 0.1
   done
   fehler "Fenster '$titel' erscheint nicht"
+}
+
+# Started as root (as the tests are in CI), the program says once, after the
+# channel window is up, that it runs with administrator rights; a user
+# reads it and presses Return, and so does the test.
+root_hinweis_schliessen() {
+  [[ $(id -u) -eq 0 ]] || return 0
+  local box
+  box=$(fenster_warten Hinweis 30)
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name '^Hinweis$' >/dev/null 2>&1 || return 0
+    [[ $(xdotool getwindowfocus 2>/dev/null) == "$box" ]] && xdotool key Return
+    sleep 0.1
+  done
+  fehler "der Hinweis zum Start als root lässt sich nicht schließen"
 }
 
 bild() { import -window root "$E2E_TMP/shot.png"; }
