@@ -48,14 +48,24 @@ fenster_warten() {
 # reads it and presses Return, and so does the test.
 root_hinweis_schliessen() {
   [[ $(id -u) -eq 0 ]] || return 0
-  local box
-  box=$(fenster_warten Hinweis 30)
+  hinweis_schliessen "$(fenster_warten Hinweis 30)"
+}
+
+# Presses Return once in this message box, as soon as it has the focus (a
+# second Return could reach the window below), and waits until it is gone.
+hinweis_schliessen() {
+  local box=$1
   for _ in $(seq 100); do
-    xdotool search --onlyvisible --name '^Hinweis$' >/dev/null 2>&1 || return 0
-    [[ $(xdotool getwindowfocus 2>/dev/null) == "$box" ]] && xdotool key Return
+    [[ $(xdotool getwindowfocus 2>/dev/null) == "$box" ]] && break
     sleep 0.1
   done
-  fehler "der Hinweis zum Start als root lässt sich nicht schließen"
+  [[ $(xdotool getwindowfocus 2>/dev/null) == "$box" ]] || fehler "der Hinweis bekommt den Fokus nicht"
+  xdotool key Return
+  for _ in $(seq 200); do
+    xdotool search --onlyvisible --name '^Hinweis$' >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fehler "der Hinweis lässt sich nicht schließen"
 }
 
 bild() { import -window root "$E2E_TMP/shot.png"; }

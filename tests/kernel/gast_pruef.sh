@@ -134,14 +134,7 @@ hinweis() {
   local id
   id=$(fenster_warten Hinweis 60)
   grep -qF -- "$1" "$aus/$LETZT.log" || fehler "$LETZT: Hinweis ohne „$1“: $(cat "$aus/$LETZT.log")"
-  # Return only while the box has the focus: in the channel window it
-  # could press a button and so move the port.
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name '^Hinweis$' >/dev/null 2>&1 || return 0
-    [[ $(xdotool getwindowfocus 2>/dev/null) == "$id" ]] && xdotool key Return
-    sleep 0.2
-  done
-  fehler "$LETZT: Hinweis lässt sich nicht schließen"
+  hinweis_schliessen "$id"
 }
 kein_hinweis() {
   sleep 1

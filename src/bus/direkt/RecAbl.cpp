@@ -61,6 +61,12 @@ std::optional<RecZie> SudZie(uid_t realUid, const char* sudoUid, const char* sud
 
 RecErg RecAbl(uint16_t sonde, std::optional<RecZie> zie)
 {
+    // Too late once threads run: each thread has its own capabilities, and
+    // the C library would have to change the IDs of every one of them. The
+    // check says so.
+    if (QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 1)
+        return RecPru(sonde, zie.has_value());
+
     // The bounding set first, while CAP_SETPCAP may still be effective: a
     // root process could otherwise regain everything by executing a program.
     if (cap_t c = cap_get_proc()) {
@@ -88,7 +94,7 @@ RecErg RecAbl(uint16_t sonde, std::optional<RecZie> zie)
         if (getresuid(&ru, &eu, &su) == 0 && getresgid(&rg, &eg, &sg) == 0) {
             if (eu == 0 && ru != 0)
                 GruSet(ru, rg);  // set-user-ID root: the caller's own groups
-            else if (ru == 0)
+            else if (ru == 0 && getgroups(0, nullptr) > 0)
                 (void)!setgroups(0, nullptr);  // plain root keeps running, without root's groups
             if (eg != rg || sg != rg)
                 (void)!setresgid(rg, rg, rg);
