@@ -42,7 +42,10 @@ ProObj::ProObj(PorWahl wahl, MelPra& mel, QObject* parent)
 
 ProObj::~ProObj()
 {
-    // Windows still open at exit refer to the bus and the variables.
+    // Windows still open at exit refer to the bus and the variables. The
+    // Zeitverlauf records from the model and may have the port lent to its
+    // capture thread: it goes before them.
+    delete umg_.reg.offen(QStringLiteral("frmZeiVer"));
     kom_.reset();
     delete kan_.data();
     delete sim_.data();

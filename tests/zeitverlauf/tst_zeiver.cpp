@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +64,7 @@ private slots:
     void ausfuhr();
     void exportFehler();
     void bildTakt();
+    void endeWaehrendAufzeichnung();
 };
 
 void TstZeiVer::menueUndAufzeichnung()
@@ -231,6 +233,25 @@ void TstZeiVer::bildTakt()
     QVERIFY2(bilder >= 1, "the view never painted");
     QVERIFY2(bilder <= ms / frmZeiVer::BilMs + 3, qPrintable(QStringLiteral("%1 frames in %2 ms").arg(bilder).arg(ms)));
     QCOMPARE(f->aufzeichnung().anzahl(), size_t(3000));  // 0 at the start: 2999 changes after it
+}
+
+void TstZeiVer::endeWaehrendAufzeichnung()
+{
+    // The program ends while a fast capture has the port: the window goes
+    // first, its thread is stopped and waited for, nothing refers to the
+    // model or the bus after them (the sanitizer stage would see it).
+    Programm p;
+    frmZeiVer* f = p.oeffnen();
+    QPointer<frmZeiVer> fen(f);
+    f->spnSchDau->setValue(10.0);
+    f->cmdSchSta->click();
+    QVERIFY(f->schnell().laeuft());
+    QElapsedTimer uhr;
+    uhr.start();
+    p.pro.reset();
+    QVERIFY(!fen);
+    QVERIFY2(uhr.elapsed() < 5000, "the capture was not cancelled");
+    QTest::qWait(100);  // timers of a window left behind would fire here
 }
 
 QTEST_MAIN(TstZeiVer)
