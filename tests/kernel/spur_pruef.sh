@@ -35,7 +35,11 @@ voll="W0=03 W2=0f W0=02 W2=04 W0=03 W0=07 W0=03 W2=0e W0=02 W2=05 W0=03 W0=07 "
 voll+="W0=03 W2=0d W0=02 W2=05 W0=03 W0=07 W0=03 W2=0c W0=02 W2=05 W0=03 W0=07 "
 
 vergleiche() {  # name, from marker, to marker, expected accesses
-  local ist soll
+  local ist soll m
+  for m in "$2" "$3"; do  # a missing marker would make the comparison empty, not right
+    grep -q "parallel_ioport_write write \[SW\] addr 0x01 val $(printf '0x%02x' "$m")\$" "$spur" ||
+      fehler "$1: Marke $m fehlt in der Spur"
+  done
   ist=$(abschnitt "$2" "$3" | sed -E 's/^(R[0-9])=.*/\1/' | xargs)
   soll=$(echo "$4" | xargs)
   if [[ $ist != "$soll" ]]; then

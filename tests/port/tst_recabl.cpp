@@ -258,7 +258,7 @@ void TstRecAbl::sudoZumBenutzer()
         QSKIP("needs root with CAP_SETPCAP (run ctest as root to test the privilege drop)");
     // sudo started the program for "nobody": real, effective and saved IDs
     // are root's, and so are the supplementary groups.
-    const QString r = KinLau([] {
+    const QString befund = KinLau([] {
         gid_t wurzel = 0;
         if (setgroups(1, &wurzel) != 0)
             return std::string("could not give the child root's group");
@@ -282,7 +282,7 @@ void TstRecAbl::sudoZumBenutzer()
             r += "drop reported failure: " + e.rest.toStdString();
         return r;
     });
-    QVERIFY2(r.isEmpty(), qPrintable(r));
+    QVERIFY2(befund.isEmpty(), qPrintable(befund));
 }
 
 void TstRecAbl::rootBleibtRoot()
@@ -291,7 +291,7 @@ void TstRecAbl::rootBleibtRoot()
         QSKIP("needs root with CAP_SETPCAP (run ctest as root to test the privilege drop)");
     // Without SUDO_UID a root start stays root, says so, and keeps none of
     // the supplementary groups it came with.
-    const QString r = KinLau([] {
+    const QString befund = KinLau([] {
         gid_t g[2] = {0, 27};
         if (setgroups(2, g) != 0)
             return std::string("could not set groups");
@@ -305,7 +305,7 @@ void TstRecAbl::rootBleibtRoot()
             r += "supplementary groups kept: " + Gruppen();
         return r;
     });
-    QVERIFY2(r.isEmpty(), qPrintable(r));
+    QVERIFY2(befund.isEmpty(), qPrintable(befund));
 }
 
 void TstRecAbl::sonde_data()
@@ -330,12 +330,12 @@ void TstRecAbl::sonde()
         QSKIP("needs root to see a granted probe");
     if (const QString f = IopermHier(); f != QStringLiteral("0"))
         QSKIP(qPrintable(QStringLiteral("ioperm not available here (errno %1)").arg(f)));
-    const QString r = KinLau([basis] {
+    const QString befund = KinLau([basis] {
         const RecErg e = RecPru(SonPor(uint16_t(basis)));
         return e.rest.contains(QStringLiteral("weitere Portfreigaben möglich")) ? std::string()
                                                                                : "probe not granted: " + e.rest.toStdString();
     });
-    QVERIFY2(r.isEmpty(), qPrintable(r));
+    QVERIFY2(befund.isEmpty(), qPrintable(befund));
 }
 
 QTEST_GUILESS_MAIN(TstRecAbl)
