@@ -106,6 +106,10 @@ bool ModSer::annehmen(QTcpSocket* neu)
         aktiv_.erase(stil);
         alt->abort();
     }
+    // A frame is at most 260 bytes. With the read buffer capped, a client
+    // that floods the port is held back by TCP flow control instead of
+    // being read into memory faster than its frames are parsed.
+    neu->setReadBufferSize(16 * 1024);
     aktiv_.insert(neu, JetztMs());
     connect(neu, &QTcpSocket::readyRead, this, [this, neu] {
         if (auto it = aktiv_.find(neu); it != aktiv_.end())

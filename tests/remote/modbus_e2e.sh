@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# mbpoll and pymodbus against the real program with the simulated module in
+# loopback (A0 -> E0, A1 -> E1): every table, bit by bit, the exception
+# codes, 16 clients polling at once, bad input; windowed under Xvfb, where
+# the window must show what a client wrote and still take clicks after the
+# bad input, or headless, with a settings file at start and the ordered end
+# on SIGTERM.
+# Arguments: fenster|kopflos, yrn-win, port.
+source "$(dirname "$0")/../e2e/e2e_lib.sh"
+art=$1 programm=$2 port=$3
+hier=$(cd "$(dirname "$0")" && pwd)
+
+mb() {  # mbpoll on the program: options, then "--" and the values to write
+  local opt=()
+  while [[ $# -gt 0 && $1 != -- ]]; do opt+=("$1"); shift; done
+  [[ $# -gt 0 ]] && shift
+  mbpoll -m tcp -a 1 -p "$port" -0 -o 2 "${opt[@]}" 127.0.0.1 "$@" 2>&1 || true
+}
+werte() {  # reads COUNT values of table TYPE from REF; prints them on one line
+  mb -t "$1" -r "$2" -c "$3" -1 | sed -n 's/^\[[0-9]*\]:[[:space:]]*\(-\{0,1\}[0-9]*\).*/\1/p' | tr '\n' ' ' | sed 's/ $//'
+}
+ein_werte() {  # an input read that must give $4; headless the input side runs, so up to 1 s
+  local v n=1
+  [[ $art == kopflos ]] && n=100
+  for ((k = 0; k < n; k++)); do
+    v=$(werte "$1" "$2" "$3")
+    [[ $v == "$4" ]] && break
+    sleep 0.01
+  done
+  echo "$v"
+}
+bits() {  # the 16 bits of a value, lowest first
+  local w=$1 i out=""
+  for ((i = 0; i < 16; i++)); do out+="$(((w >> i) & 1)) "; done
+  echo "${out% }"
+}
+port_warten() {
+  for _ in $(seq 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fehler "der Modbus-Server öffnet Port $port nicht"
+}
+
+if [[ $art == fenster ]]; then
+  x_starten
+  "$programm" --simulate=loopback --modbus="127.0.0.1:$port" >"$E2E_TMP/app.log" 2>&1 &
+  APP_PID=$!
+  port_warten
+  fenster=$(fenster_warten Kanalsteuerung 30)
+  sleep 1
+  kanal_ursprung "$fenster"
+else
+  # Input side automatic at 5 ms from a program settings file.
+  /usr/bin/python3 - "$E2E_TMP/BETRIEB.INI" <<'PY'
+import sys
+zeilen = ["[Adresse der parallelen Schnittstelle]", "0378", None,
+          "[Automatikbetrieb für den Eingangskanal]", "1", None,
+          "[Automatikbetrieb für den Ausgangskanal]", "0", None,
+          "[Zeitintervall Eingangskanal Automatik]", "5", None,
+          "[Zeitintervall Ausgangskanal Automatik]", "1", None, None]
+with open(sys.argv[1], "wb") as f:
+    for z in zeilen:
+        f.write((z.ljust(48) if z is not None else "").encode("cp1252") + b"\r\n")
+PY
+  "$programm" --headless --simulate=loopback --modbus="127.0.0.1:$port" --settings="$E2E_TMP/BETRIEB.INI" \
+    2>"$E2E_TMP/app.log" &
+  APP_PID=$!
+  port_warten
+  grep -q "Modbus-Server auf 127.0.0.1:$port, ohne Anmeldung" "$E2E_TMP/app.log" || fehler "Startmeldung fehlt"
+  sleep 0.5
+  rate=$(werte 3 2 1)
+  ((${rate:-0} > 0)) || fehler "die Eingangsseite läuft nicht an (Rate $rate)"
+  echo "Eingangsseite aus der Einstellungsdatei: $rate Zyklen/s"
+fi
+
+# The tables.
+mb -t 4 -r 0 -- 0x5A 0xC3 | grep -q "Written 2 references" || fehler "A0/A1 schreiben"
+v=$(ein_werte 3 0 2 "90 195"); [[ $v == "90 195" ]] || fehler "E0/E1 nicht 90 195: $v"
+[[ $(werte 4 0 2) == "90 195" ]] || fehler "A0/A1 nicht 90 195"
+[[ $(werte 0 0 16) == "$(bits 0xC35A)" ]] || fehler "Coils: $(werte 0 0 16)"
+v=$(ein_werte 1 0 16 "$(bits 0xC35A)"); [[ $v == "$(bits 0xC35A)" ]] || fehler "Discrete Inputs: $v"
+echo "mbpoll: A0/A1 = 5A/C3 geschrieben, E0/E1, Coils und Discrete Inputs gelesen"
+
+if [[ $art == fenster ]]; then
+  # The window shows the write and the read at once.
+  bild
+  farbe() { pixel "$(px $(($1 + 97)))" "$(py $(($2 + $3 * 315 + 150)))"; }
+  blau="0 0 255" weiss="255 255 255"
+  [[ $(farbe 4470 570 1) == "$blau" && $(farbe 4470 570 0) == "$weiss" ]] || fehler "A0 zeigt den Schreibvorgang nicht"
+  [[ $(farbe 735 555 3) == "$blau" && $(farbe 735 555 2) == "$weiss" ]] || fehler "E0 zeigt den Lesevorgang nicht"
+  cp "$E2E_TMP/shot.png" "${E2E_SHOT_KEEP:-/tmp}/modbus-fenster.png" 2>/dev/null || true
+  echo "Fenster: A0 und E0 zeigen 5A"
+fi
+
+# Bit by bit, through the loopback.
+mb -t 4 -r 0 -- 0 0 >/dev/null
+for ((i = 0; i < 16; i++)); do
+  mb -t 0 -r "$i" -- 1 | grep -q "Written 1 references" || fehler "Coil $i setzen"
+  v=$(ein_werte 1 0 16 "$(bits $((1 << i)))"); [[ $v == "$(bits $((1 << i)))" ]] || fehler "Discrete Input $i allein: $v"
+  mb -t 0 -r "$i" -- 0 >/dev/null
+done
+echo "mbpoll: 16 Coils einzeln, je genau ein Discrete Input"
+
+# Exception codes mbpoll can provoke (01 needs a function mbpoll does not send: pymodbus).
+mb -t 0 -r 16 -1 | grep -q "Illegal data address" || fehler "Coil 16: Ausnahme 02 erwartet"
+mb -t 3 -r 3 -c 2 -1 | grep -q "Illegal data address" || fehler "Input Register 3..4: Ausnahme 02 erwartet"
+mb -t 4 -r 0 -- 300 | grep -q "Illegal data value" || fehler "Register 300: Ausnahme 03 erwartet"
+echo "mbpoll: Ausnahmen 02 und 03"
+
+# 16 clients at once, each polling 16 discrete inputs every 10 ms for 2 s.
+mb -t 4 -r 0 -- 0xA5 0x3C >/dev/null
+pids=()
+for ((j = 0; j < 16; j++)); do
+  timeout 2 mbpoll -m tcp -a 1 -p "$port" -0 -o 2 -l 10 -t 1 -r 0 -c 16 127.0.0.1 >"$E2E_TMP/poll$j" 2>&1 &
+  pids+=($!)
+done
+for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+for ((j = 0; j < 16; j++)); do
+  n=$(grep -c "^\[0\]:" "$E2E_TMP/poll$j" || true)
+  ! grep -q "failed" "$E2E_TMP/poll$j" || fehler "Client $j: $(grep -m1 failed "$E2E_TMP/poll$j")"
+  ((n >= 20)) || fehler "Client $j kam nur zu $n Abfragen"
+done
+echo "mbpoll: 16 Clients gleichzeitig ohne Fehler"
+
+# pymodbus: tables, bits, every exception, 16 clients, bad input, RSS.
+/usr/bin/python3 "$hier/modbus_peer.py" "$port" "$APP_PID" $([[ $art == kopflos ]] && echo laufend) || fehler "pymodbus"
+
+if [[ $art == fenster ]]; then
+  # Still responsive: a click on A0.0 reaches the window and the model.
+  klick "$(px $((4470 + 97)))" "$(py $((570 + 97)))"
+  [[ $(werte 0 0 1) == 1 ]] || fehler "das Fenster nimmt nach den schlechten Eingaben keinen Klick mehr an"
+  echo "Fenster: nimmt danach noch Klicks an"
+  kill -TERM "$APP_PID"
+else
+  # A second server on the same port: a clear message, the program goes on.
+  "$programm" --headless --simulate --modbus="127.0.0.1:$port" 2>"$E2E_TMP/zweit.log" &
+  zweit=$!
+  for _ in $(seq 50); do grep -q "schon belegt" "$E2E_TMP/zweit.log" && break; sleep 0.1; done
+  grep -q "Der Modbus-Server kann 127.0.0.1:$port nicht öffnen: der Port ist schon belegt" "$E2E_TMP/zweit.log" \
+    || fehler "keine Meldung für den belegten Port: $(cat "$E2E_TMP/zweit.log")"
+  kill -0 "$zweit" 2>/dev/null || fehler "das Programm endet, statt ohne Server weiterzulaufen"
+  kill -INT "$zweit"
+  wait "$zweit" || fehler "SIGINT: Ende mit $?"
+  grep -q "beendet (SIGINT)" "$E2E_TMP/zweit.log" || fehler "SIGINT ohne geordnetes Ende"
+  echo "belegter Port: Meldung, läuft ohne Server weiter, SIGINT: geordnetes Ende"
+  kill -TERM "$APP_PID"
+fi
+set +e
+wait "$APP_PID"; rc=$?
+set -e
+APP_PID=""
+((rc == 0)) || fehler "SIGTERM: Ende mit $rc"
+[[ $art == fenster ]] || grep -q "beendet (SIGTERM)" "$E2E_TMP/app.log" || fehler "SIGTERM ohne geordnetes Ende"
+echo "SIGTERM: geordnetes Ende"
