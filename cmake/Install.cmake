@@ -32,6 +32,10 @@ install(DIRECTORY ${yrn_res}/bilder DESTINATION ${yrn_daten}
 
 install(FILES ${yrn_pak}/yrn-win.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
+# The headless service, installed and not enabled (no maintainer script
+# enables it). Relative, so an install into a prefix stays inside it.
+install(FILES ${yrn_pak}/yrn-win.service DESTINATION lib/systemd/system)
+
 # The icon in every size there is, already laid out as the hicolor theme.
 install(DIRECTORY ${yrn_res}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
         FILES_MATCHING PATTERN "yrn-win.png" PATTERN "yrn-win.svg")
