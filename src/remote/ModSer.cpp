@@ -102,6 +102,8 @@ bool ModSer::annehmen(QTcpSocket* neu)
         for (auto it = aktiv_.begin(); it != aktiv_.end(); ++it)
             if (it.value() < stil.value())
                 stil = it;
+        if (JetztMs() - stil.value() < VerStiMs)
+            return false;
         QTcpSocket* alt = stil.key();
         aktiv_.erase(stil);
         alt->abort();

@@ -17,9 +17,12 @@ class QTcpSocket;
 class ModSer : public QModbusTcpServer {
     Q_OBJECT
 public:
-    // Connections held at once; a further client displaces the one that has
-    // been silent longest, so idle clients cannot lock others out.
+    // Connections held at once. A further client displaces the one that has
+    // been silent longest if that one has said nothing for VerStiMs, so
+    // forgotten connections cannot lock others out; otherwise it is refused,
+    // so a burst of new connections cannot push out clients that poll.
     static constexpr int VerMax = 64;
+    static constexpr qint64 VerStiMs = 10000;
     // The unit identifier answered; requests to others get no answer.
     static constexpr int ModEinKen = 1;
 

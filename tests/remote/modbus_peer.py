@@ -226,12 +226,17 @@ def schlechte_eingaben():
     antwortet(gut, "10 MB Zufall")
 
     # 1,000 connects and drops, half of them mid-frame.
+    abgewiesen = 0
     for i in range(1000):
         s = socket.create_connection(("127.0.0.1", PORT))
-        if i % 2:
-            s.send(mbap(i, 0, 6, UNIT, lesen)[:9])
-        s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))  # reset, not FIN
+        try:
+            if i % 2:
+                s.send(mbap(i, 0, 6, UNIT, lesen)[:9])
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))  # reset, not FIN
+        except (BrokenPipeError, ConnectionResetError):
+            abgewiesen += 1  # the server may refuse a burst beyond its connection limit
         s.close()
+    print(f"1.000 Verbindungen, {abgewiesen} abgewiesen", flush=True)
     antwortet(gut, "1.000 Verbindungen und Abbrüche")
     stumm.close()
 

@@ -11,6 +11,7 @@
 #include <QModbusReply>
 #include <QModbusTcpClient>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -30,6 +31,7 @@ private slots:
     void lesenBeiLaufenderEingabe();
     void abgelehntAendertNichts();
     void portBelegt();
+    void verbindungsGrenze();
 
 private:
     // Sends a request and waits for the answer; the reply's error and data.
@@ -189,5 +191,27 @@ void TstModSer::portBelegt()
     QVERIFY2(fehler.contains(QStringLiteral("gehört zu keiner Netzwerkschnittstelle")), qPrintable(fehler));
 }
 
+void TstModSer::verbindungsGrenze()
+{
+    // 64 connections held; a burst beyond is refused, and the client that
+    // polls keeps its connection and its answers.
+    std::vector<std::unique_ptr<QTcpSocket>> stumm;
+    for (int i = 1; i < ModSer::VerMax; ++i) {
+        stumm.push_back(std::make_unique<QTcpSocket>());
+        stumm.back()->connectToHost(QHostAddress::LocalHost, Port);
+    }
+    QTRY_COMPARE(ser_->verbindungen(), ModSer::VerMax);
+    QTcpSocket zuviel;
+    zuviel.connectToHost(QHostAddress::LocalHost, Port);
+    QTRY_COMPARE(zuviel.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(ser_->verbindungen(), ModSer::VerMax);
+    QModbusDataUnit d;
+    QCOMPARE(senden(cli_->sendReadRequest(QModbusDataUnit(QModbusDataUnit::Coils, 0, 16), ModSer::ModEinKen), &d),
+             QModbusDevice::NoError);
+    stumm.clear();
+    QTRY_COMPARE(ser_->verbindungen(), 1);
+}
+
 QTEST_GUILESS_MAIN(TstModSer)
 #include "tst_modser.moc"
+
