@@ -41,6 +41,7 @@ export QT_QPA_PLATFORM
 lauf bus "$bin/bench_bus"
 lauf zyklus "$bin/bench_zyklus"
 lauf hilfe "$bin/bench_hilfe"
+lauf modbus "$bin/bench_modbus"
 lauf takt-offscreen "$bin/bench_takt"
 lauf start-offscreen "$bin/bench_start"
 lauf zeitverlauf-offscreen "$bin/bench_zeitverlauf"
