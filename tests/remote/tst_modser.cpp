@@ -81,8 +81,16 @@ QModbusDevice::Error TstModSer::senden(QModbusReply* r, QModbusDataUnit* daten, 
     const QModbusDevice::Error e = r->isFinished() ? r->error() : QModbusDevice::TimeoutError;
     if (daten)
         *daten = r->result();
-    if (code)
-        *code = r->rawResult().exceptionCode();
+    // The exception code is the first data byte of an exception response.
+    // Qt 6.4's client keeps an exception answer's function code outside the
+    // enum's range, so QModbusPdu::exceptionCode(), which loads it as the
+    // enum, is undefined behaviour there (UBSan reports it); the byte is not.
+    if (code) {
+        const QByteArray d = r->rawResult().data();
+        *code = e == QModbusDevice::ProtocolError && !d.isEmpty()
+                    ? static_cast<QModbusPdu::ExceptionCode>(static_cast<quint8>(d.at(0)))
+                    : QModbusPdu::ExtendedException;
+    }
     r->deleteLater();
     return e;
 }
