@@ -3,6 +3,7 @@
 #include "modell/KanMod.h"
 #include "remote/ModReg.h"
 
+#include <QDataStream>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -55,6 +56,17 @@ QString BinGru(const QHostAddress& adr, quint16 port)
     return QStringLiteral("Der Modbus-Server kann %1 nicht öffnen: %2. Das Programm läuft ohne Modbus-Server "
                           "weiter.")
         .arg(ziel, grund);
+}
+
+// The function code as sent. QModbusPdu::functionCode() turns a code a
+// client made up (garbage has any byte there) into a value its enum does not
+// hold; the serialised PDU starts with the byte itself.
+uint8_t FktRoh(const QModbusPdu& pdu)
+{
+    QByteArray b;
+    QDataStream s(&b, QIODevice::WriteOnly);
+    s << pdu;
+    return b.isEmpty() ? 0 : uint8_t(b[0]);
 }
 
 }  // namespace
@@ -122,8 +134,9 @@ bool ModSer::annehmen(QTcpSocket* neu)
 
 QModbusResponse ModSer::processRequest(const QModbusPdu& request)
 {
-    const auto fkt = request.functionCode();
-    const ModAnf anf = ModAnfLes(uint8_t(fkt), request.data());
+    const uint8_t roh = FktRoh(request);
+    const auto fkt = QModbusPdu::FunctionCode(roh & 0x7F);
+    const ModAnf anf = ModAnfLes(roh, request.data());
     if (anf.ausnahme)
         return QModbusExceptionResponse(fkt, QModbusExceptionResponse::ExceptionCode(anf.ausnahme));
 

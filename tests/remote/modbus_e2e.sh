@@ -124,7 +124,8 @@ done
 echo "mbpoll: 16 Clients gleichzeitig ohne Fehler"
 
 # pymodbus: tables, bits, every exception, 16 clients, bad input, RSS.
-/usr/bin/python3 "$hier/modbus_peer.py" "$port" "$APP_PID" $([[ $art == kopflos ]] && echo laufend) || fehler "pymodbus"
+/usr/bin/python3 "$hier/modbus_peer.py" "$port" "$APP_PID" $([[ $art == kopflos ]] && echo laufend) \
+  || fehler "pymodbus; das Programm meldete: $(tail -n 20 "$E2E_TMP/app.log")"
 
 if [[ $art == fenster ]]; then
   # Still responsive: a click on A0.0 reaches the window and the model.

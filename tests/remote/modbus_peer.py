@@ -246,7 +246,11 @@ def schlechte_eingaben():
         time.sleep(0.02)
     nachher = rss_kb()
     print(f"RSS vorher {vorher} kB, nachher {nachher} kB", flush=True)
-    pruefe(nachher - vorher < 4096, f"Speicher wächst: {vorher} -> {nachher} kB")
+    # AddressSanitizer holds freed memory back on purpose: no figure there.
+    with open(f"/proc/{PID}/maps") as f:
+        asan = "libasan" in f.read()
+    if not asan:
+        pruefe(nachher - vorher < 4096, f"Speicher wächst: {vorher} -> {nachher} kB")
     gut.close()
 
 
