@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers of the benchmark programs: process figures from the kernel,
 // quantiles, options, waiting with the event loop running, a counter of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real program object with the simulated module, as the measurements of
 // automatic operation use it: channel window shown and painted once, every

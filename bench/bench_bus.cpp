@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the bus transfers per port access, against a port that does
 // nothing, against the simulated module and against the simulated module
 // with 1 us per access as on ISA/LPC hardware (the rate a real module allows).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a help text of 1,000 to 100,000 lines: building the field text
 // from the file's bytes, and opening the help window with such a file
 // (reading, building, filling the text field). The cost should grow

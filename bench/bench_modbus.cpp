@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Modbus TCP through the real program, headless with the simulated module:
 // the round trip of a read of 16 discrete inputs while the input side runs
 // at 1 ms, and the cycle rate of both sides at 1 ms while clients poll at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the time from starting the program's process to the first
 // paint of its first window, the start screen. Each iteration starts this
 // program again as a child that goes through the steps of the program's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rate reached in automatic operation: both sides at 1 ms for a while
 // (10 s unless --dauer=SECONDS), in the real program object with the
 // simulated module. Reports the cycles per second of each side, the spread

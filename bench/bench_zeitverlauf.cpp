@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Zeitverlauf in figures:
 //  - the rate of both sides at 1 ms with the Zeitverlauf window open (and,
 //    beside it, closed), an input changing every 10 ms, in the real program

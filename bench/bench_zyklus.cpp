@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One input cycle and one output cycle with the real channel window, shown
 // on the platform QT_QPA_PLATFORM names (offscreen by default): the time of
 // the cycle alone and with the repaint it causes, and the paint events per

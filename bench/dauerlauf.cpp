@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Soak run: the real program object with the simulated module in loopback
 // (A0 -> E0, A1 -> E1), both sides in automatic operation at 1 ms, and
 // random clicks on the output bits. After every output cycle the module's

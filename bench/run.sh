@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmarks (CMake preset "bench", Release) and runs them all:
 # the bus, the cycles with the channel window, the help texts, the rate at
 # 1 ms and the start-up, offscreen and, where Xvfb is installed, under a

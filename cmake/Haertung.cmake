@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian's hardening flags, as dpkg-buildflags gives them with every hardening
 # feature on: fortified C library calls, stack protector, format checks, full
 # RELRO and immediate binding; PIE for the program. Optimisation and debug

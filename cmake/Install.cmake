@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing and packaging: the program in bin/, help files and pictures in
 # share/yrn-win/ (where the installed program looks for them), the desktop
 # entry, the icon in the hicolor theme, the German man page, and a .deb.

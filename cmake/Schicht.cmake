@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Layers the build enforces. Each library shows the libraries that link it
 # only its own headers, under the name of its folder ("bus/ModBus.h"): its
 # include directory in the build tree holds links to exactly the headers

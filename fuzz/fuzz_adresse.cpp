@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text typed into the port address field.
 #include "portdialog/AdrLog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random access sequences against the simulated module, mixed with real
 // transfers: the model must stay sound and the protocol must keep working.
 #include "bus/ModBus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any file picked in the file manager, read as either kind of settings file
 // through the functions the file manager and the apply operations use.
 #include "settings/DatFor.h"

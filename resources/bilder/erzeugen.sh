@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the program's pictures with ImageMagick: the start picture
 # (518 x 320, 256 colours), the logo of the authors window (147 x 76) and the
 # program icon in the sizes of the hicolor theme. Run from anywhere; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The headless run (--headless): no window and no dialog, only the bus, the
 // channel model with its two sides and the Modbus server. Notes go to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The choice of the port backend: the simulated module, or direct port I/O
 // where a port exists and the permission is granted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program object: owns the program-wide variables, the port backend and
 // the bus, builds the windows and connects the channel window's menus,

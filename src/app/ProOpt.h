@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's command-line options, read with QCommandLineParser from the
 // raw arguments before the application object exists (the backend choice

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A start with raised rights (set-user-ID, file capabilities) runs with the
 // caller's environment. The port permission outlives the privilege drop, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SIGTERM and SIGINT end the event loop in order, instead of killing the
 // process in the middle of a cycle: the handler only writes to a pipe, the

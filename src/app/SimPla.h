@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the module simulator goes beside the channel window: a pure
 // function of the two windows' outer rectangles and the screen's free area,

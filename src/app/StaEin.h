@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A program settings file named at start (--settings=DATEI): read and
 // checked before the channels run, then applied to the two operating sides.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // YRN-WIN: drives an I/O module on the parallel port.
 #include "app/PorWah.h"
 #include "app/ProObj.h"

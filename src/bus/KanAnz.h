@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The channel window as the channel cycles see it: 32 indicator colours and
 // the byte displays of the two input channels. The bus knows no widget.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two channel transfer cycles between the indicators and the bus.
 class KanAnz;

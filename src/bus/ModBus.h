@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The module bus: moves 4-bit values between these variables and the eight
 // registers of the external module over the parallel port.

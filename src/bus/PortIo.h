@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The contract of the port-I/O library: byte-wide writes and reads of I/O
 // ports. The bus calls it with the logical ports 888 (data) and 890 (control)

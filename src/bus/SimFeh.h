@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Faults of the simulated module's looped-back lines, to demonstrate and
 // test the wiring test. Line 0..7 is A0.0..A0.7 -> E0.0..E0.7, line 8..15

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The simulated module: an electrical model of the I/O module on the
 // parallel port, not a table of expected calls. It keeps the data and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small drawn controls of the channel window: the circular bit
 // indicator, the transparent click area over it and the framed rectangles.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The channel window for keyboards and screen readers: German accessible
 // names for its controls, the indicators' values ("0", "1", "markiert")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The key codes and shift states the name fields' key handling works with,
 // as the classic toolkit numbers them.

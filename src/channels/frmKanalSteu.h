@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmKanalSteu, "Kanalsteuerung": the main window, a view of the channel
 // model. It builds the layout, hands clicks and keys to the model and shows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One operating side of the channels, the input side or the output side:
 // manual operation (one cycle per press of its button) or automatic

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The channel model: the state of the four channels E0, E1, A0, A1 (32 bit
 // colours, the byte display texts, 32 names) and the two operating sides.

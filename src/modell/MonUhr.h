@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The monotonic clock of the cycle time stamps, in microseconds.
 #include <QtGlobal>

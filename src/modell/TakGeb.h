@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The clock of one operating side: a periodic kernel timer (timerfd) whose
 // wake-up runs the side's tick itself, so a tick costs one wake-up and one

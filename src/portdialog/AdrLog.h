@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The port address logic of the address dialog, free of any widget: the
 // check of an entry and the decimal value of an address text.

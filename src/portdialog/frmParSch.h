@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmParSch, "Parallele Schnittstelle": shows the port address setting in
 // hexadecimal and decimal, checks an entry, restores the default. Its only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The timing a side actually achieved, from its cycle time stamps: cycles
 // per second, and the median and 99th percentile of the interval between

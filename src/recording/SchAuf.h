@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fast capture ("Schnellaufzeichnung") on the channel model: for a
 // chosen time a worker thread has the port to itself and reads E0 and E1 as

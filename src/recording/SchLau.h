@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fast capture's loop: reads E0 and E1 over its own bus object as fast
 // as the port allows and keeps the samples where the inputs changed. Runs on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The recording behind the Zeitverlauf window: the four channel bytes at
 // every change, stamped with the monotonic time in microseconds of the cycle

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Export of a recording: Value Change Dump for logic-analyser tools
 // (sigrok/PulseView, GTKWave) and semicolon CSV as German spreadsheets read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "remote/ModAdr.h"
 
 std::optional<ModZie> ModAdrLes(const QString& text, QString* fehler)

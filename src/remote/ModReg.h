@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Modbus register map of the module, as pure functions: a request PDU
 // (function code and data) is checked and decoded, its effect on the

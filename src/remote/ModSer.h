@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Modbus TCP server: answers the register map of ModReg from the
 // channel model, in the event loop of the thread that owns the model (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file format as pure functions: building the two file texts,
 // joining the bytes of a read file, taking fields by position and reading

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File access of the file manager: paths, the listing and case-blind lookup
 // of settings files, reading with a size cap and saving through QSaveFile.

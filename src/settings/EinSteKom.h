@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two settings commands of the channel window, "&Programmeinstellungen"
 // and "&Kanalbelegung", and the apply operations that put values read by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The directory list of the file manager: the path from the root down to the
 // current directory, then its subdirectories, indented like a tree. A double

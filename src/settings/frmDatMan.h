@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmDatMan, "Dateimanager": picks a drive, a directory and a settings file,
 // and saves, loads or deletes it. It hands its results back only through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Opening a file the user named for reading, without ever waiting on it.
 // A check of the path ("is a regular file") followed by an open races with

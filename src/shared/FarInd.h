@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three indicator colours as indices of the classic 16-colour palette:
 // the channel state in the model, without any drawing.

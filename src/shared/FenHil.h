@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small builders shared by the windows: colours, frame
 // lines, labels and buttons placed in twips.

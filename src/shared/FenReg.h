@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The registry of the program's own windows, and their one owner. Every
 // window other than a message box opens through it or is handed to it:

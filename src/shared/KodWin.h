@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one Windows-1252 decoder of the program: settings files and help
 // files are Windows-1252 bytes. Every byte is a character; the five bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Message boxes by the program's convention: a text, a style number and a
 // title. Style 0 is an OK button without icon, style 4 the buttons Yes and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every window of the program is handed: the program-wide variables,
 // the message presenter, the window registry and the program's directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program-wide variables: one record for the whole program, owned by the
 // program object and handed to every window by reference. Windows hand their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fonts by name, size in points and weight. "Quartz" is the seven-segment
 // display font of the layout; where it is not installed the DSEG faces of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Layout measures are written in twips; 15 twips are one logical pixel.
 #include <QRect>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two bit widgets of the module simulator: a slide switch for an input
 // line and a round LED for an output latch. Blue is 1, white is 0, as on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmModSim, "Modulsimulation": the front panel of the simulated module. The
 // 16 input lines are switches, the 16 output latches LEDs; "Rückkopplung"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // FenZen: puts a window in the middle of the screen. The arithmetic is kept
 // as a pure function; the apply functions feed it the logical screen size

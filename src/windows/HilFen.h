@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The help text window: a text field with the help file and a "Schließen"
 // button. frmSofMod and frmHarMod are this window with their own caption,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading the help text files: where they are, how a file becomes the text
 // of the help field.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmAutVer, "Information Autoren und Version": what the program is, its
 // version and the contact address. Centred each time it becomes active.

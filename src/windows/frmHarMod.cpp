@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/frmHarMod.h"
 
 frmHarMod::frmHarMod(ProUmg& umg, QWidget* kanSteu, QWidget* parent)

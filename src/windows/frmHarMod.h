@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmHarMod, "Erläuterungen zum Hardwaremodul": the help file YRN-HHW.txt.
 #include "windows/HilFen.h"

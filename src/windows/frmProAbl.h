@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmProAbl, "Programm": program operation is not available in this
 // version. The window centres itself, tells the user so once it is active,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmQueCod, "Information Quellcode": how to obtain the source code.
 // Centred each time it becomes active.

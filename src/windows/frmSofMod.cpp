@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/frmSofMod.h"
 
 frmSofMod::frmSofMod(ProUmg& umg, QWidget* kanSteu, QWidget* parent)

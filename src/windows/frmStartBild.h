@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmStartBild, "Startbildschirm": the first window. Three seconds after it
 // is loaded its timer runs the start sequence StaAbl, which shows the texts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The wiring test's analysis: which of the 16 output lines reaches its
 // input through the test plug (A0 -> E0, A1 -> E1), and what is wrong with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One run of the wiring test on the channel model: the outputs walk a
 // single one and a single zero through each of the 16 lines, the inputs are

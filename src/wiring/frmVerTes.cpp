@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "wiring/frmVerTes.h"
 
 #include "shared/Schrift.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmVerTes, "Verdrahtungstest": explains the test plug, runs the wiring
 // test on the channel model and shows the verdict for each of the 16 lines.

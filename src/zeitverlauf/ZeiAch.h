@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The time axis of the Zeitverlauf: tick step and tick labels. Pure.
 #include <QString>

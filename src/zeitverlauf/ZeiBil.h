@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drawing of the Zeitverlauf: one strip per bit, grouped by channel,
 // each group under a bus row with the byte in hexadecimal, drawn like a

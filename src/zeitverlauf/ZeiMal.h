@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture of the Zeitverlauf, drawn from a snapshot of the recording on
 // a thread of its own: the GUI thread only copies the changes in view and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmZeiVer, "Zeitverlauf": all 32 channel bits over time as a logic
 // analyser draws them, the timing each side actually achieves, export to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module simulator beside the channel window: a table of screens, with
 // and without a window manager's frame, and the activation rule, which a
 // return from the simulator must not trigger.

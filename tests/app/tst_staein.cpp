@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program settings file named at start: its values checked as the
 // window's controls check them, and applied to the two sides.
 #include "app/StaEin.h"

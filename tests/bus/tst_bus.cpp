@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module bus against a recording port, and the two channel cycles
 // against a small indicator fake.
 #include "bus/KanAnz.h"

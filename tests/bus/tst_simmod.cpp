@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated module driven through the real bus, and by hand where a
 // sequence leaves the protocol.
 #include "bus/ModBus.h"

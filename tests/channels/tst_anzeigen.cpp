@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte displays of the channel window as a user reads them: each value
 // inside its own display, apart from its neighbours, clear of the column
 // header above and of the line below; the pixels are checked, not the code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel window: layout, bit clicks and byte displays, manual and
 // automatic operation, name fields and the quit question.
 #include "bus/ModBus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel window for keyboards and screen readers: Ctrl+Space and F1,
 // the accessible names, the indicators' values and action,
 // and the interval tooltips.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key codes the name fields hand to their key-down handling.
 #include "channels/TasCod.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints where the named controls of the channel window and the file
 // manager lie, as the program builds them: one line per control,
 // "window name x y width height" in pixels of the window's central area.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Under a window manager (openbox, with real frames): the file manager, the
 # port dialog and a help window land with their frame on the channel
 # window's frame corner, so their client areas coincide with its client

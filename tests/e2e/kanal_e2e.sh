@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A user switches A0 bit 3 on, sends the outputs to the module and reads the
 # inputs back through the loopback plug: A0.3 and E0.3 must light up blue.
 source "$(dirname "$0")/e2e_lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A user names two bits, saves the channel assignment through the file
 # manager, empties a name, loads the file back and saves it again: both
 # files hold the names byte for byte (Windows-1252, 48-character lines).

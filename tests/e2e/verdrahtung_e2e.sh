@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The wiring test end to end: faults are chosen in the module simulator's
 # window, the test runs from "Extras" and its report (copied to the
 # clipboard) names the broken lines. E2E_BILDER=dir keeps screenshots of

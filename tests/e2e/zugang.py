@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads the running program's accessibility tree over AT-SPI: the 32
 indicators by name with their values, then switches output bit A0.3
 through its action and waits for the value and the announcement, and

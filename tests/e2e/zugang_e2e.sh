@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The channel window through the Linux accessibility bus, read by Debian's
 # AT-SPI client (python3-pyatspi) as a screen reader would: a private X
 # server and a private session bus, on which the accessibility bus starts.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs inside the guest (Debian's kernel, emulated PC with a parallel port at
 # 0x378), in a chroot of the host's root: starts the real program the ways a
 # user would and checks what it does on that kernel. Every port access of the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The hardware path on a real Linux kernel: boots Debian's own kernel in an
 # emulated PC with an ISA parallel port at 0x378, runs the real program there
 # (gast_pruef.sh) and compares QEMU's register trace with the module protocol

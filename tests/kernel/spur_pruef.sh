@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compares the parts of QEMU's port trace that gast_pruef.sh marked with what
 # the module protocol prescribes: register, value and order, at base 0x378.
 # A marker is a write to the status register (offset 1); every other line is

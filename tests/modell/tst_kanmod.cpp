@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel model without any window: bit operations and what they
 // signal, the cycles over the bus with their port traces and reports, and
 // the operating sides' states, timers and pauses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // For the install test: prints where the help windows' lookup finds each
 // help file when the program lives in the directory given.
 #include "windows/HilTex.h"

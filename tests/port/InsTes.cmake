@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install test: installs into a fresh prefix, starts the installed program,
 # looks its help files up the way the help windows do, builds the .deb and
 # reads its control data back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watches directories while a program starts and reports whether anything
 // opened or read them. Usage:
 //   yrn_lesbeo MARKE DIR... -- PROGRAMM ARG...

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A start with file capabilities must not read a plugin path the caller
 # names: the real program, given CAP_SYS_RAWIO and started as an ordinary
 # user, with QT_PLUGIN_PATH and QT_QPA_PLATFORM_PLUGIN_PATH pointing at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line options and the backend the program starts with.
 #include "app/PorWah.h"
 #include "app/ProOpt.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dropping privileges after the port permission. Every case runs in a
 // forked child, so the test process keeps its own rights; the child writes
 // what went wrong into a pipe. No test reads or writes a port: ioperm only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "portdialog/AdrLog.h"
 #include "portdialog/frmParSch.h"
 #include "shared/ProUmg.h"

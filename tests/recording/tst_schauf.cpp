@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fast capture on the channel model: the worker has the port to itself,
 // the sides rest and resume, the inputs it saw come back in order.
 #include "bus/ModBus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recorder, the timing figures of a side and their German texts.
 #include "recording/AbsSta.h"
 #include "recording/ZeiAuf.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export of a recording, read back by tools no one here wrote:
 // sigrok-cli's VCD input, GTKWave's vcd2fst and fst2vcd, Python's csv module.
 #include "recording/ZeiExp.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # mbpoll and pymodbus against the real program with the simulated module in
 # loopback (A0 -> E0, A1 -> E1): every table, bit by bit, the exception
 # codes, 16 clients polling at once, bad input; windowed under Xvfb, where

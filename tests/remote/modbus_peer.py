@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """pymodbus against the real program: every table, bit by bit, every
 exception code, 16 clients at once, then bad input (malformed MBAP headers,
 10 MB of random bytes, 1,000 connects and drops, a silent client) while a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Modbus register map: every function on every table, the exception
 // codes in the order Modbus checks them, and what a write does to A0/A1.
 #include "remote/ModReg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Modbus server on the channel model, through Qt's own Modbus client:
 // requests act as a user at the window would, with and without automatic
 // operation, and a refused request changes nothing.

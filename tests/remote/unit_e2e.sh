@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # systemd-analyze verify on the service unit as installed, with the built
 # program in place of /usr/bin/yrn-win and the man page its Documentation=
 # names. Any complaint fails, warnings included.

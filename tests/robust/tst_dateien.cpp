@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Broken settings files, end to end: written to disk, loaded through the
 // real file manager into the real channel window, applied on activation.
 // Whatever the bytes, loading ends, the fields and controls hold values

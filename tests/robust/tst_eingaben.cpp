@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Overlong and pasted texts in the fields a user fills: the 32 name fields,
 // the file name of the file manager and the port address. Every one ends in
 // the written behaviour or a clear message, and no file is lost or written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two readers of user-named files (settings files and help texts) never
 // wait: a named pipe without a writer, one whose writer never writes, an
 // endless device, a directory and a procfs file that blocks on read are all

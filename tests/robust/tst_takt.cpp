@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clocks of the operating sides: their own schedule, no backlog, one
 // grid for both sides, and Start/Stop as the user presses them.
 #include "bus/ModBus.h"

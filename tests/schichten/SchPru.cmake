@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the include lines of every file under QUELLE against the layer
 # order. A layer is a folder of src/ ("bus/direkt" counts as its own); the
 # shared folder holds two: its core (the headers in KERN) and its widgets

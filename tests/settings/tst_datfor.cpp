@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file format and the file access below the file manager.
 #include "settings/DatFor.h"
 #include "settings/DatZug.h"

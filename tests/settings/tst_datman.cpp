@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file manager with a temporary directory as the program's directory.
 #include "settings/DatFor.h"
 #include "settings/DatZug.h"

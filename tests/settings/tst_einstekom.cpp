@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings commands and the apply operations on a real channel window.
 #include "bus/ModBus.h"
 #include "channels/frmKanalSteu.h"

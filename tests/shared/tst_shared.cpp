@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shared/Farben.h"
 #include "shared/FenReg.h"
 #include "shared/KodWin.h"

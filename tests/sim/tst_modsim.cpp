@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module simulator window, offscreen.
 #include "bus/ModBus.h"
 #include "bus/SimMod.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Answers the next modal message box from the event loop while the code
 // under test waits in it. It looks for the box every 10 ms for up to frist

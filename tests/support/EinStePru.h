@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A channel window with its settings commands over a port that does
 // nothing, a scripted message presenter and a temporary program directory:

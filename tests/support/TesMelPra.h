@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A message presenter for tests: records every message and answers from a
 // script (OK for notes, the next scripted answer for questions), and which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shared/ProUmg.h"
 #include "shared/Schrift.h"
 #include "support/TesMelPra.h"

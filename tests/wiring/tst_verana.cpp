@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wiring analysis against the simulated module's fault model: each row
 // injects faults, walks the test's patterns through the looped-back lines
 // and names the verdict of every line that is not in order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wiring test's run on the real channel model over the simulated module
 // with its test plug: the report, and what is put back afterwards.
 #include "bus/ModBus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wiring test's dialog, offscreen: its buttons while a run goes on,
 // cancelling by button and by Esc, and the report as text.
 #include "bus/ModBus.h"

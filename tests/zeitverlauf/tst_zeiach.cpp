@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time axis: the step between ticks and their labels.
 #include "zeitverlauf/ZeiAch.h"
 

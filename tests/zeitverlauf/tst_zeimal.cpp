@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture of the Zeitverlauf drawn from a snapshot: low and high levels,
 // the edge at the change, the bus row's value, hatching where no data are.
 #include "zeitverlauf/ZeiMal.h"

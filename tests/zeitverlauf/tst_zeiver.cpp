@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Zeitverlauf window in the program: opened from Extras, recording the
 // model's cycles, the fast capture with the channel window waiting, export
 // through the atomic save, painting at its own pace.

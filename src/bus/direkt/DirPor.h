@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Direct port I/O on Linux/x86: ioperm for the three port addresses, then
 // inb/outb. The logical ports 888 and 890 the bus uses map to base + 0 and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bus/direkt/ParKla.h"
 
 #include "bus/direkt/PorErk.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Holds /dev/parportN open and claimed exclusively (PPEXCL, then PPCLAIM),
 // so the kernel's printer driver cannot use the port while the program

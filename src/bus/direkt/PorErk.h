@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding a parallel port and deciding on the backend, as pure functions:
 // the texts of /proc/ioports, /proc/sys/dev/parport/*/base-addr,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The thin system layer around the pure decision: reads what the kernel
 // says about parallel ports, asks for the port permission, claims the

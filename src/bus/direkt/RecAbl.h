@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dropping every privilege once the port permission is held: the
 // capabilities (effective, permitted, inheritable, ambient, and the bounding
