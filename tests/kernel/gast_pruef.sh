@@ -151,16 +151,18 @@ nicht_simuliert() {
 }
 # Rights of the running program: no capability in the sets it could use,
 # real = effective = saved = file system ID = $1 for user and group; with
-# $2 = alle also an empty bounding set (the start had CAP_SETPCAP).
+# $2 = alle also an empty bounding set (the start had CAP_SETPCAP); always
+# no_new_privs, so a bounding set that stays cannot be used again.
 rechte() {
   local s=/proc/$APP_PID/status
   awk -v u="$1" -v alle="$2" -v name="$LETZT" '
     /^(Uid|Gid):/ { for (i = 2; i <= 5; i++) if ($i != u) { print name ": " $0; bad = 1 } }
     /^Cap(Inh|Prm|Eff|Amb):/ { if ($2 !~ /^0+$/) { print name ": " $0; bad = 1 } }
     /^CapBnd:/ { if (alle == "alle" && $2 !~ /^0+$/) { print name ": " $0; bad = 1 } }
+    /^NoNewPrivs:/ { if ($2 != 1) { print name ": " $0; bad = 1 } }
     /^Groups:/ { for (i = 2; i <= NF; i++) if ($i == 0) { print name ": " $0; bad = 1 } }
     END { exit bad }' "$s" || fehler "$LETZT behält Rechte"
-  grep -E '^(Uid|Gid|Groups|Cap)' "$s" | tr '\n' ' '
+  grep -E '^(Uid|Gid|Groups|Cap|NoNewPrivs)' "$s" | tr '\n' ' '
   echo
 }
 # The read transfer of an input "Handbetrieb" shows up in the trace: proof

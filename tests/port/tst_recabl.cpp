@@ -15,6 +15,7 @@
 #include <grp.h>
 #include <string>
 #include <sys/capability.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,8 @@ QString KinLau(const std::function<std::string()>& f)
 std::string RecRes(bool mitGrenze)
 {
     std::string r;
+    if (prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) != 1)
+        r += "an exec could still raise the rights (no_new_privs not set); ";
     cap_t c = cap_get_proc();
     cap_t leer = cap_init();
     if (!c || !leer || cap_compare(c, leer) != 0) {

@@ -13,6 +13,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/capability.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -109,6 +110,10 @@ RecErg RecAbl(uint16_t sonde, std::optional<RecZie> zie)
         cap_set_proc(leer);
         cap_free(leer);
     }
+    // Without CAP_SETPCAP (a start through the file capability alone) the
+    // bounding set stays full; no exec of a set-user-ID or file-capability
+    // program can raise this process or its children again.
+    (void)prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
     return RecPru(sonde, zie.has_value());
 }
 
