@@ -13,6 +13,10 @@ ordner=$E2E_TMP/bin
 lagtab_laden "$2"
 
 x_starten
+# A German keyboard puts "ü" on a key of its own. With the default US map
+# xdotool maps a spare key for it just while typing, and a program that reads
+# the key a moment later sometimes sees it already unmapped.
+setxkbmap -layout de 2>/dev/null || fehler "setxkbmap -layout de ging nicht"
 "$ordner/yrn-win" --simulate >"$E2E_TMP/app.log" 2>&1 &
 APP_PID=$!
 fenster=$(fenster_warten Kanalsteuerung 30)
