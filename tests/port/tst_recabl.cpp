@@ -81,6 +81,21 @@ std::string RecRes(bool mitGrenze)
     return r;
 }
 
+// Real, effective and saved user and group IDs that are not id, as text.
+std::string IdAbw(unsigned id)
+{
+    std::string r;
+    uid_t ru, eu, su;
+    gid_t rg, eg, sg;
+    getresuid(&ru, &eu, &su);
+    getresgid(&rg, &eg, &sg);
+    if (ru != id || eu != id || su != id)
+        r += "user IDs " + std::to_string(ru) + "/" + std::to_string(eu) + "/" + std::to_string(su) + "; ";
+    if (rg != id || eg != id || sg != id)
+        r += "group IDs " + std::to_string(rg) + "/" + std::to_string(eg) + "/" + std::to_string(sg) + "; ";
+    return r;
+}
+
 // Supplementary groups as text, "0" among them where root's group is left.
 std::string Gruppen()
 {
@@ -149,14 +164,7 @@ void TstRecAbl::setuidZumBenutzer()
             return std::string("could not set up the set-user-ID situation");
         const RecErg e = RecAbl(SonPor(basis));
         std::string r = RecRes(false);
-        uid_t ru, eu, su;
-        gid_t rg, eg, sg;
-        getresuid(&ru, &eu, &su);
-        getresgid(&rg, &eg, &sg);
-        if (ru != 65534 || eu != 65534 || su != 65534)
-            r += "user IDs " + std::to_string(ru) + "/" + std::to_string(eu) + "/" + std::to_string(su) + "; ";
-        if (rg != 65534 || eg != 65534 || sg != 65534)
-            r += "group IDs " + std::to_string(rg) + "/" + std::to_string(eg) + "/" + std::to_string(sg) + "; ";
+        r += IdAbw(65534);
         if (setresuid(0, 0, 0) == 0)
             r += "could return to root; ";
         if (!e.ok)
@@ -268,14 +276,7 @@ void TstRecAbl::sudoZumBenutzer()
             return std::string("could not give the child root's group");
         const RecErg e = RecAbl(SonPor(basis), RecZie{65534, 65534});
         std::string r = RecRes(true);
-        uid_t ru, eu, su;
-        gid_t rg, eg, sg;
-        getresuid(&ru, &eu, &su);
-        getresgid(&rg, &eg, &sg);
-        if (ru != 65534 || eu != 65534 || su != 65534)
-            r += "user IDs " + std::to_string(ru) + "/" + std::to_string(eu) + "/" + std::to_string(su) + "; ";
-        if (rg != 65534 || eg != 65534 || sg != 65534)
-            r += "group IDs " + std::to_string(rg) + "/" + std::to_string(eg) + "/" + std::to_string(sg) + "; ";
+        r += IdAbw(65534);
         if ((" " + Gruppen()).find(" 0 ") != std::string::npos)
             r += "root's group kept: " + Gruppen() + "; ";
         if (e.root)
