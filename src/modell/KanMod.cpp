@@ -6,6 +6,8 @@
 #include "shared/FarInd.h"
 #include "shared/WerTex.h"
 
+#include <utility>
+
 KanMod::KanMod(ModBus& bus, QObject* parent)
     : QObject(parent),
       bus_(bus),
@@ -161,4 +163,41 @@ void KanMod::ausZyk()
 void KanMod::zykMel(Seite s, qint64 zeitUs)
 {
     emit zykGelaufen(s, wert(Kanal::E0), wert(Kanal::E1), wert(Kanal::A0), wert(Kanal::A1), zeitUs);
+}
+
+void KanMod::belegen()
+{
+    if (++bel_ == 1)
+        emit belegtGeaendert(true);
+}
+
+void KanMod::freigeben()
+{
+    if (bel_ == 0)
+        return;  // one release too many: ignored, as a pause is
+    if (--bel_ == 0)
+        emit belegtGeaendert(false);
+}
+
+bool KanMod::ausFernSet(Kanal k, uint8_t wert)
+{
+    if (belegt() || (k != Kanal::A0 && k != Kanal::A1))
+        return false;
+    ausWertSet(k, wert);
+    if (umL_)
+        umL_(k, wert);
+    else if (!aus_.laeuft())
+        ausZyk();
+    return true;
+}
+
+void KanMod::ausUmleiten(std::function<void(Kanal, uint8_t)> f)
+{
+    umL_ = std::move(f);
+}
+
+void KanMod::einFernLes()
+{
+    if (!belegt() && !umL_ && !ein_.laeuft())
+        einZyk();
 }

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class ModBus;
 
@@ -48,6 +49,30 @@ public:
     // Rewrites the eight display texts from the colours.
     void DatWerAnz();
 
+    // Remote control (Modbus, MQTT, program runner) goes through these, so
+    // every remote path means the same.
+    //
+    // Busy: a wiring test owns the outputs. Nestable; the run that takes the
+    // port calls belegen() and freigeben() once each.
+    bool belegt() const { return bel_ > 0; }
+    void belegen();
+    void freigeben();
+    // A remote write of A0 or A1: refused (false, nothing changes) while
+    // busy or for an input channel. Otherwise the indicators take the byte
+    // and the module gets it: handed to the diversion if one is set, else one
+    // output cycle unless the output side runs automatically (it sends the
+    // byte at its next tick).
+    bool ausFernSet(Kanal k, uint8_t wert);
+    // While the port is lent to a thread of its own (fast capture), remote
+    // writes go to f instead of an output cycle; f may be called on any
+    // thread that calls ausFernSet. An empty function ends the diversion.
+    void ausUmleiten(std::function<void(Kanal, uint8_t)> f);
+    bool umgeleitet() const { return static_cast<bool>(umL_); }
+    // A remote read of the inputs: one input cycle, as "Handbetrieb" would,
+    // unless the input side runs automatically or the port is busy or lent;
+    // then the values last read stay.
+    void einFernLes();
+
     BetSei& ein() { return ein_; }
     BetSei& aus() { return aus_; }
     const BetSei& ein() const { return ein_; }
@@ -67,6 +92,7 @@ signals:
     // After every cycle (manual or timed): the four bytes and a monotonic
     // time stamp in microseconds taken when the cycle started.
     void zykGelaufen(Seite s, uint8_t e0, uint8_t e1, uint8_t a0, uint8_t a1, qint64 zeitUs);
+    void belegtGeaendert(bool belegt);
 
 private:
     static size_t idx(Kanal k) { return static_cast<size_t>(k); }
@@ -79,4 +105,6 @@ private:
     std::array<QString, 4> dez_, hex_;
     BetSei ein_;
     BetSei aus_;
+    int bel_ = 0;
+    std::function<void(Kanal, uint8_t)> umL_;
 };

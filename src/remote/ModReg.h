@@ -19,6 +19,7 @@ enum class ModTab : uint8_t { Spulen, EinBits, HalReg, EinReg };
 inline constexpr uint8_t ModAusFkt = 0x01;  // function not supported
 inline constexpr uint8_t ModAusAdr = 0x02;  // address outside the table
 inline constexpr uint8_t ModAusWer = 0x03;  // quantity, value or length not allowed
+inline constexpr uint8_t ModAusBel = 0x06;  // server busy: the port is taken, nothing was written
 
 // Function codes served.
 inline constexpr uint8_t ModFktSpuLes = 0x01;  // read coils

@@ -151,14 +151,20 @@ QModbusResponse ModSer::processRequest(const QModbusPdu& request)
         s.ausRate = ModRatReg(mod_.aus().zykProSek());
         return s;
     };
-    if (ModEinNoe(anf) && !mod_.ein().laeuft())
-        mod_.einZyk();  // as "Handbetrieb" on the input side
     if (anf.schreiben) {
+        // Refused as a whole before anything changes, so a busy answer
+        // never leaves half a write behind.
+        if (mod_.belegt())
+            return QModbusExceptionResponse(fkt, QModbusExceptionResponse::ServerDeviceBusy);
         const ModSta neu = ModSchAnw(anf, stand());
-        mod_.ausWertSet(Kanal::A0, neu.a0);
-        mod_.ausWertSet(Kanal::A1, neu.a1);
-        if (!mod_.aus().laeuft())
-            mod_.ausZyk();  // as "Handbetrieb"; a running side sends it at its next tick
+        const bool a0 = anf.tab == ModTab::HalReg ? anf.adr == 0 : anf.adr < 8;
+        const bool a1 = anf.tab == ModTab::HalReg ? anf.adr + anf.anz > 1 : anf.adr + anf.anz > 8;
+        if (a0)
+            mod_.ausFernSet(Kanal::A0, neu.a0);
+        if (a1)
+            mod_.ausFernSet(Kanal::A1, neu.a1);
+    } else if (ModEinNoe(anf)) {
+        mod_.einFernLes();
     }
     return QModbusResponse(fkt, ModAntDat(anf, request.data(), stand()));
 }

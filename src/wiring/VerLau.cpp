@@ -26,6 +26,7 @@ void VerLau::starten()
     sch_.clear();
     altA0_ = mod_.wert(Kanal::A0);
     altA1_ = mod_.wert(Kanal::A1);
+    mod_.belegen();  // remote writes are refused until the walk is over
     mod_.ein().pausieren();
     mod_.aus().pausieren();
     tim_->start();
@@ -69,4 +70,5 @@ void VerLau::zurueck()
     mod_.einZyk();
     mod_.aus().fortsetzen();
     mod_.ein().fortsetzen();
+    mod_.freigeben();
 }

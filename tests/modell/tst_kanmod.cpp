@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -304,6 +306,120 @@ private slots:
         QCOMPARE(ein.zustand(), BetSei::Zustand::Bereit);
         ein.fortsetzen();  // one too many: ignored
         QVERIFY(!ein.pausiert());
+    }
+
+    // Busy nests; only the first take and the last release are signalled,
+    // and a release too many leaves the count alone.
+    void belegtZaehlt()
+    {
+        QSignalSpy bel(mod_.get(), &KanMod::belegtGeaendert);
+        mod_->freigeben();
+        QVERIFY(!mod_->belegt());
+        mod_->belegen();
+        mod_->belegen();
+        mod_->freigeben();
+        QVERIFY(mod_->belegt());
+        mod_->freigeben();
+        QVERIFY(!mod_->belegt());
+        mod_->freigeben();
+        mod_->belegen();
+        QCOMPARE(bel.size(), 3);
+        QCOMPARE(bel[0][0].toBool(), true);
+        QCOMPARE(bel[1][0].toBool(), false);
+        QCOMPARE(bel[2][0].toBool(), true);
+    }
+
+    // A remote write: what reaches the port and the indicators, by the
+    // state of the output side, busy and the diversion.
+    void fernSchreiben_data()
+    {
+        QTest::addColumn<QString>("lage");   // H manual, L running, B busy, U diverted
+        QTest::addColumn<int>("kanal");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("anzeige");    // A0 indicators afterwards
+        QTest::addColumn<int>("schreibe");   // port writes
+        QTest::addColumn<int>("umgeleitet"); // bytes handed to the diversion
+        QTest::newRow("manual: one cycle at once") << "H" << int(Kanal::A0) << true << 0x5A << 12 << 0;
+        QTest::newRow("running: sent at its tick") << "L" << int(Kanal::A0) << true << 0x5A << 0 << 0;
+        QTest::newRow("busy: refused, nothing changes") << "B" << int(Kanal::A0) << false << 0x0F << 0 << 0;
+        QTest::newRow("diverted: to the capture, no cycle") << "U" << int(Kanal::A0) << true << 0x5A << 0 << 1;
+        QTest::newRow("diverted and busy: refused") << "UB" << int(Kanal::A0) << false << 0x0F << 0 << 0;
+        QTest::newRow("an input channel: refused") << "H" << int(Kanal::E1) << false << 0x0F << 0 << 0;
+    }
+    void fernSchreiben()
+    {
+        QFETCH(QString, lage);
+        QFETCH(int, kanal);
+        mod_->ausWertSet(Kanal::A0, 0x0F);
+        mod_->ausZyk();
+        port_.spur.clear();
+        std::vector<std::pair<Kanal, uint8_t>> weg;
+        if (lage.contains(QLatin1Char('L'))) {
+            mod_->aus().autWertSet(1);
+            mod_->aus().intervallSet(6000);
+            mod_->aus().knopf();
+        }
+        if (lage.contains(QLatin1Char('U')))
+            mod_->ausUmleiten([&weg](Kanal k, uint8_t w) { weg.emplace_back(k, w); });
+        if (lage.contains(QLatin1Char('B')))
+            mod_->belegen();
+        QSignalSpy far(mod_.get(), &KanMod::farbeGeaendert);
+        QTEST(mod_->ausFernSet(Kanal(kanal), 0x5A), "ok");
+        QTEST(int(mod_->wert(Kanal::A0)), "anzeige");
+        QTEST(int(port_.spur.size()), "schreibe");
+        QTEST(int(weg.size()), "umgeleitet");
+        if (!weg.empty()) {
+            QCOMPARE(weg[0].first, Kanal::A0);
+            QCOMPARE(weg[0].second, uint8_t(0x5A));
+        }
+        QFETCH(bool, ok);
+        if (!ok)
+            QCOMPARE(far.size(), 0);
+        QCOMPARE(mod_->wert(Kanal::E1), uint8_t(0));
+    }
+
+    // Once the diversion ends, remote writes run output cycles again, and
+    // the byte the capture got is not sent twice.
+    void umleitungEndet()
+    {
+        mod_->ausUmleiten([](Kanal, uint8_t) {});
+        QVERIFY(mod_->umgeleitet());
+        QVERIFY(mod_->ausFernSet(Kanal::A1, 0x80));
+        QVERIFY(port_.spur.isEmpty());
+        mod_->ausUmleiten({});
+        QVERIFY(!mod_->umgeleitet());
+        QVERIFY(mod_->ausFernSet(Kanal::A1, 0x81));
+        QCOMPARE(port_.spur.size(), 12);  // both A1 nibbles: the module had neither
+    }
+
+    // A remote read runs one input cycle only when nothing else owns the
+    // port or reads it on a timer; otherwise the last values stay.
+    void fernLesen_data()
+    {
+        QTest::addColumn<QString>("lage");
+        QTest::addColumn<int>("e0");
+        QTest::newRow("manual: read now") << "H" << 0x21;
+        QTest::newRow("running: last values") << "L" << 0x00;
+        QTest::newRow("busy: last values") << "B" << 0x00;
+        QTest::newRow("lent: last values") << "U" << 0x00;
+    }
+    void fernLesen()
+    {
+        QFETCH(QString, lage);
+        port_.setEin(0x21, 0);
+        if (lage == QLatin1String("L")) {
+            mod_->ein().autWertSet(1);
+            mod_->ein().intervallSet(6000);
+            mod_->ein().knopf();
+        } else if (lage == QLatin1String("B")) {
+            mod_->belegen();
+        } else if (lage == QLatin1String("U")) {
+            mod_->ausUmleiten([](Kanal, uint8_t) {});
+        }
+        port_.spur.clear();
+        mod_->einFernLes();
+        QTEST(int(mod_->wert(Kanal::E0)), "e0");
+        QCOMPARE(port_.spur.isEmpty(), lage != QLatin1String("H"));
     }
 };
 

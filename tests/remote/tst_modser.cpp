@@ -16,6 +16,8 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr quint16 Port = 15021;
@@ -31,6 +33,7 @@ private slots:
     void lesenImHandbetrieb();
     void lesenBeiLaufenderEingabe();
     void abgelehntAendertNichts();
+    void belegtAntwortet06();
     void portBelegt();
     void verbindungsGrenze();
 
@@ -184,6 +187,49 @@ void TstModSer::abgelehntAendertNichts()
     QCOMPARE(code, QModbusPdu::IllegalDataValue);
     QCOMPARE(mod_->wert(Kanal::A0), uint8_t(0x0F));
     QCOMPARE(sim_->ausgang(0), uint8_t(0));  // no cycle ran
+}
+
+void TstModSer::belegtAntwortet06()
+{
+    // While a wiring test owns the port, a write is answered "busy" and
+    // changes nothing; reads still answer, with the inputs last read.
+    sim_->setEingang(0, 0x33);
+    mod_->einZyk();
+    mod_->ausWertSet(Kanal::A0, 0x0F);
+    mod_->ausZyk();
+    mod_->belegen();
+    sim_->setEingang(0, 0x44);
+    QModbusPdu::ExceptionCode code{};
+    QCOMPARE(senden(cli_->sendWriteRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, {0x5A, 0x5A}),
+                                           ModSer::ModEinKen),
+                    nullptr, &code),
+             QModbusDevice::ProtocolError);
+    QCOMPARE(code, QModbusPdu::ServerDeviceBusy);
+    QModbusDataUnit c(QModbusDataUnit::Coils, 4, 1);
+    c.setValue(0, 1);
+    QCOMPARE(senden(cli_->sendWriteRequest(c, ModSer::ModEinKen), nullptr, &code), QModbusDevice::ProtocolError);
+    QCOMPARE(code, QModbusPdu::ServerDeviceBusy);
+    QCOMPARE(mod_->wert(Kanal::A0), uint8_t(0x0F));
+    QCOMPARE(sim_->ausgang(0), uint8_t(0x0F));
+    QModbusDataUnit d;
+    QCOMPARE(senden(cli_->sendReadRequest(QModbusDataUnit(QModbusDataUnit::InputRegisters, 0, 1), ModSer::ModEinKen),
+                    &d),
+             QModbusDevice::NoError);
+    QCOMPARE(d.value(0), quint16(0x33));
+
+    // The fast capture takes the write and sends it on its own bus.
+    mod_->freigeben();
+    std::vector<std::pair<Kanal, uint8_t>> weg;
+    mod_->ausUmleiten([&weg](Kanal k, uint8_t w) { weg.emplace_back(k, w); });
+    QCOMPARE(senden(cli_->sendWriteRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 1, QList<quint16>{0xA5}),
+                                           ModSer::ModEinKen)),
+             QModbusDevice::NoError);
+    QCOMPARE(weg.size(), size_t(1));
+    QCOMPARE(weg[0].first, Kanal::A1);
+    QCOMPARE(weg[0].second, uint8_t(0xA5));
+    QCOMPARE(mod_->wert(Kanal::A1), uint8_t(0xA5));
+    QCOMPARE(sim_->ausgang(1), uint8_t(0));  // no output cycle of its own
+    mod_->ausUmleiten({});
 }
 
 void TstModSer::portBelegt()

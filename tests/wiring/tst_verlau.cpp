@@ -50,6 +50,9 @@ void TstVerLau::berichtUndZurueck()
     lau.starten();
     QVERIFY(lau.laeuft());
     QVERIFY(a.mod.aus().pausiert());
+    // A remote write in mid-walk is refused and does not disturb the walk.
+    QVERIFY(a.mod.belegt());
+    QVERIFY(!a.mod.ausFernSet(Kanal::A0, 0xFF));
     QVERIFY(fertig.wait(5000));
     QCOMPARE(schritte.count(), 32);
 
@@ -66,6 +69,7 @@ void TstVerLau::berichtUndZurueck()
     QCOMPARE(int(a.sim.ausgang(0)), 0x81);
     QCOMPARE(int(a.sim.ausgang(1)), 0x40);
     QVERIFY(!lau.laeuft());
+    QVERIFY(!a.mod.belegt());
     QVERIFY(!a.mod.aus().pausiert());
     QCOMPARE(a.mod.aus().zustand(), BetSei::Zustand::Lauf);
     QCOMPARE(a.mod.ein().zustand(), BetSei::Zustand::Bereit);
@@ -101,6 +105,7 @@ void TstVerLau::abbrechen()
     }
     QCOMPARE(int(a.sim.ausgang(0)), 0x81);
     QVERIFY(!a.mod.aus().pausiert());
+    QVERIFY(!a.mod.belegt());  // a cancelled run gives the port back too
 }
 
 QTEST_GUILESS_MAIN(TstVerLau)
