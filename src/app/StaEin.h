@@ -14,8 +14,12 @@ struct StaEin {
     int16_t einInt = 1, ausInt = 1;  // intervals in ms, 1..6000
 };
 
-// The values of a joined program-settings text, checked as the controls
-// check them. Absent, with the German reason in *fehler, when one is refused.
+// The values of a joined program-settings text, checked as the address
+// dialog and the controls would take them, and stricter than the file
+// manager's reading: a field must hold exactly a value of its form (digits,
+// no sign, point or exponent) with nothing but blanks after it on its line.
+// A service started from such a file must not run on a half-read value.
+// Absent, with the German reason in *fehler, when one is refused.
 std::optional<StaEin> StaEinTex(const QString& tex, QString* fehler);
 
 // The same from a file; *fehler names the file.
