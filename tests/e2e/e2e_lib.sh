@@ -71,6 +71,32 @@ hinweis_schliessen() {
 
 bild() { import -window root "$E2E_TMP/shot.png"; }
 
+# Types text into the focused field. "xdotool type" maps a spare key for a
+# character it does not find on the keyboard and unmaps it right after, so
+# a slow program reads the key after it is gone and loses the letter. The
+# German letters are sent as the keys of the German layout instead (the
+# caller runs setxkbmap -layout de), which stay mapped.
+tippen() {
+  local text=$1 teil="" c
+  local -A taste=([ä]=adiaeresis [ö]=odiaeresis [ü]=udiaeresis [Ä]=Adiaeresis [Ö]=Odiaeresis
+                  [Ü]=Udiaeresis [ß]=ssharp [§]=section [°]=degree [µ]=mu [€]=EuroSign)
+  while [[ -n $text ]]; do
+    c=${text:0:1}
+    text=${text:1}
+    if [[ -n ${taste[$c]:-} ]]; then
+      [[ -n $teil ]] && xdotool type --delay 20 "$teil"
+      teil=""
+      xdotool key --delay 20 "${taste[$c]}"
+    elif [[ $c == [[:print:]] && $(LC_ALL=C printf '%s' "$c" | wc -c) -eq 1 ]]; then
+      teil+=$c
+    else
+      fehler "tippen: für „$c“ ist keine Taste hinterlegt"
+    fi
+  done
+  [[ -n $teil ]] && xdotool type --delay 20 "$teil"
+  return 0
+}
+
 # Prints "R G B" of a pixel of the last screenshot.
 pixel() {
   convert "$E2E_TMP/shot.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info:

@@ -13,9 +13,7 @@ ordner=$E2E_TMP/bin
 lagtab_laden "$2"
 
 x_starten
-# A German keyboard puts "ü" on a key of its own. With the default US map
-# xdotool maps a spare key for it just while typing, and a program that reads
-# the key a moment later sometimes sees it already unmapped.
+# A German keyboard puts "ü" on a key of its own, which tippen presses.
 setxkbmap -layout de 2>/dev/null || fehler "setxkbmap -layout de ging nicht"
 "$ordner/yrn-win" --simulate >"$E2E_TMP/app.log" 2>&1 &
 APP_PID=$!
@@ -57,7 +55,7 @@ dateimanager() {
 }
 
 klick_kanal txtEinKan0_0; xdotool type --delay 20 "Pumpe 1"
-klick_kanal txtAusKan1_7; xdotool type --delay 20 "Lüfter Halle 2"
+klick_kanal txtAusKan1_7; tippen "Lüfter Halle 2"
 warte_bis 10 feld_hat_text txtAusKan1_7 || fehler "Name in A1.7 erscheint nicht"
 dateimanager E2ENAM1.INI cmdDatSpe                      # "Datei speichern"
 
