@@ -364,11 +364,17 @@ void frmKanalSteu::verbinden()
         // Setting a value from code runs the click handling like a user
         // click; stateChanged covers both. The user only toggles 0 and 1,
         // the greyed state comes from settings alone.
-        connect(w.che, &QCheckBox::stateChanged, this, [this, s](int zus) {
+        const auto geaendert = [this, s](int zus) {
             if (zus != Qt::PartiallyChecked)
                 sei_[SeiIdx(s)].che->setTristate(false);
             CheKli(s);
-        });
+        };
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+        connect(w.che, &QCheckBox::checkStateChanged, this,
+                [geaendert](Qt::CheckState zus) { geaendert(static_cast<int>(zus)); });
+#else
+        connect(w.che, &QCheckBox::stateChanged, this, geaendert);
+#endif
         connect(w.scr, &QScrollBar::valueChanged, this,
                 [this, s](int v) { mod_.seite(s).intervallWaehlen(static_cast<int16_t>(v)); });
         connect(w.han, &QPushButton::clicked, this, [this, s] { mod_.seite(s).knopf(); });

@@ -3,6 +3,7 @@
 // and without a window manager's frame, and the activation rule, which a
 // return from the simulator must not trigger.
 #include "app/PorWah.h"
+#include "support/FenAkt.h"
 #include "app/ProObj.h"
 #include "app/SimPla.h"
 #include "bus/PortIo.h"
@@ -93,7 +94,7 @@ private slots:
         frmKanalSteu* kan = pro.kanSteu();
         frmModSim* sim = nullptr;
         QTRY_VERIFY((sim = SimFen()) && sim->isVisible());
-        QApplication::setActiveWindow(kan);
+        FenAkt(kan);
         QTRY_COMPARE(QApplication::activeWindow(), kan);
 
         KanNamen namen;
@@ -103,18 +104,18 @@ private slots:
         QVERIFY(feld);
         feld->setText(QStringLiteral("vom Benutzer"));
 
-        QApplication::setActiveWindow(sim);
+        FenAkt(sim);
         QTRY_COMPARE(QApplication::activeWindow(), sim);
-        QApplication::setActiveWindow(kan);
+        FenAkt(kan);
         QTRY_COMPARE(QApplication::activeWindow(), kan);
         QCOMPARE(feld->text(), QStringLiteral("vom Benutzer"));
 
         kan->MenAdrParSch()->trigger();
         QWidget* dlg = pro.umg().reg.offen(QStringLiteral("frmParSch"));
         QVERIFY(dlg);
-        QApplication::setActiveWindow(dlg);
+        FenAkt(dlg);
         QTRY_COMPARE(QApplication::activeWindow(), dlg);
-        QApplication::setActiveWindow(kan);
+        FenAkt(kan);
         QTRY_COMPARE(QApplication::activeWindow(), kan);
         QCOMPARE(feld->text().trimmed(), QStringLiteral("Aus der Datei"));
     }

@@ -2,6 +2,7 @@
 // The channel window: layout, bit clicks and byte displays, manual and
 // automatic operation, name fields and the quit question.
 #include "bus/ModBus.h"
+#include "support/FenAkt.h"
 #include "channels/KanWid.h"
 #include "channels/frmKanalSteu.h"
 #include "modell/KanMod.h"
@@ -142,7 +143,7 @@ private slots:
         w_ = std::make_unique<frmKanalSteu>(*umg_, *mod_);
         w_->show();
         QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
-        QApplication::setActiveWindow(w_.get());
+        FenAkt(w_.get());
         QVERIFY(QTest::qWaitForWindowActive(w_.get()));
     }
 

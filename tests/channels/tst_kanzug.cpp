@@ -3,6 +3,7 @@
 // the accessible names, the indicators' values and action,
 // and the interval tooltips.
 #include "bus/ModBus.h"
+#include "support/FenAkt.h"
 #include "bus/SimMod.h"
 #include "channels/KanWid.h"
 #include "channels/frmKanalSteu.h"
@@ -54,7 +55,7 @@ private slots:
         mod_ = std::make_unique<KanMod>(*bus_);
         w_ = std::make_unique<frmKanalSteu>(umg_, *mod_);
         w_->show();
-        QApplication::setActiveWindow(w_.get());
+        FenAkt(w_.get());
         QVERIFY(QTest::qWaitForWindowActive(w_.get()));
     }
     void cleanup()

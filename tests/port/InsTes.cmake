@@ -59,7 +59,7 @@ endif()
 execute_process(COMMAND dpkg-deb --info ${deb} RESULT_VARIABLE rc OUTPUT_VARIABLE info)
 message(STATUS "${info}")
 string(REGEX MATCH "\n Depends: [^\n]*" abh "${info}")
-foreach(paket libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins qt6-translations-l10n
+foreach(paket libqt6widgets6 libqt6gui6 "libqt6core6(t64)?" qt6-qpa-plugins qt6-translations-l10n
         fonts-liberation fonts-dseg libcap2 libc6 "libstdc\\+\\+6")
   if(NOT abh MATCHES "[ ,]${paket}( |,|$)")
     message(FATAL_ERROR "Depends lacks ${paket}:${abh}")
