@@ -343,9 +343,23 @@ void frmDatMan::cmdDatLös_Click()
     const QString nam = txtDatNam->text();
     if (nam.size() < 4)
         return;
+    // Only a file of the folder shown: a name with a path in it would reach
+    // beyond it ("../X.INI"), and a NUL would cut the name short.
+    if (nam.contains(u'/') || nam.contains(QChar(0))) {
+        EinMel();
+        return;
+    }
     if (Fragen(QStringLiteral("Datei ") + nam + QStringLiteral(" löschen?")) == MelAntJa) {
         const QString pfa = DatFin(dirVerZei->pfad(), nam);
-        if (!QFileInfo(pfa).isDir())
+        // As for saving: a pipe, a device, a socket or a directory (links
+        // followed) is no settings file and stays. A link to a regular file
+        // is itself the entry named, and goes.
+        if (const QString art = DatZieArt(pfa); !art.isEmpty())
+            Melden(QStringLiteral("Die Datei\r\n\r\n") + QDir::toNativeSeparators(pfa)
+                       + QStringLiteral("\r\n\r\nist ") + art
+                       + QStringLiteral(", keine gewöhnliche Datei. Es wurde nichts gelöscht."),
+                   MelStiOk, Hinweis);
+        else
             QFile::remove(pfa);  // a failure is not reported
     }
     close();

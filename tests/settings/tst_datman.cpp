@@ -25,6 +25,9 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -404,6 +407,79 @@ private slots:
         QVERIFY(Zu(d));
         QFETCH(bool, weg);
         QCOMPARE(p.eintraege().isEmpty(), weg);
+    }
+
+    // What the name may reach and what kind of entry goes: only a plain
+    // name in the folder shown, only a regular file (or a link in the folder).
+    void loeschenZiel_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QString>("meldung");  // empty: deleted without a note
+        QTest::newRow("Verzeichnis") << "verzeichnis" << "ist ein Verzeichnis, keine gewöhnliche Datei. Es wurde nichts gelöscht.";
+        QTest::newRow("Pipe") << "pipe" << "ist eine benannte Pipe, keine gewöhnliche Datei. Es wurde nichts gelöscht.";
+        QTest::newRow("Socket") << "socket" << "ist ein Socket, keine gewöhnliche Datei";
+        QTest::newRow("Verknüpfung auf ein Gerät") << "geraet" << "ist ein Gerät, keine gewöhnliche Datei";
+        QTest::newRow("Verknüpfung auf eine Pipe") << "linkpipe" << "ist eine benannte Pipe";
+        QTest::newRow("Verknüpfung auf eine Datei") << "linkdatei" << "";
+        QTest::newRow("Datei außerhalb") << "aussen" << "Bitte Eingabe kontrollieren";
+    }
+    void loeschenZiel()
+    {
+        QFETCH(QString, art);
+        QFETCH(QString, meldung);
+        Pruef p;
+        QVERIFY(QDir(p.tmp.path()).mkdir("ORDNER"));
+        const QString ordner = p.tmp.filePath("ORDNER");
+        QVERIFY(p.schreiben("AUSSEN.TXT", "bleibt"));
+        QVERIFY(p.schreiben("ZIEL.TXT", "bleibt"));
+        const QByteArray ziel = QFile::encodeName(ordner + "/WEG.INI");
+        QString nam = "WEG.INI";
+        if (art == "verzeichnis")
+            QVERIFY(QDir(ordner).mkdir("WEG.INI"));
+        else if (art == "pipe")
+            QCOMPARE(::mkfifo(ziel.constData(), 0600), 0);
+        else if (art == "socket") {
+            const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            std::strncpy(a.sun_path, ziel.constData(), sizeof a.sun_path - 1);
+            QCOMPARE(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+            ::close(s);
+        } else if (art == "geraet")
+            QVERIFY(QFile::link("/dev/null", ordner + "/WEG.INI"));
+        else if (art == "linkpipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(p.tmp.filePath("ROHR")).constData(), 0600), 0);
+            QVERIFY(QFile::link(p.tmp.filePath("ROHR"), ordner + "/WEG.INI"));
+        } else if (art == "linkdatei")
+            QVERIFY(QFile::link(p.tmp.filePath("ZIEL.TXT"), ordner + "/WEG.INI"));
+        else
+            nam = "../AUSSEN.TXT";
+        QPointer<frmDatMan> d = p.oeffnen();
+        d->dirVerZei->pfadSet(ordner);
+        d->txtDatNam->setText(nam);
+        p.mel.antworten = {MelAntJa};
+        d->cmdDatLös->click();
+
+        QCOMPARE(p.lesen("AUSSEN.TXT"), QByteArray("bleibt"));
+        QCOMPARE(p.lesen("ZIEL.TXT"), QByteArray("bleibt"));  // a link goes, not what it names
+        QVERIFY(QFileInfo::exists("/dev/null"));
+        if (meldung.isEmpty()) {
+            QCOMPARE(p.mel.gezeigt.size(), 1);  // the question alone
+            QVERIFY(!QFileInfo(ordner + "/WEG.INI").isSymLink());
+            QVERIFY(Zu(d));
+            return;
+        }
+        const TesMel& m = p.mel.gezeigt.last();
+        QVERIFY2(m.tex.contains(meldung), qPrintable(m.tex));
+        QCOMPARE(m.tit, QStringLiteral("Hinweis"));
+        if (art == "aussen") {
+            QCOMPARE(p.mel.gezeigt.size(), 1);  // refused before the question
+            QVERIFY(!Zu(d));
+            return;
+        }
+        QVERIFY2(m.tex.contains(QString::fromLocal8Bit(ziel)), qPrintable(m.tex));
+        QVERIFY(QFileInfo(ordner + "/WEG.INI").exists() || QFileInfo(ordner + "/WEG.INI").isSymLink());
+        QVERIFY(Zu(d));  // deleting always closes the dialog
     }
 
     void loeschenKurzerName()
