@@ -41,6 +41,43 @@ void Bits(QByteArray& z, const std::array<uint8_t, 4>& alt, const std::array<uin
     }
 }
 
+// Collects an export's bytes and hands them on in pieces.
+class Stu {
+public:
+    explicit Stu(const ExpAus& aus) : aus_(aus) { z.reserve(Gro + 4096); }
+    // After each unit (a time stamp's changes, a row): hands on a full piece.
+    void pruefen()
+    {
+        if (z.size() >= Gro)
+            weiter();
+    }
+    bool ende()
+    {
+        weiter();
+        return ok_;
+    }
+    QByteArray z;
+
+private:
+    static constexpr qsizetype Gro = 64 * 1024;
+    void weiter()
+    {
+        if (ok_ && !z.isEmpty())
+            ok_ = aus_(QByteArrayView(z));
+        z.clear();
+    }
+    const ExpAus& aus_;
+    bool ok_ = true;
+};
+
+ExpAus Sammeln(QByteArray& alles)
+{
+    return [&alles](QByteArrayView s) {
+        alles.append(s.data(), s.size());
+        return true;
+    };
+}
+
 QString CsvFel(const QString& t)
 {
     // Quoted where the text holds a separator, a quote or a line break.
@@ -109,11 +146,11 @@ QByteArray VcdNam(int index, const QString& name)
     return z;
 }
 
-QByteArray VcdTex(const ZeiAuf& auf, const BitNam& namen, bool vektoren, const QDateTime& datum,
-                  const QString& version)
+bool VcdSch(const ZeiAuf& auf, const BitNam& namen, bool vektoren, const QDateTime& datum,
+            const QString& version, const ExpAus& aus)
 {
-    QByteArray z;
-    z.reserve(static_cast<qsizetype>(512 + auf.anzahl() * (vektoren ? 40 : 12)));
+    Stu stu(aus);
+    QByteArray& z = stu.z;
     z += "$date " + datum.toString(Qt::ISODate).toUtf8() + " $end\n";
     z += "$version " + version.toUtf8() + " $end\n";
     z += "$comment Zeitverlauf der 32 Kanalbits, Zeit 0 = " + datum.toString(Qt::ISODateWithMs).toUtf8();
@@ -143,18 +180,29 @@ QByteArray VcdTex(const ZeiAuf& auf, const BitNam& namen, bool vektoren, const Q
         Zahl(z, auf[i].us - null);
         z += '\n';
         Bits(z, auf[i - 1].wert, auf[i].wert, false, vektoren);
+        stu.pruefen();
     }
     if (auf.ende() > auf.letzter().us || auf.anzahl() == 1) {
         z += '#';
         Zahl(z, auf.ende() - null);
         z += '\n';
     }
-    return z;
+    return stu.ende();
 }
 
-QByteArray CsvTex(const ZeiAuf& auf, const BitNam& namen)
+QByteArray VcdTex(const ZeiAuf& auf, const BitNam& namen, bool vektoren, const QDateTime& datum,
+                  const QString& version)
 {
-    QByteArray z("\xEF\xBB\xBF");
+    QByteArray alles;
+    VcdSch(auf, namen, vektoren, datum, version, Sammeln(alles));
+    return alles;
+}
+
+bool CsvSch(const ZeiAuf& auf, const BitNam& namen, const ExpAus& aus)
+{
+    Stu stu(aus);
+    QByteArray& z = stu.z;
+    z += "\xEF\xBB\xBF";
     QString kopf = QStringLiteral("Zeit in s;E0;E1;A0;A1");
     for (int i = 0; i < 32; ++i) {
         const QString& n = namen[static_cast<size_t>(i)];
@@ -162,7 +210,16 @@ QByteArray CsvTex(const ZeiAuf& auf, const BitNam& namen)
     }
     z += kopf.toUtf8() + "\r\n";
     const qint64 null = auf.datenAb();
-    for (size_t i = 0; i < auf.anzahl(); ++i)
+    for (size_t i = 0; i < auf.anzahl(); ++i) {
         CsvZei(z, auf[i].us - null, auf[i].wert);
-    return z;
+        stu.pruefen();
+    }
+    return stu.ende();
+}
+
+QByteArray CsvTex(const ZeiAuf& auf, const BitNam& namen)
+{
+    QByteArray alles;
+    CsvSch(auf, namen, Sammeln(alles));
+    return alles;
 }

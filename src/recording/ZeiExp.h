@@ -2,14 +2,20 @@
 #pragma once
 // Export of a recording: Value Change Dump for logic-analyser tools
 // (sigrok/PulseView, GTKWave) and semicolon CSV as German spreadsheets read
-// it. Pure functions from the recording to the file's bytes.
+// it. The writers stream: they hand the file's bytes out in pieces of a few
+// tens of kilobytes, so no second copy of a long recording is ever held.
 #include "recording/ZeiAuf.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 
 #include <array>
+#include <functional>
+
+// Where an export's bytes go, piece by piece; false stops the export.
+using ExpAus = std::function<bool(QByteArrayView stueck)>;
 
 // Bit names by index kanal * 8 + bit (E0.0 .. A1.7); empty: label only.
 using BitNam = std::array<QString, 32>;
@@ -26,10 +32,14 @@ QByteArray VcdNam(int index, const QString& name);
 // end of the recording as the last time stamp. datum: wall-clock time of 0.
 // Without vectors the file suits readers that take single bits only (the
 // VCD input of libsigrok 0.5 stops at the first multi-bit value).
+bool VcdSch(const ZeiAuf& auf, const BitNam& namen, bool vektoren, const QDateTime& datum,
+            const QString& version, const ExpAus& aus);
+// The same as one array (tests, small recordings).
 QByteArray VcdTex(const ZeiAuf& auf, const BitNam& namen, bool vektoren, const QDateTime& datum,
                   const QString& version);
 
 // UTF-8 with byte order mark, CR LF, ';' between fields: "Zeit in s" from
 // datenAb() with a decimal comma, the four bytes in decimal, then the 32 bits
 // as 0/1 under "E0.0 name". One row for the start and one per change.
+bool CsvSch(const ZeiAuf& auf, const BitNam& namen, const ExpAus& aus);
 QByteArray CsvTex(const ZeiAuf& auf, const BitNam& namen);

@@ -7,10 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-#include <cerrno>
-#include <sys/stat.h>
 
 QString PfaVer(const QString& ver, const QString& nam)
 {
@@ -74,50 +71,5 @@ bool EinDatLes(QIODevice& ger, QString& tex)
         byt.append(stu.constData(), n);
     }
     tex = DatBytTex(byt);
-    return true;
-}
-
-QString DatZieArt(const QString& pfa)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(pfa).constData(), &st) != 0 || S_ISREG(st.st_mode))
-        return {};
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("ein Verzeichnis");
-    if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("eine benannte Pipe");
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return QStringLiteral("ein Gerät");
-    if (S_ISSOCK(st.st_mode))
-        return QStringLiteral("ein Socket");
-    return QStringLiteral("keine gewöhnliche Datei");
-}
-
-bool DatSch(const QString& pfa, const QByteArray& byt, QString* grund)
-{
-    // Unbuffered, so a short write (disk full, size limit) shows in the count
-    // here; buffered, it can end in a truncated file that commit() accepts.
-    // The reason is the system call's errno, taken at once: Qt's own error
-    // text of a failed unbuffered write is often only "Unknown error".
-    QSaveFile dat(pfa);
-    const auto fehlt = [&dat, grund] {
-        const int nr = errno;
-        if (grund)
-            *grund = nr != 0 ? SysGru(nr) : dat.errorString();
-        return false;
-    };
-    errno = 0;
-    if (!dat.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fehlt();
-    errno = 0;
-    if (dat.write(byt) != byt.size()) {
-        fehlt();
-        dat.cancelWriting();
-        dat.commit();  // discards the new file
-        return false;
-    }
-    errno = 0;
-    if (!dat.commit())
-        return fehlt();
     return true;
 }

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File access of the file manager: paths, the listing and case-blind lookup
-// of settings files, reading with a size cap and saving through QSaveFile.
+// of settings files, reading with a size cap. Saving is the shared checked
+// save (SicSpe), which also answers what a target is (DatZieArt).
+#include "shared/SicSpe.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -31,13 +34,3 @@ QStringList IniDat(const QString& ver);
 bool EinDatLes(const QString& pfa, QString& tex);
 // The same from an open device.
 bool EinDatLes(QIODevice& ger, QString& tex);
-
-// What the target of a save is when it exists but is no regular file once
-// links are followed ("ein Verzeichnis", "ein Gerät", "eine benannte Pipe",
-// ...): such a target is never replaced. Empty for a regular file or none.
-QString DatZieArt(const QString& pfa);
-
-// Writes byt to pfa through QSaveFile: the old file stays whole unless the
-// new one was written completely. False on failure; grund then holds the
-// system's reason.
-bool DatSch(const QString& pfa, const QByteArray& byt, QString* grund = nullptr);

@@ -274,9 +274,10 @@ void frmDatMan::cmdDatSpe_Click()
     // A named pipe, a device or a directory (links followed) is never
     // replaced by a new file, nor asked about.
     if (const QString art = DatZieArt(pfa); !art.isEmpty()) {
-        Melden(QStringLiteral("Die Datei\r\n\r\n") + QDir::toNativeSeparators(pfa) + QStringLiteral("\r\n\r\nist ")
-                   + art + QStringLiteral(", keine gewöhnliche Datei. Es wurde nichts gespeichert."),
-               MelStiOk, Hinweis);
+        SpeErg erg;
+        erg.art = SpeErg::Art::KeineDatei;
+        erg.zielArt = art;
+        Melden(SpeMel(pfa, erg), MelStiOk, Hinweis);
         return;
     }
     const QFileInfo alt(pfa);
@@ -292,12 +293,8 @@ void frmDatMan::cmdDatSpe_Click()
                MelStiOk, Hinweis);
         return;
     }
-    if (QString grund; !DatSch(pfa, *byt, &grund)) {
-        Melden(QStringLiteral("Die Datei\r\n\r\n") + QDir::toNativeSeparators(pfa)
-                   + QStringLiteral("\r\n\r\nkonnte nicht gespeichert werden. "
-                                    "Eine vorhandene Datei bleibt unverändert.")
-                   + QStringLiteral("\r\n\r\nGrund: ") + grund,
-               MelStiOk, Hinweis);
+    if (const SpeErg erg = SicSpe(pfa, *byt); !erg) {
+        Melden(SpeMel(pfa, erg), MelStiOk, Hinweis);
         return;
     }
     close();

@@ -3,9 +3,9 @@
 
 #include "modell/KanMod.h"
 #include "modell/MonUhr.h"
-#include "settings/DatZug.h"
 #include "shared/MelBox.h"
 #include "shared/ProUmg.h"
+#include "shared/SicSpe.h"
 #include "shared/Schrift.h"
 #include "shared/WerTex.h"
 #include "zeitverlauf/ZeiAch.h"
@@ -338,7 +338,7 @@ void frmZeiVer::SchFer(const SchErg& erg)
 }
 
 bool frmZeiVer::Speichern(const QString& titel, const QString& endung, const QStringList& filter,
-                          const std::function<QByteArray(int filter)>& inhalt)
+                          const std::function<bool(int filter, const ExpAus& aus)>& inhalt)
 {
     if (ordner_.isEmpty())
         ordner_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -348,15 +348,20 @@ bool frmZeiVer::Speichern(const QString& titel, const QString& endung, const QSt
     QString pfad = dateiWahl(this, titel, vorschlag, filter.join(QStringLiteral(";;")), &gewaehlt);
     if (pfad.isEmpty())
         return false;
-    if (QFileInfo(pfad).suffix().isEmpty())
+    // A new name without an ending gets one; an existing file the user
+    // picked is what he meant, whatever its name.
+    if (const QFileInfo fi(pfad); fi.suffix().isEmpty() && !fi.exists() && !fi.isSymLink())
         pfad += QLatin1Char('.') + endung;
     ordner_ = QFileInfo(pfad).absolutePath();
-    if (!DatSch(pfad, inhalt(static_cast<int>(std::max<qsizetype>(0, filter.indexOf(gewaehlt)))))) {
-        umg_.Melden(this,
-                         QStringLiteral("Die Datei „%1“ konnte nicht gespeichert werden. Eine schon vorhandene "
-                                        "Datei dieses Namens ist unverändert.")
-                             .arg(QDir::toNativeSeparators(pfad)),
-                         MelStiOk, QStringLiteral("Hinweis"));
+    const int art = static_cast<int>(std::max<qsizetype>(0, filter.indexOf(gewaehlt)));
+    const SpeErg erg = SicSpe(pfad, [&](SpePuf& aus) {
+        return inhalt(art, [&aus](QByteArrayView stueck) {
+            aus.schreiben(stueck);
+            return aus.ok();
+        });
+    });
+    if (!erg) {
+        umg_.Melden(this, SpeMel(pfad, erg), MelStiOk, QStringLiteral("Hinweis"));
         return false;
     }
     return true;
@@ -369,12 +374,14 @@ void frmZeiVer::cmdVcd_Click()
     Speichern(QStringLiteral("Speichern als VCD"), QStringLiteral("vcd"),
               {QStringLiteral("VCD mit Bytes als Vektoren, z. B. für GTKWave (*.vcd)"),
                QStringLiteral("VCD nur mit Einzelbits, für sigrok und PulseView aus Debian 12 (*.vcd)")},
-              [&](int f) { return VcdTex(auf_, nam_, f == 0, wandZeit(auf_.datenAb()), version.trimmed()); });
+              [&](int f, const ExpAus& aus) {
+                  return VcdSch(auf_, nam_, f == 0, wandZeit(auf_.datenAb()), version.trimmed(), aus);
+              });
 }
 
 void frmZeiVer::cmdCsv_Click()
 {
     Speichern(QStringLiteral("Speichern als CSV"), QStringLiteral("csv"),
               {QStringLiteral("CSV mit Semikolon, für Tabellenkalkulationen (*.csv)")},
-              [&](int) { return CsvTex(auf_, nam_); });
+              [&](int, const ExpAus& aus) { return CsvSch(auf_, nam_, aus); });
 }

@@ -71,7 +71,7 @@ private:
     void SchFer(const SchErg& erg);
     void SchKno();
     bool Speichern(const QString& titel, const QString& endung, const QStringList& filter,
-                   const std::function<QByteArray(int filter)>& inhalt);
+                   const std::function<bool(int filter, const ExpAus& aus)>& inhalt);
 
     ProUmg& umg_;
     KanMod& mod_;

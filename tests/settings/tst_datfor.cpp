@@ -413,14 +413,8 @@ private slots:
 
     void dateiSchreiben()
     {
-        QTemporaryDir tmp;
-        QVERIFY(tmp.isValid());
-        const QString pfa = PfaVer(tmp.path(), "A.INI");
-        QVERIFY(DatSch(pfa, "neu\r\n"));
-        QFile f(pfa);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("neu\r\n"));
-        QVERIFY(!DatSch(PfaVer(tmp.path(), "FEHLT/A.INI"), "x"));
+        // Writing itself is the shared checked save (tst_sicspe); what the
+        // format cannot hold never reaches it.
         QVERIFY(!DatByt(QStringLiteral("→")).has_value());
     }
 };

@@ -8,6 +8,7 @@
 #include "modell/KanMod.h"
 #include "recording/ZeiExp.h"
 #include "support/TesMelPra.h"
+#include "support/ZieTab.h"
 #include "zeitverlauf/ZeiBil.h"
 #include "zeitverlauf/frmZeiVer.h"
 
@@ -64,6 +65,8 @@ private slots:
     void ausfuhr_data();
     void ausfuhr();
     void exportFehler();
+    void exportZiele_data();
+    void exportZiele();
     void bildTakt();
     void endeWaehrendAufzeichnung();
 };
@@ -200,8 +203,10 @@ void TstZeiVer::exportFehler()
     f->dateiWahl = [&](QWidget*, const QString&, const QString&, const QString&, QString*) { return pfad; };
     f->cmdVcd->click();
     QCOMPARE(p.mel.gezeigt.size(), 1);
-    QVERIFY(p.mel.gezeigt[0].tex.startsWith(QStringLiteral("Die Datei „")));
-    QVERIFY(p.mel.gezeigt[0].tex.contains(QStringLiteral("konnte nicht gespeichert werden")));
+    QCOMPARE(p.mel.gezeigt[0].tex, QStringLiteral("Die Datei\r\n\r\n") + pfad
+                                       + QStringLiteral("\r\n\r\nkonnte nicht gespeichert werden. Eine vorhandene "
+                                                        "Datei bleibt unverändert.\r\n\r\nGrund: ")
+                                       + QString::fromLocal8Bit(std::strerror(ENOENT)));
     QCOMPARE(p.mel.gezeigt[0].tit, QStringLiteral("Hinweis"));
     QCOMPARE(p.mel.gezeigt[0].sti, MelStiOk);
     QVERIFY(!QFile::exists(pfad));
@@ -209,6 +214,50 @@ void TstZeiVer::exportFehler()
     f->dateiWahl = [](QWidget*, const QString&, const QString&, const QString&, QString*) { return QString(); };
     f->cmdCsv->click();
     QCOMPARE(p.mel.gezeigt.size(), 1);
+}
+
+void TstZeiVer::exportZiele_data()
+{
+    ZieTabDaten();
+}
+
+void TstZeiVer::exportZiele()
+{
+    // Every export kind against every kind of target: a pipe, a device, a
+    // socket or a directory, also behind a link, is named and left as it
+    // is (as root, too: /dev/null stays a device); a regular file or a link
+    // to one is written, the link kept.
+    QFETCH(QString, fall);
+    QFETCH(QString, art);
+    Programm p;
+    frmZeiVer* f = p.oeffnen();
+    p.sim->setEingang(0, 0x05);
+    p.mod().einZyk();
+    for (QPushButton* knopf : {f->cmdVcd, f->cmdCsv}) {
+        QTemporaryDir dir;
+        ZieOrt ort(dir.path(), fall, knopf == f->cmdVcd ? QStringLiteral("ziel.vcd") : QStringLiteral("ziel.csv"));
+        f->dateiWahl = [&](QWidget*, const QString&, const QString&, const QString&, QString*) { return ort.pfad; };
+        p.mel.gezeigt.clear();
+        knopf->click();
+        if (art.isEmpty()) {
+            QVERIFY(p.mel.gezeigt.isEmpty());
+            QFile datei(ort.pfad);
+            QVERIFY(datei.open(QIODevice::ReadOnly));
+            const QByteArray ist = datei.readAll();
+            QVERIFY(ort.geschrieben(ist));
+            QVERIFY(ist.startsWith(knopf == f->cmdVcd ? QByteArray("$date") : QByteArray("\xEF\xBB\xBFZeit in s")));
+            continue;
+        }
+        QCOMPARE(p.mel.gezeigt.size(), 1);
+        const QString tex = p.mel.gezeigt[0].tex;
+        if (art == QStringLiteral("Fehler"))
+            QVERIFY2(tex.contains(QStringLiteral("\r\n\r\nGrund: ")), qPrintable(tex));
+        else
+            QVERIFY2(tex.endsWith(QStringLiteral("ist ") + art
+                                  + QStringLiteral(", keine gewöhnliche Datei. Es wurde nichts gespeichert.")),
+                     qPrintable(tex));
+        QVERIFY(ort.unveraendert());
+    }
 }
 
 void TstZeiVer::bildTakt()

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The one way the program writes a file: settings, names, exports, programs.
+// The target is checked after following links: only a regular file or
+// nothing may be replaced; a pipe, a device, a socket or a directory is
+// refused with its kind named and left as it is. The data goes to an unnamed
+// file (O_TMPFILE) in the target's directory and gets a name only once it is
+// complete and on disk, so a kill at any moment leaves the old file whole and
+// no half-written file behind. Writers stream through SpePuf; nothing holds a
+// second copy of what is written.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+
+// What a write target is when it exists but is no regular file once links
+// are followed ("ein Verzeichnis", "ein Gerät", "eine benannte Pipe",
+// "ein Socket"). Empty for a regular file or none.
+QString DatZieArt(const QString& pfa);
+
+// The buffered stream a writer fills. After the first failed write it keeps
+// the reason and ignores the rest.
+class SpePuf {
+public:
+    explicit SpePuf(int fd) : fd_(fd) { puf_.reserve(Gro); }
+    SpePuf(const SpePuf&) = delete;
+    SpePuf& operator=(const SpePuf&) = delete;
+
+    void schreiben(QByteArrayView byt);
+    void schreiben(char c) { schreiben(QByteArrayView(&c, 1)); }
+    // Writes out what is buffered; false once anything failed.
+    bool leeren();
+    bool ok() const { return fehler_ == 0; }
+    int fehler() const { return fehler_; }
+    qint64 geschrieben() const { return gesamt_; }
+
+private:
+    static constexpr qsizetype Gro = 256 * 1024;
+    bool roh(const char* p, qsizetype n);
+
+    int fd_;
+    int fehler_ = 0;
+    qint64 gesamt_ = 0;
+    QByteArray puf_;
+};
+
+struct SpeErg {
+    enum class Art { Ok, KeineDatei, Fehler, Abbruch };
+    Art art = Art::Ok;
+    QString zielArt;  // KeineDatei: what the target is ("eine benannte Pipe")
+    QString grund;    // Fehler: the system's reason
+    explicit operator bool() const { return art == Art::Ok; }
+};
+
+// Writes the file pfa with what schreiber puts into the stream. A writer
+// that returns false cancels: nothing is replaced (Abbruch). ohneTmp forces
+// the path for file systems without O_TMPFILE (a named temporary file that
+// a later save of the same target clears away).
+using SpeSch = std::function<bool(SpePuf& aus)>;
+SpeErg SicSpe(const QString& pfa, const SpeSch& schreiber, bool ohneTmp = false);
+SpeErg SicSpe(const QString& pfa, QByteArrayView byt);
+
+// The German message for a failed save (empty for success and Abbruch):
+// "Die Datei … ist eine benannte Pipe, keine gewöhnliche Datei. Es wurde
+// nichts gespeichert." or "… konnte nicht gespeichert werden. Eine
+// vorhandene Datei bleibt unverändert. Grund: …".
+QString SpeMel(const QString& pfa, const SpeErg& erg);
+
+// The name of the temporary file of the fallback path beside a target:
+// ".NAME.yrn-neu" (hidden, and one per target, so none accumulate).
+QString SpeTmpNam(const QString& nam);
