@@ -134,8 +134,9 @@ bool Schreiben(SpePuf& puf, const SpeSch& schreiber, bool& abbruch)
 
 QString DatZieArt(const QString& pfa)
 {
+    const QByteArray pfad = QFile::encodeName(pfa);
     struct stat st {};
-    if (::stat(QFile::encodeName(pfa).constData(), &st) != 0 || S_ISREG(st.st_mode))
+    if (pfad.contains('\0') || ::stat(pfad.constData(), &st) != 0 || S_ISREG(st.st_mode))
         return {};
     return ArtTex(st.st_mode);
 }
@@ -195,6 +196,10 @@ SpeErg SicSpe(const QString& pfa, const SpeSch& schreiber, bool ohneTmp)
     QByteArray pfad = QFile::encodeName(pfa);
     if (pfad.isEmpty())
         return Fehler(ENOENT);
+    // A NUL would cut the name short for every system call: never write
+    // under a shorter name than the one asked for.
+    if (pfad.contains('\0'))
+        return Fehler(EINVAL);
     if (const int nr = Aufloesen(pfad); nr != 0)
         return Fehler(nr);
     struct stat alt {};

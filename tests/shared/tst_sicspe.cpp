@@ -138,6 +138,11 @@ void TstSicSpe::schreibFehler()
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("gross.vcd")});
 
+    // A name with a NUL in it is refused, not written under the part before.
+    const SpeErg nul = SicSpe(pfad + QChar(0) + QStringLiteral(".x"), QByteArrayView("neu"));
+    QCOMPARE(nul.grund, QString::fromLocal8Bit(std::strerror(EINVAL)));
+    QCOMPARE(Inhalt(pfad), QByteArray("alt"));
+
     // A directory that does not exist, one that may not be written.
     const SpeErg fehlt = SicSpe(dir.filePath(QStringLiteral("fehlt/a.csv")), QByteArrayView("x"));
     QCOMPARE(fehlt.grund, QString::fromLocal8Bit(std::strerror(ENOENT)));
