@@ -50,3 +50,21 @@ std::optional<size_t> ZeiAuf::index(qint64 us) const
         return std::nullopt;
     return static_cast<size_t>(nach - pun_.begin()) - 1;
 }
+
+QString MarTex(const ZeiMar& m)
+{
+    if (m.art == MarArt::Ausloeser)
+        return m.text.isEmpty() ? QStringLiteral("Auslöser") : QStringLiteral("Auslöser: ") + m.text;
+    const QString s = QStringLiteral("Schritt %1").arg(m.nummer);
+    return m.text.isEmpty() ? s : s + QStringLiteral(": ") + m.text;
+}
+
+void ZeiAuf::marke(ZeiMar m)
+{
+    ++stand_;
+    const auto nach = std::upper_bound(mar_.begin(), mar_.end(), m.us,
+                                       [](qint64 t, const ZeiMar& x) { return t < x.us; });
+    mar_.insert(nach, std::move(m));
+    if (mar_.size() > MarKap)
+        mar_.pop_front();
+}

@@ -12,16 +12,33 @@
 #include <deque>
 #include <optional>
 
+#include <QString>
+
 struct ZeiPun {
     qint64 us = 0;                  // monotonic time, microseconds
     std::array<uint8_t, 4> wert{};  // E0, E1, A0, A1
     bool operator==(const ZeiPun&) const = default;
 };
 
+// A marker on the timeline: the trigger point of a fast capture, a step of
+// a running program, or what else wants a moment named. Stamped with the
+// model's monotonic clock like the changes.
+enum class MarArt : uint8_t { Ausloeser = 0, Schritt = 1 };
+struct ZeiMar {
+    qint64 us = 0;
+    MarArt art = MarArt::Schritt;
+    int32_t nummer = 0;  // the step's number; 0 for the trigger
+    QString text;        // optional, e.g. the step's comment
+    bool operator==(const ZeiMar&) const = default;
+};
+// "Auslöser", "Schritt 3" or "Schritt 3: Ventil auf".
+QString MarTex(const ZeiMar& m);
+
 class ZeiAuf {
 public:
     static constexpr size_t StdKap = size_t(1) << 20;  // changes kept: 16 MiB
     static constexpr size_t StePro = 16384;            // cycle stamps kept per side
+    static constexpr size_t MarKap = 65536;            // markers kept
 
     // Starts at us with the values the channels show at that moment.
     ZeiAuf(qint64 us, const std::array<uint8_t, 4>& wert, size_t kapazitaet = StdKap);
@@ -43,6 +60,12 @@ public:
     qint64 ende() const { return ende_; }
     // The change in force at us (the last one at or before it); none before datenAb().
     std::optional<size_t> index(qint64 us) const;
+    // Adds a marker in time order (one stamped earlier than the last, as a
+    // capture's trigger merged afterwards, goes where it belongs). Beyond
+    // MarKap the oldest drop.
+    void marke(ZeiMar m);
+    const std::deque<ZeiMar>& marken() const { return mar_; }
+
     // Forgets the cycle stamps of both sides (after they rested), so their
     // timing starts afresh.
     void stempelNeu()
@@ -65,4 +88,5 @@ private:
     uint64_t verworfen_ = 0;
     uint64_t stand_ = 0;
     std::array<std::deque<qint64>, 2> stempel_;
+    std::deque<ZeiMar> mar_;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/ZeiExp.h"
 
+#include <vector>
+
 namespace {
 constexpr const char* KanNam[4] = {"E0", "E1", "A0", "A1"};
 
@@ -39,6 +41,26 @@ void Bits(QByteArray& z, const std::array<uint8_t, 4>& alt, const std::array<uin
             z.append('\n');
         }
     }
+}
+
+// The markers inside the recorded range, oldest first.
+std::vector<ZeiMar> MarImBer(const ZeiAuf& auf)
+{
+    std::vector<ZeiMar> v;
+    for (const ZeiMar& m : auf.marken())
+        if (m.us >= auf.datenAb() && m.us <= auf.ende())
+            v.push_back(m);
+    return v;
+}
+
+// A comment's text: UTF-8 without the word that would end it.
+QByteArray VcdKom(const QString& t)
+{
+    QByteArray b = t.toUtf8();
+    b.replace("$end", "$ end");
+    b.replace('\n', ' ');
+    b.replace('\r', ' ');
+    return b;
 }
 
 // Collects an export's bytes and hands them on in pieces.
@@ -106,7 +128,6 @@ void CsvZei(QByteArray& z, qint64 us, const std::array<uint8_t, 4>& w)
             z.append(';');
             z.append((w[k] >> b & 1) ? '1' : '0');
         }
-    z.append("\r\n");
 }
 }  // namespace
 
@@ -169,20 +190,63 @@ bool VcdSch(const ZeiAuf& auf, const BitNam& namen, bool vektoren, const QDateTi
             z += QByteArray("$var wire 8 ") + VcdKen(32 + k) + ' ' + KanNam[k] + " [7:0] $end\n";
         z += "$upscope $end\n";
     }
+    // The marker track, declared only where markers are to come.
+    const std::vector<ZeiMar> marken = MarImBer(auf);
+    bool mitSchritt = false, mitAusl = false;
+    for (const ZeiMar& mk : marken)
+        (mk.art == MarArt::Schritt ? mitSchritt : mitAusl) = true;
+    if (vektoren && mitSchritt)
+        z += "$var integer 32 X Schritt $end\n";
+    if (vektoren && mitAusl)
+        z += "$var event 1 Y Ausloeser $end\n";
+    // libsigrok 0.5 stops reading at a comment among the changes: for the
+    // bits-only readers the markers are listed up here.
+    if (!vektoren)
+        for (const ZeiMar& mk : marken)
+            z += "$comment Marke bei " + QByteArray::number(mk.us - auf.datenAb()) + " us: " + VcdKom(MarTex(mk))
+                 + " $end\n";
     z += "$upscope $end\n$enddefinitions $end\n";
 
     const qint64 null = auf.datenAb();
     z += "#0\n$dumpvars\n";
     Bits(z, {}, auf[0].wert, true, vektoren);
+    if (mitSchritt)
+        z += "b0 X\n";
     z += "$end\n";
-    for (size_t i = 1; i < auf.anzahl(); ++i) {
+    qint64 letzt = 0;  // the time stamp written last
+    const auto stempel = [&](qint64 t) {
+        if (t == letzt)
+            return;
         z += '#';
-        Zahl(z, auf[i].us - null);
+        Zahl(z, t);
         z += '\n';
+        letzt = t;
+    };
+    // Markers between the changes, each at its own time: the step number as
+    // an integer, the trigger as an event, the text as a comment.
+    auto m = marken.begin();
+    const auto markenBis = [&](qint64 bis) {
+        for (; m != marken.end() && m->us <= bis; ++m) {
+            stempel(m->us - null);
+            if (vektoren && m->art == MarArt::Schritt) {
+                z += 'b';
+                z += QByteArray::number(qulonglong(uint32_t(m->nummer)), 2);
+                z += " X\n";
+            } else if (vektoren && m->art == MarArt::Ausloeser) {
+                z += "1Y\n";
+            }
+            if (vektoren)
+                z += "$comment " + VcdKom(MarTex(*m)) + " $end\n";
+        }
+    };
+    for (size_t i = 1; i < auf.anzahl(); ++i) {
+        markenBis(auf[i].us - 1);
+        stempel(auf[i].us - null);
         Bits(z, auf[i - 1].wert, auf[i].wert, false, vektoren);
         stu.pruefen();
     }
-    if (auf.ende() > auf.letzter().us || auf.anzahl() == 1) {
+    markenBis(auf.ende());
+    if (letzt < auf.ende() - null || auf.anzahl() == 1) {
         z += '#';
         Zahl(z, auf.ende() - null);
         z += '\n';
@@ -208,12 +272,33 @@ bool CsvSch(const ZeiAuf& auf, const BitNam& namen, const ExpAus& aus)
         const QString& n = namen[static_cast<size_t>(i)];
         kopf += QLatin1Char(';') + CsvFel(n.isEmpty() ? BitLab(i) : BitLab(i) + QLatin1Char(' ') + n);
     }
+    const std::vector<ZeiMar> marken = MarImBer(auf);
+    if (!marken.empty())
+        kopf += QStringLiteral(";Marke");
     z += kopf.toUtf8() + "\r\n";
     const qint64 null = auf.datenAb();
+    // One row per change; a marker goes into the row of its time, or a row
+    // of its own with the values in force then.
+    auto m = marken.begin();
+    const auto zeile = [&](qint64 us, const std::array<uint8_t, 4>& w, bool eigen) {
+        CsvZei(z, us - null, w);
+        if (marken.empty()) {
+            z += "\r\n";
+            return;
+        }
+        QString tex;
+        for (; m != marken.end() && m->us <= us && (eigen || m->us == us); ++m)
+            tex += (tex.isEmpty() ? QString() : QStringLiteral(" · ")) + MarTex(*m);
+        z += ';' + CsvFel(tex).toUtf8() + "\r\n";
+    };
     for (size_t i = 0; i < auf.anzahl(); ++i) {
-        CsvZei(z, auf[i].us - null, auf[i].wert);
+        while (i > 0 && m != marken.end() && m->us < auf[i].us)
+            zeile(m->us, auf[i - 1].wert, true);
+        zeile(auf[i].us, auf[i].wert, false);
         stu.pruefen();
     }
+    while (m != marken.end())
+        zeile(m->us, auf.letzter().wert, true);
     return stu.ende();
 }
 

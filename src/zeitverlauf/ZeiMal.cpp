@@ -162,6 +162,28 @@ void Spuren(QPainter& p, const ZeiSch& s)
     p.setClipping(false);
 }
 
+// Markers: a dashed line through the strips, the name in the axis.
+void Marken(QPainter& p, const ZeiSch& s)
+{
+    const int breite = s.groesse.width();
+    const int unten = AchHoe + 36 * ZeiHoe;
+    p.setFont(Arial(8, true));
+    for (const ZeiMar& m : s.mar) {
+        const int x = LabBre + int(std::floor(double(m.us - s.t0) / s.usProPx));
+        if (x < LabBre || x >= breite)
+            continue;
+        const QColor far = m.art == MarArt::Ausloeser ? QColor(200, 0, 0) : QColor(110, 0, 160);
+        p.setPen(QPen(far, 1, Qt::DashLine));
+        p.drawLine(x, AchHoe, x, unten);
+        const QString tex = MarTex(m);
+        const int w = p.fontMetrics().horizontalAdvance(tex) + 6;
+        const QRect r(std::min(x + 2, breite - w), AchHoe - 12, w, 12);
+        p.fillRect(r, Qt::white);
+        p.setPen(far);
+        p.drawText(r, Qt::AlignCenter, tex);
+    }
+}
+
 void Beschriftung(QPainter& p, const ZeiSch& s)
 {
     const std::array<uint8_t, 4>& wert = s.wert;
@@ -213,6 +235,11 @@ void ZeiSch::aus(const ZeiAuf& auf)
     size_t i = auf.index(std::max(t0, datenAb)).value_or(0);
     for (; i < auf.anzahl() && auf[i].us <= t1; ++i)
         pun.push_back(auf[i]);
+    mar.clear();
+    const auto& mk = auf.marken();
+    auto m = std::lower_bound(mk.begin(), mk.end(), t0, [](const ZeiMar& x, qint64 t) { return x.us < t; });
+    for (; m != mk.end() && m->us <= t1; ++m)
+        mar.push_back(*m);
 }
 
 void ZeiMalen(QImage& bild, const ZeiSch& s)
@@ -225,6 +252,7 @@ void ZeiMalen(QImage& bild, const ZeiSch& s)
     p.fillRect(QRect(QPoint(0, 0), s.groesse), Qt::white);
     Achse(p, s);
     Spuren(p, s);
+    Marken(p, s);
     Beschriftung(p, s);
 }
 

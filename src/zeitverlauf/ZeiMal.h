@@ -29,6 +29,7 @@ inline int BusZei(int kanal) { return kanal * 9; }
 // What one picture shows.
 struct ZeiSch {
     std::vector<ZeiPun> pun;  // the change in force at t0, then every one up to t1
+    std::vector<ZeiMar> mar;  // the markers in [t0, t1]
     qint64 t0 = 0, t1 = 1;    // visible range
     double usProPx = 1;
     qint64 beginn = 0, datenAb = 0, ende = 0;

@@ -268,6 +268,14 @@ void frmZeiVer::CurAkt()
     lblCursor->setText(text);
 }
 
+void frmZeiVer::markeSetzen(MarArt art, int32_t nummer, const QString& text, qint64 us)
+{
+    if (us < auf_.beginn())
+        return;
+    auf_.marke({us, art, nummer, text});
+    bilZei->anfordern();
+}
+
 void frmZeiVer::cmdPause_Click()
 {
     bilZei->liveSet(!bilZei->live());

@@ -41,6 +41,11 @@ public:
     void cmdVcd_Click();     // "Speichern als VCD…"
     void cmdCsv_Click();     // "Speichern als CSV…"
 
+    // A marker on the timeline and in the exports (a program's step, say);
+    // us is the model's monotonic clock. Markers before the window opened
+    // are not kept.
+    void markeSetzen(MarArt art, int32_t nummer, const QString& text, qint64 us);
+
     const ZeiAuf& aufzeichnung() const { return auf_; }
     SchAuf& schnell() { return *sch_; }
     // The wall-clock time of a monotonic stamp.

@@ -140,6 +140,7 @@ private slots:
     void gtkwave_data();
     void gtkwave();
     void csvPython();
+    void marken();
 
 private:
     QTemporaryDir dir_;
@@ -266,6 +267,78 @@ void TstZeiExp::csvPython()
                 QCOMPARE(f[5 + k * 8 + b].toInt(), a[i].wert[k] >> b & 1);
         }
     }
+}
+
+void TstZeiExp::marken()
+{
+    // The marker track: steps and the trigger, at the start, between two
+    // changes, at a change's time, after the last change, two at once, one
+    // merged late out of order, one before the data (left out). Read back
+    // by the same tools: sigrok's VCD input still takes the bits-only file
+    // (markers are listed in its header there), GTKWave's round trip keeps the step
+    // numbers, Python's csv module finds each marker in its row.
+    ZeiAuf a = Probe(60);
+    const qint64 null = a.datenAb();
+    const qint64 zwischen = (a[10].us + a[11].us) / 2;
+    QVERIFY(zwischen > a[10].us && zwischen < a[11].us);
+    a.marke({null, MarArt::Schritt, 1, QStringLiteral("Start; \"los\"")});
+    a.marke({a[20].us, MarArt::Schritt, 5, QString()});
+    a.marke({a[20].us, MarArt::Ausloeser, 0, QString()});
+    a.marke({a.ende(), MarArt::Schritt, 6, QStringLiteral("Ende $end")});
+    a.marke({zwischen, MarArt::Schritt, 2, QString()});  // late, goes before step 5
+    a.marke({null - 5, MarArt::Schritt, 9, QString()});
+    QCOMPARE(a.marken().size(), size_t(6));
+    QCOMPARE(a.marken()[2].nummer, 2);
+
+    const QByteArray vek = VcdTex(a, Namen, true, QDateTime::currentDateTime(), "yrn-win");
+    QVERIFY(vek.contains("$var integer 32 X Schritt $end"));
+    QVERIFY(vek.contains("$var event 1 Y Ausloeser $end"));
+    QVERIFY(vek.contains("\n#" + QByteArray::number(zwischen - null) + "\nb10 X\n$comment Schritt 2 $end\n#"
+                         + QByteArray::number(a[11].us - null) + "\n"));
+    QVERIFY(vek.contains("b101 X\n$comment Schritt 5 $end\n1Y\n$comment Auslöser $end\n"));
+    QVERIFY(vek.contains("$comment Schritt 6: Ende $ end $end"));
+    QVERIFY(!vek.contains("b1001 X"));
+    QCOMPARE(Lesen(vek).value(QStringLiteral("E0")), Erwartet(a, true).value(QStringLiteral("E0")));
+
+    const QByteArray bits = VcdTex(a, Namen, false, QDateTime::currentDateTime(), "yrn-win");
+    QVERIFY(!bits.contains("$var integer"));
+    QVERIFY(bits.contains("$comment Marke bei " + QByteArray::number(zwischen - null) + " us: Schritt 2 $end\n"));
+    const QString pb = dir_.filePath(QStringLiteral("marken-bits.vcd"));
+    QVERIFY(Schreiben(pb, bits));
+    int rc = -1;
+    const QByteArray sr = Lauf(Werkzeug("sigrok-cli"), {"-I", "vcd", "-i", pb, "-O", "vcd"}, &rc);
+    QCOMPARE(rc, 0);
+    QCOMPARE(Lesen(sr), Erwartet(a, false));
+
+    const QString pv = dir_.filePath(QStringLiteral("marken.vcd")), pf = dir_.filePath(QStringLiteral("marken.fst"));
+    QVERIFY(Schreiben(pv, vek));
+    const QByteArray meldung = Lauf(Werkzeug("vcd2fst"), {pv, pf}, &rc);
+    QVERIFY2(rc == 0 && !meldung.contains("rror"), meldung.constData());
+    const Verlauf zurueck = Lesen(Lauf(Werkzeug("fst2vcd"), {pf}, &rc));
+    const QList<QPair<qint64, int>> schritte{{0, 0}, {0, 1}, {zwischen - null, 2}, {a[20].us - null, 5}, {a.ende() - null, 6}};
+    QCOMPARE(zurueck.value(QStringLiteral("Schritt")), schritte);
+
+    const QString pc = dir_.filePath(QStringLiteral("marken.csv"));
+    QVERIFY(Schreiben(pc, CsvTex(a, Namen)));
+    const char* skript =
+        "import csv, sys\n"
+        "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+        "    for z in csv.reader(f, delimiter=';'):\n"
+        "        print(len(z), z[0], z[1], z[-1], sep='|')\n";
+    const QStringList z = QString::fromUtf8(Lauf(Werkzeug("python3"), {"-c", skript, pc}, &rc)).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(rc, 0);
+    // Two rows of their own: step 2 between changes, step 6 at the end.
+    QCOMPARE(z.size(), qsizetype(a.anzahl()) + 1 + 2);
+    QCOMPARE(z[0], QStringLiteral("38|Zeit in s|E0|Marke"));
+    QCOMPARE(z[1].section('|', 3), QStringLiteral("Schritt 1: Start; \"los\""));
+    const auto sek = [null](qint64 us) {
+        return QStringLiteral("%1,%2").arg((us - null) / 1000000).arg((us - null) % 1000000, 6, 10, QLatin1Char('0'));
+    };
+    QCOMPARE(z[12], QStringLiteral("38|%1|%2|Schritt 2").arg(sek(zwischen)).arg(a[10].wert[0]));
+    QCOMPARE(z[22].section('|', 1, 1), sek(a[20].us));
+    QCOMPARE(z[22].section('|', 3), QStringLiteral("Schritt 5 · Auslöser"));
+    QCOMPARE(z.last().section('|', 3), QStringLiteral("Schritt 6: Ende $end"));
+    QCOMPARE(z[2].section('|', 3), QString());
 }
 
 QTEST_GUILESS_MAIN(TstZeiExp)
