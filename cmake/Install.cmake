@@ -36,6 +36,8 @@ install(FILES ${yrn_pak}/yrn-win.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/ap
 # The headless service, installed and not enabled (no maintainer script
 # enables it). Relative, so an install into a prefix stays inside it.
 install(FILES ${yrn_pak}/yrn-win.service DESTINATION lib/systemd/system)
+# The drivers the service needs, loaded at boot.
+install(FILES ${yrn_pak}/yrn-win-module.conf DESTINATION lib/modules-load.d RENAME yrn-win.conf)
 
 # The icon in every size there is, already laid out as the hicolor theme.
 install(DIRECTORY ${yrn_res}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons

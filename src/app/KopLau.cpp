@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/KopLau.h"
 
+#include "app/KopMel.h"
 #include "app/SigEnd.h"
 #include "bus/ModBus.h"
 #include "bus/PortIo.h"
@@ -8,21 +9,20 @@
 #include "remote/ModSer.h"
 
 #include <QCoreApplication>
-#include <cstdio>
 #include <csignal>
 
-namespace {
-
-void Melden(const QString& text)
+int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::optional<StaEin>& ein)
 {
-    std::fprintf(stderr, "yrn-win: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
-}
+    const bool dienst = KopDie();
+    if (!opt.simulieren) {
+        const QString feh = PorKopFeh(wahl.lag, wahl.erg, dienst);
+        if (!feh.isEmpty()) {
+            KopMel(KopPri::Fehler, feh);
+            KopBen(QStringLiteral("STATUS=Parallele Schnittstelle nicht nutzbar\nERRNO=19"));
+            return 1;
+        }
+    }
 
-}  // namespace
-
-int KopLauf(int argc, char** argv, PorWahl wahl, const ModZie& ziel, const std::optional<StaEin>& ein)
-{
     // Only the program name: Qt's window options mean nothing here.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
@@ -31,34 +31,60 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const ModZie& ziel, const std::
     QCoreApplication::setApplicationName(QStringLiteral("yrn-win"));
     SigEndEin(app);
 
-    if (!wahl.hinweis.isEmpty())
-        Melden(wahl.hinweis);
+    // A note on a port that works (e.g. a start as root) is said once.
+    if (!wahl.hinweis.isEmpty() && wahl.direkt)
+        KopMel(KopPri::Warnung, wahl.hinweis);
     ModBus bus(*wahl.port);
     KanMod mod(bus);
     if (ein)
         StaEinAnw(mod, *ein);
 
     ModSer ser(mod);
+    ser.einheitSet(opt.einheit);
     QString fehler;
-    if (ser.starten(ziel.adr, ziel.port, &fehler))
-        Melden(QStringLiteral("Modbus-Server auf %1, ohne Anmeldung: wer diesen Port erreicht, liest die "
-                              "Eingänge und schaltet die Ausgänge.")
-                   .arg(ModZieTex(ziel)));
+    if (!ser.starten(opt.ziel.adr, opt.ziel.port, &fehler)) {
+        KopMel(KopPri::Fehler,
+               fehler + (dienst ? QStringLiteral("\nDer Dienst endet. Nach der Änderung (sudo systemctl edit yrn-win): "
+                                                 "sudo systemctl restart yrn-win")
+                                : QStringLiteral("\nOhne Fenster läuft das Programm nicht ohne Modbus-Server; es "
+                                                 "endet.")));
+        KopBen(QStringLiteral("STATUS=Modbus-Server nicht geöffnet\nERRNO=98"));
+        return 1;
+    }
+    ModZie wirk = opt.ziel;
+    wirk.port = ser.port();
+    const QString einheit = opt.einheit ? QStringLiteral("nur Geräteadresse %1").arg(*opt.einheit)
+                                        : QStringLiteral("jede Geräteadresse");
+    const QString offen = ModOffTex(wirk);
+    if (offen.isEmpty())
+        KopMel(KopPri::Hinweis, QStringLiteral("Modbus-Server auf %1 (%2), ohne Anmeldung: wer diesen Port erreicht, "
+                                               "liest die Eingänge und schaltet die Ausgänge.")
+                                    .arg(ModZieTex(wirk), einheit));
     else
-        Melden(fehler);
-    Melden(QStringLiteral("läuft ohne Fenster (%1); Ende mit SIGTERM oder Strg+C.")
-               .arg(wahl.direkt ? QStringLiteral("Schnittstelle 0x%1").arg(QString::number(wahl.basis, 16).toUpper())
-                                : QStringLiteral("simuliertes Modul")));
+        KopMel(KopPri::Warnung, offen + QStringLiteral(" (%1)").arg(einheit));
+    const QString quelle = wahl.direkt ? QStringLiteral("Schnittstelle %1%2")
+                                             .arg(BasTex(wahl.basis),
+                                                  wahl.lag.kla == KlaZus::Beansprucht
+                                                      ? QStringLiteral(" (%1 belegt)").arg(wahl.lag.klaGer)
+                                                      : QString())
+                                       : QStringLiteral("simuliertes Modul");
+    KopMel(KopPri::Hinweis, QStringLiteral("läuft ohne Fenster (%1); Ende mit SIGTERM oder Strg+C.").arg(quelle));
+
+    // Ready only now: the port is decided and the socket listens.
+    KopBen(QStringLiteral("READY=1\nSTATUS=%1, Modbus %2").arg(quelle, ModZieTex(wirk)));
+    KopWac wac;
 
     const int rc = app.exec();
 
+    KopBen(QStringLiteral("STOPPING=1"));
     // In order: no tick and no request may reach the bus while it goes.
     mod.ein().stoppen();
     mod.aus().stoppen();
-    ser.disconnectDevice();
+    ser.beenden();
     const int sig = SigEndSig();
-    Melden(sig == SIGTERM  ? QStringLiteral("beendet (SIGTERM).")
-           : sig == SIGINT ? QStringLiteral("beendet (SIGINT).")
-                           : QStringLiteral("beendet."));
+    KopMel(KopPri::Info, sig == SIGTERM  ? QStringLiteral("beendet (SIGTERM).")
+                         : sig == SIGINT ? QStringLiteral("beendet (SIGINT).")
+                         : sig == SIGHUP ? QStringLiteral("beendet (SIGHUP).")
+                                         : QStringLiteral("beendet."));
     return rc;
 }

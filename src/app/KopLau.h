@@ -1,13 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The headless run (--headless): no window and no dialog, only the bus, the
-// channel model with its two sides and the Modbus server. Notes go to
-// standard error in German; SIGTERM and SIGINT end it in order.
+// channel model with its two sides and the Modbus server. It fails closed:
+// without --simulate it never runs on the simulated module, and without its
+// listening socket it does not run at all; either way it ends with status 1
+// and the German cause and remedy at error priority. Under systemd it
+// reports ready only once both stand, says which port it drives, and keeps
+// the watchdog fed. SIGTERM, SIGHUP and SIGINT end it in order.
 #include "app/PorWah.h"
 #include "app/StaEin.h"
 #include "remote/ModAdr.h"
 
+#include <cstdint>
 #include <optional>
 
+struct KopOpt {
+    ModZie ziel;
+    std::optional<uint8_t> einheit;  // --modbus-unit
+    bool simulieren = false;         // --simulate given: the simulated module is what was asked for
+};
+
 // Runs until a signal ends it; returns the exit code.
-int KopLauf(int argc, char** argv, PorWahl wahl, const ModZie& ziel, const std::optional<StaEin>& ein);
+int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::optional<StaEin>& ein);

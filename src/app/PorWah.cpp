@@ -30,6 +30,8 @@ PorWahl PorOef(const PorOpt& opt)
     w.hinweis = d.erg.hinweis;
     w.basis = d.lag.basis;
     w.rechteUebrig = !d.lag.abgelegt;
+    w.lag = d.lag;
+    w.erg = d.erg;
     if (d.port) {
         w.direkt = true;
         w.port = std::move(d.port);

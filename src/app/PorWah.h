@@ -2,6 +2,8 @@
 #pragma once
 // The choice of the port backend: the simulated module, or direct port I/O
 // where a port exists and the permission is granted.
+#include "bus/direkt/PorErk.h"
+
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -31,6 +33,9 @@ struct PorWahl {
     // Privileges could not all be dropped (hinweis says which): the program
     // should not open a window with them, but stop with hinweis on stderr.
     bool rechteUebrig = false;
+    // What the decision saw and said, for the headless run's own verdict.
+    PorLag lag;
+    PorErg erg;
 };
 
 // Chooses and opens the backend. Runs before the GUI exists, while the

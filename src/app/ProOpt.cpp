@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ProOpt.h"
 
+#include <algorithm>
+
 #include "bus/direkt/PorErk.h"
 
 #include <QCommandLineParser>
@@ -69,11 +71,12 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
     const QCommandLineOption simDelay(QStringLiteral("simulate-delay"), QString(), QStringLiteral("US"));
     const QCommandLineOption ioBase(QStringLiteral("io-base"), QString(), QStringLiteral("ADRESSE"));
     const QCommandLineOption modbus(QStringLiteral("modbus"), QString(), QStringLiteral("ADRESSE:PORT"));
+    const QCommandLineOption modEin(QStringLiteral("modbus-unit"), QString(), QStringLiteral("N"));
     const QCommandLineOption kopflos(QStringLiteral("headless"));
     const QCommandLineOption einDat(QStringLiteral("settings"), QString(), QStringLiteral("DATEI"));
     const QCommandLineOption hilfe(QStringList{QStringLiteral("help"), QStringLiteral("h")});
     const QCommandLineOption version(QStringLiteral("version"));
-    p.addOptions({simulate, simDelay, ioBase, modbus, kopflos, einDat, hilfe, version});
+    p.addOptions({simulate, simDelay, ioBase, modbus, modEin, kopflos, einDat, hilfe, version});
     for (const QtOpt& q : QtOptTab)
         p.addOption(q.wert ? QCommandLineOption(QLatin1String(q.name), QString(), QStringLiteral("WERT"))
                            : QCommandLineOption(QLatin1String(q.name)));
@@ -149,6 +152,24 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
     } else if (o.kopflos) {
         o.modbus = ModZie();
     }
+    if (p.isSet(modEin)) {
+        bool ok = false;
+        const QString w = p.values(modEin).constLast().trimmed();
+        const uint n = w.toUInt(&ok, 10);
+        const bool ziffern = !w.isEmpty() && w.size() <= 3
+                             && std::all_of(w.begin(), w.end(), [](QChar c) { return c.isDigit(); });
+        if (!ok || !ziffern || n > 255) {
+            o.fehler = QStringLiteral("--modbus-unit: „%1“ ist keine Geräteadresse zwischen 0 und 255 "
+                                      "(Beispiel: --modbus-unit=1).")
+                           .arg(p.values(modEin).constLast());
+            return o;
+        }
+        if (!o.modbus) {
+            o.fehler = QStringLiteral("--modbus-unit gilt nur mit --modbus oder --headless.");
+            return o;
+        }
+        o.modbusEinheit = uint8_t(n);
+    }
     if (p.isSet(einDat)) {
         o.einDat = p.value(einDat);
         if (o.einDat.isEmpty()) {
@@ -194,10 +215,16 @@ QString Aufrufhilfe()
         "                        (Standard 0x378; z. B. 0xE010 für eine PCIe-Karte)\n"
         "  --modbus[=ADRESSE:PORT]\n"
         "                        Modbus-TCP-Server starten (ohne Wert 127.0.0.1:1502);\n"
-        "                        IPv6 in eckigen Klammern, z. B. --modbus=[::1]:1502\n"
+        "                        IPv6 in eckigen Klammern, z. B. --modbus=[::1]:1502;\n"
+        "                        Port 0: ein freier Port, den das Programm meldet\n"
+        "  --modbus-unit=N       nur Anfragen an die Geräteadresse (Unit-ID) N\n"
+        "                        beantworten, 0–255 (ohne die Option: jede)\n"
         "  --headless            ohne Fenster laufen: nur Kanäle, Zyklen und der\n"
         "                        Modbus-Server (Standard 127.0.0.1:1502); Hinweise auf\n"
-        "                        die Standardfehlerausgabe, Ende mit SIGTERM oder Strg+C\n"
+        "                        die Standardfehlerausgabe, Ende mit SIGTERM, SIGHUP\n"
+        "                        oder Strg+C. Ohne --simulate nie mit dem simulierten\n"
+        "                        Modul: ist die Schnittstelle nicht nutzbar, endet es\n"
+        "                        mit Grund und Abhilfe und dem Status 1\n"
         "  --settings=DATEI      Programmeinstellungsdatei (*.ini des Programms) beim\n"
         "                        Start anwenden: Automatikbetrieb und Zeitintervalle;\n"
         "                        eine Seite mit Automatikbetrieb 1 läuft sofort an\n"
@@ -215,7 +242,11 @@ QString Aufrufhilfe()
         "erreicht, liest alle Eingänge und schaltet alle Ausgänge. Eine andere Adresse\n"
         "als 127.0.0.1 (etwa 0.0.0.0 für alle Netze) nur in einem vertrauenswürdigen\n"
         "Netz und hinter einer Firewall angeben.\n"
-        "Geräteadresse (Unit-ID) 1. Registerbelegung (Adressen ab 0):\n"
+        "Jede Geräteadresse (Unit-ID) wird beantwortet und zurückgegeben, auch 0 und\n"
+        "255, außer --modbus-unit=N beschränkt den Server auf N.\n"
+        "Solange die Verdrahtungsprüfung läuft, beantwortet der Server jedes Schreiben\n"
+        "mit der Ausnahme 06 (Gerät beschäftigt) und ändert nichts.\n"
+        "Registerbelegung (Adressen ab 0):\n"
         "  Coils 0–15                A0.0–A0.7, A1.0–A1.7 (lesen und schreiben)\n"
         "  Discrete Inputs 0–15      E0.0–E0.7, E1.0–E1.7\n"
         "  Holding Register 0–1      A0, A1 als Byte 0–255 (lesen und schreiben)\n"

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 
 struct ProOpt {
@@ -16,6 +17,7 @@ struct ProOpt {
     bool hilfe = false;   // --help, -h
     bool version = false; // --version
     std::optional<ModZie> modbus;  // --modbus[=ADRESSE:PORT]; --headless implies the default
+    std::optional<uint8_t> modbusEinheit;  // --modbus-unit=N: only this unit id is answered
     bool kopflos = false;          // --headless
     QString einDat;                // --settings=DATEI: program settings applied at start
     // Qt's options (-platform NAME, -style NAME, -display X, ...) as

@@ -40,6 +40,11 @@ void SigEndEin(QCoreApplication& app)
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+    // A closed terminal or a stopped log reader ends the program in order
+    // too, instead of killing it mid-cycle; writes to a pipe nobody reads any
+    // more fail with EPIPE instead of killing the process.
+    sigaction(SIGHUP, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
 }
 
 int SigEndSig()

@@ -7,6 +7,7 @@
 #include "app/SicUmg.h"
 #include "app/SigEnd.h"
 #include "app/StaEin.h"
+#include "remote/ModAdr.h"
 #include "remote/ModSer.h"
 #include "bus/PortIo.h"
 
@@ -51,10 +52,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "yrn-win: %s\n", qPrintable(wahl.hinweis));
         return 1;
     }
-    // The window shows the start note once; a terminal or the session's
-    // log keeps it too.
-    if (!wahl.hinweis.isEmpty())
-        std::fprintf(stderr, "yrn-win: Hinweis: %s\n", qPrintable(wahl.hinweis));
 
     // Read as the user, after the drop, and checked before anything runs.
     std::optional<StaEin> staEin;
@@ -67,7 +64,13 @@ int main(int argc, char** argv)
         }
     }
     if (opt.kopflos)
-        return KopLauf(argc, argv, std::move(wahl), *opt.modbus, staEin);
+        return KopLauf(argc, argv, std::move(wahl), KopOpt{*opt.modbus, opt.modbusEinheit, opt.por.simulieren},
+                       staEin);
+
+    // The window shows the start note once; a terminal or the session's
+    // log keeps it too.
+    if (!wahl.hinweis.isEmpty())
+        std::fprintf(stderr, "yrn-win: Hinweis: %s\n", qPrintable(wahl.hinweis));
 
     // The application object sees the program name and Qt's own options only,
     // in the form Qt reads them.
@@ -100,10 +103,23 @@ int main(int argc, char** argv)
     std::unique_ptr<ModSer> modbus;
     if (opt.modbus) {
         modbus = std::make_unique<ModSer>(programm.modell());
+        modbus->einheitSet(opt.modbusEinheit);
         QString fehler;
         if (!modbus->starten(opt.modbus->adr, opt.modbus->port, &fehler)) {
             modbus.reset();
+            fehler += QStringLiteral(" Das Programm läuft ohne Modbus-Server weiter.");
+            std::fprintf(stderr, "yrn-win: %s\n", fehler.toLocal8Bit().constData());
             programm.hinweisAnh(fehler);
+        } else {
+            ModZie wirk = *opt.modbus;
+            wirk.port = modbus->port();
+            std::fprintf(stderr, "yrn-win: Modbus-Server auf %s\n", ModZieTex(wirk).toLocal8Bit().constData());
+            // Reached from other machines: said once in the start note,
+            // which the window shows before anything else.
+            if (const QString offen = ModOffTex(wirk); !offen.isEmpty()) {
+                std::fprintf(stderr, "yrn-win: %s\n", offen.toLocal8Bit().constData());
+                programm.hinweisAnh(offen);
+            }
         }
     }
     SigEndEin(app);

@@ -191,3 +191,37 @@ uint16_t ModRatReg(double zykProSek)
         return 0;
     return zykProSek >= 65535 ? uint16_t(65535) : uint16_t(std::lround(zykProSek));
 }
+
+QByteArray ModPduAnt(const QByteArray& pdu, ModZug& zug)
+{
+    if (pdu.isEmpty())
+        return {};
+    const auto fkt = uint8_t(pdu[0]);
+    const QByteArray daten = pdu.mid(1);
+    const ModAnf anf = ModAnfLes(fkt, daten);
+    const auto ausnahme = [fkt](uint8_t code) {
+        QByteArray a;
+        a.append(char(fkt | 0x80));
+        a.append(char(code));
+        return a;
+    };
+    if (anf.ausnahme)
+        return ausnahme(anf.ausnahme);
+    if (anf.schreiben) {
+        // Refused before anything changes, so "busy" never leaves half a
+        // write behind.
+        if (zug.belegt())
+            return ausnahme(ModAusBel);
+        const ModSta neu = ModSchAnw(anf, zug.stand());
+        const unsigned ende = unsigned(anf.adr) + anf.anz;  // one past the last entry written
+        const bool a0 = anf.tab == ModTab::HalReg ? anf.adr == 0 : anf.adr < 8;
+        const bool a1 = anf.tab == ModTab::HalReg ? ende > 1 : ende > 8;
+        zug.ausSet(a0, a1, neu);
+    } else if (ModEinNoe(anf)) {
+        zug.einLes();
+    }
+    QByteArray a;
+    a.append(char(fkt));
+    a.append(ModAntDat(anf, daten, zug.stand()));
+    return a;
+}

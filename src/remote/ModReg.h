@@ -66,3 +66,22 @@ QByteArray ModAntDat(const ModAnf& anf, const QByteArray& anfDat, const ModSta& 
 
 // A cycle rate as an input register: rounded, at most 65535.
 uint16_t ModRatReg(double zykProSek);
+
+// What answering a request needs of the channels: the server's goes to the
+// channel model, the fuzz target's to a plain state.
+class ModZug {
+public:
+    virtual ~ModZug() = default;
+    virtual ModSta stand() = 0;
+    // A remote write would be refused as a whole (server busy, 06).
+    virtual bool belegt() = 0;
+    // Before a read that answers with input bits or bytes.
+    virtual void einLes() = 0;
+    // A good write: the outputs it covers (a0, a1) take their new bytes.
+    virtual void ausSet(bool a0, bool a1, const ModSta& neu) = 0;
+};
+
+// The answer PDU (function code first) to a request PDU. Every answer to a
+// request with at least its function code: exceptions carry that code with
+// 0x80 set, whatever the code was. Empty for an empty PDU.
+QByteArray ModPduAnt(const QByteArray& pdu, ModZug& zug);

@@ -2,12 +2,22 @@
 #include "remote/ModSer.h"
 
 #include "modell/KanMod.h"
+#include "remote/ModRah.h"
 #include "remote/ModReg.h"
 
-#include <QDataStream>
 #include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <QTcpServer>
-#include <QTcpSocket>
+#include <QTimer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -21,150 +31,284 @@ qint64 JetztMs()
     return uhr.elapsed();
 }
 
-// Why a listening socket could not be opened, and what to do, in German.
-QString BinGru(const QHostAddress& adr, quint16 port)
+QString ZieTex(const QHostAddress& adr, quint16 port)
 {
-    QTcpServer probe;
-    const QString ziel = (adr.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("[%1]:%2")
-                                                                           : QStringLiteral("%1:%2"))
-                             .arg(adr.toString())
-                             .arg(port);
-    QString grund;
-    if (probe.listen(adr, port)) {
-        grund = QStringLiteral("unbekannter Fehler");
-    } else {
-        switch (probe.serverError()) {
-        case QAbstractSocket::AddressInUseError:
-            grund = QStringLiteral("der Port ist schon belegt (läuft das Programm ein zweites Mal oder ein "
-                                   "anderer Modbus-Server?). Abhilfe: einen anderen Port wählen, z. B. "
-                                   "--modbus=%1:1503")
-                        .arg(adr.toString());
-            break;
-        case QAbstractSocket::SocketAddressNotAvailableError:
-            grund = QStringLiteral("diese Adresse gehört zu keiner Netzwerkschnittstelle des Rechners. "
-                                   "Abhilfe: eine eigene Adresse angeben (siehe „ip address“) oder "
-                                   "127.0.0.1");
-            break;
-        case QAbstractSocket::SocketAccessError:
-            grund = QStringLiteral("Ports unter 1024 darf nur ein Programm mit Administratorrechten öffnen. "
-                                   "Abhilfe: einen Port ab 1024 wählen, z. B. 1502");
-            break;
-        default:
-            grund = probe.errorString();
-            break;
-        }
-    }
-    return QStringLiteral("Der Modbus-Server kann %1 nicht öffnen: %2. Das Programm läuft ohne Modbus-Server "
-                          "weiter.")
-        .arg(ziel, grund);
+    return (adr.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("[%1]:%2") : QStringLiteral("%1:%2"))
+        .arg(adr.toString())
+        .arg(port);
 }
 
-// The function code as sent. QModbusPdu::functionCode() turns a code a
-// client made up (garbage has any byte there) into a value its enum does not
-// hold; the serialised PDU starts with the byte itself.
-uint8_t FktRoh(const QModbusPdu& pdu)
+// Why a listening socket could not be opened, and what to do, in German.
+QString BinGru(const QTcpServer& lau, const QHostAddress& adr, quint16 port)
 {
-    QByteArray b;
-    QDataStream s(&b, QIODevice::WriteOnly);
-    s << pdu;
-    return b.isEmpty() ? 0 : uint8_t(b[0]);
+    QString grund;
+    switch (lau.serverError()) {
+    case QAbstractSocket::AddressInUseError:
+        grund = QStringLiteral("der Port ist schon belegt (läuft das Programm ein zweites Mal oder ein "
+                               "anderer Modbus-Server?). Abhilfe: einen anderen Port wählen, z. B. "
+                               "--modbus=%1")
+                    .arg(ZieTex(adr, quint16(port == 65535 ? 1503 : port + 1)));
+        break;
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        grund = QStringLiteral("diese Adresse gehört zu keiner Netzwerkschnittstelle des Rechners. "
+                               "Abhilfe: eine eigene Adresse angeben (siehe „ip address“) oder "
+                               "127.0.0.1");
+        break;
+    case QAbstractSocket::SocketAccessError:
+        grund = QStringLiteral("Ports unter 1024 darf nur ein Programm mit Administratorrechten öffnen. "
+                               "Abhilfe: einen Port ab 1024 wählen, z. B. 1502");
+        break;
+    default:
+        grund = lau.errorString();
+        break;
+    }
+    return QStringLiteral("Der Modbus-Server kann %1 nicht öffnen: %2.").arg(ZieTex(adr, port), grund);
 }
 
 }  // namespace
 
-class ModSer::Beobachter : public QModbusTcpConnectionObserver {
+// Hands each accepted socket to the server as a plain descriptor: the
+// server reads and writes it itself, so it decides when to read, how much
+// to hold and what a half-close means.
+class ModSer::Lauscher : public QTcpServer {
 public:
-    explicit Beobachter(ModSer& ser) : ser_(ser) {}
-    bool acceptNewConnection(QTcpSocket* neu) override { return ser_.annehmen(neu); }
+    explicit Lauscher(ModSer& ser) : QTcpServer(&ser), ser_(ser) {}
+
+protected:
+    void incomingConnection(qintptr fd) override { ser_.annehmen(int(fd)); }
 
 private:
     ModSer& ser_;
 };
 
-ModSer::ModSer(KanMod& mod, QObject* parent) : QModbusTcpServer(parent), mod_(mod)
+ModSta ModKanZug::stand()
 {
-    // Qt answers exactly one unit identifier; 1 is what mbpoll, Node-RED and
-    // most PLC tools send by default.
-    setServerAddress(ModEinKen);
-    installConnectionObserver(new Beobachter(*this));
-    connect(this, &QModbusTcpServer::modbusClientDisconnected, this,
-            [this](QTcpSocket* weg) { aktiv_.remove(weg); });
+    ModSta s;
+    s.e0 = mod_.wert(Kanal::E0);
+    s.e1 = mod_.wert(Kanal::E1);
+    s.a0 = mod_.wert(Kanal::A0);
+    s.a1 = mod_.wert(Kanal::A1);
+    s.einRate = ModRatReg(mod_.ein().zykProSek());
+    s.ausRate = ModRatReg(mod_.aus().zykProSek());
+    return s;
+}
+
+bool ModKanZug::belegt()
+{
+    return mod_.belegt();
+}
+
+void ModKanZug::einLes()
+{
+    mod_.einFernLes();
+}
+
+void ModKanZug::ausSet(bool a0, bool a1, const ModSta& neu)
+{
+    if (a0)
+        mod_.ausFernSet(Kanal::A0, neu.a0);
+    if (a1)
+        mod_.ausFernSet(Kanal::A1, neu.a1);
+}
+
+struct ModSer::Verb {
+    int fd = -1;
+    QSocketNotifier* les = nullptr;
+    QSocketNotifier* sch = nullptr;
+    QByteArray ein;             // at most one incomplete frame, or frames waiting for room in aus
+    QByteArray aus;             // answers the client has not taken yet
+    qint64 zuletzt = 0;         // last data received
+    qint64 teilSeit = -1;       // an incomplete frame waits since
+    qint64 stauSeit = -1;       // answers have piled up beyond AusMax since
+    bool eof = false;           // the client half-closed: answer what came, then close
+};
+
+ModSer::ModSer(KanMod& mod, QObject* parent)
+    : QObject(parent), mod_(mod), zug_(std::make_unique<ModKanZug>(mod)), lau_(new Lauscher(*this)),
+      uhr_(new QTimer(this))
+{
+    uhr_->setInterval(250);
+    connect(uhr_, &QTimer::timeout, this, &ModSer::pruefen);
 }
 
 ModSer::~ModSer()
 {
-    disconnectDevice();
+    beenden();
 }
 
 bool ModSer::starten(const QHostAddress& adr, quint16 port, QString* fehler)
 {
-    setConnectionParameter(QModbusDevice::NetworkAddressParameter, adr.toString());
-    setConnectionParameter(QModbusDevice::NetworkPortParameter, port);
-    if (connectDevice() && state() == QModbusDevice::ConnectedState)
-        return true;
-    disconnectDevice();
-    if (fehler)
-        *fehler = BinGru(adr, port);
-    return false;
-}
-
-bool ModSer::annehmen(QTcpSocket* neu)
-{
-    if (aktiv_.size() >= VerMax) {
-        auto stil = aktiv_.begin();
-        for (auto it = aktiv_.begin(); it != aktiv_.end(); ++it)
-            if (it.value() < stil.value())
-                stil = it;
-        if (JetztMs() - stil.value() < VerStiMs)
-            return false;
-        QTcpSocket* alt = stil.key();
-        aktiv_.erase(stil);
-        alt->abort();
+    beenden();
+    if (!lau_->listen(adr, port)) {
+        if (fehler)
+            *fehler = BinGru(*lau_, adr, port);
+        return false;
     }
-    // A frame is at most 260 bytes. With the read buffer capped, a client
-    // that floods the port is held back by TCP flow control instead of
-    // being read into memory faster than its frames are parsed.
-    neu->setReadBufferSize(16 * 1024);
-    aktiv_.insert(neu, JetztMs());
-    connect(neu, &QTcpSocket::readyRead, this, [this, neu] {
-        if (auto it = aktiv_.find(neu); it != aktiv_.end())
-            it.value() = JetztMs();
-    });
+    uhr_->start();
     return true;
 }
 
-QModbusResponse ModSer::processRequest(const QModbusPdu& request)
+void ModSer::beenden()
 {
-    const uint8_t roh = FktRoh(request);
-    const auto fkt = QModbusPdu::FunctionCode(roh & 0x7F);
-    const ModAnf anf = ModAnfLes(roh, request.data());
-    if (anf.ausnahme)
-        return QModbusExceptionResponse(fkt, QModbusExceptionResponse::ExceptionCode(anf.ausnahme));
+    uhr_->stop();
+    lau_->close();
+    while (!verb_.empty())
+        trennen(verb_.begin()->first);
+}
 
-    const auto stand = [this] {
-        ModSta s;
-        s.e0 = mod_.wert(Kanal::E0);
-        s.e1 = mod_.wert(Kanal::E1);
-        s.a0 = mod_.wert(Kanal::A0);
-        s.a1 = mod_.wert(Kanal::A1);
-        s.einRate = ModRatReg(mod_.ein().zykProSek());
-        s.ausRate = ModRatReg(mod_.aus().zykProSek());
-        return s;
-    };
-    if (anf.schreiben) {
-        // Refused as a whole before anything changes, so a busy answer
-        // never leaves half a write behind.
-        if (mod_.belegt())
-            return QModbusExceptionResponse(fkt, QModbusExceptionResponse::ServerDeviceBusy);
-        const ModSta neu = ModSchAnw(anf, stand());
-        const bool a0 = anf.tab == ModTab::HalReg ? anf.adr == 0 : anf.adr < 8;
-        const bool a1 = anf.tab == ModTab::HalReg ? anf.adr + anf.anz > 1 : anf.adr + anf.anz > 8;
-        if (a0)
-            mod_.ausFernSet(Kanal::A0, neu.a0);
-        if (a1)
-            mod_.ausFernSet(Kanal::A1, neu.a1);
-    } else if (ModEinNoe(anf)) {
-        mod_.einFernLes();
+quint16 ModSer::port() const
+{
+    return lau_->serverPort();
+}
+
+bool ModSer::lauscht() const
+{
+    return lau_->isListening();
+}
+
+qsizetype ModSer::gepuffert() const
+{
+    qsizetype n = 0;
+    for (const auto& [fd, v] : verb_)
+        n += v->ein.size() + v->aus.size();
+    return n;
+}
+
+void ModSer::fristenSet(qint64 teiMs, qint64 staMs, qint64 stiMs)
+{
+    teiMs_ = teiMs;
+    staMs_ = staMs;
+    stiMs_ = stiMs;
+}
+
+void ModSer::annehmen(int fd)
+{
+    const qint64 jetzt = JetztMs();
+    if (int(verb_.size()) >= VerMax) {
+        auto stil = verb_.begin();
+        for (auto it = verb_.begin(); it != verb_.end(); ++it)
+            if (it->second->zuletzt < stil->second->zuletzt)
+                stil = it;
+        if (jetzt - stil->second->zuletzt < stiMs_) {
+            ::close(fd);
+            return;
+        }
+        trennen(stil->first);
     }
-    return QModbusResponse(fkt, ModAntDat(anf, request.data(), stand()));
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const int ein = 1;
+    // Answers are small and go at once; Nagle would hold a pipelined one.
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &ein, sizeof ein);
+
+    auto v = std::make_unique<Verb>();
+    v->fd = fd;
+    v->zuletzt = jetzt;
+    v->les = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read);
+    v->sch = new QSocketNotifier(qintptr(fd), QSocketNotifier::Write);
+    v->sch->setEnabled(false);
+    connect(v->les, &QSocketNotifier::activated, this, [this, fd] {
+        if (auto it = verb_.find(fd); it != verb_.end())
+            lesen(*it->second);
+    });
+    connect(v->sch, &QSocketNotifier::activated, this, [this, fd] {
+        if (auto it = verb_.find(fd); it != verb_.end())
+            verarbeiten(*it->second);
+    });
+    verb_.emplace(fd, std::move(v));
+}
+
+void ModSer::lesen(Verb& v)
+{
+    char puffer[LesBlo];
+    const ssize_t n = ::recv(v.fd, puffer, sizeof puffer, 0);
+    if (n < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            trennen(v.fd);
+        return;
+    }
+    if (n == 0)
+        v.eof = true;
+    else {
+        v.ein.append(puffer, qsizetype(n));
+        v.zuletzt = JetztMs();
+    }
+    verarbeiten(v);
+}
+
+void ModSer::verarbeiten(Verb& v)
+{
+    const int fd = v.fd;
+    bool weiter = false;
+    do {
+        const ModStrErg e = ModStrVer(v.ein, v.aus, *zug_, einheit_, AusMax);
+        if (e.rahmen > 0)
+            v.teilSeit = -1;
+        senden(v);
+        if (verb_.find(fd) == verb_.end())
+            return;  // the client went away while we wrote
+        if (e.kaputt) {
+            trennen(fd);  // what came before the bad header has been sent as far as it would go
+            return;
+        }
+        // Room again after frames had to wait: take them now, not at the
+        // client's next byte, which may never come.
+        weiter = e.voll && v.aus.size() < AusMax;
+    } while (weiter);
+
+    const qint64 jetzt = JetztMs();
+    const bool stau = v.aus.size() >= AusMax;
+    v.stauSeit = stau ? (v.stauSeit < 0 ? jetzt : v.stauSeit) : -1;
+    const bool ganz = ModRahPru(v.ein).art == ModRahArt::Ganz;
+    if (v.ein.isEmpty() || ganz)
+        v.teilSeit = -1;
+    else if (v.teilSeit < 0)
+        v.teilSeit = jetzt;
+    if (v.eof && v.aus.isEmpty() && !ganz) {
+        trennen(fd);  // all answered that will ever be complete
+        return;
+    }
+    // A client whose answers pile up is not read from: TCP holds it back.
+    v.les->setEnabled(!v.eof && !stau);
+    v.sch->setEnabled(!v.aus.isEmpty());
+}
+
+void ModSer::senden(Verb& v)
+{
+    while (!v.aus.isEmpty()) {
+        const ssize_t n = ::send(v.fd, v.aus.constData(), size_t(v.aus.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                trennen(v.fd);
+            return;
+        }
+        v.aus.remove(0, qsizetype(n));
+    }
+}
+
+void ModSer::pruefen()
+{
+    const qint64 jetzt = JetztMs();
+    std::vector<int> weg;
+    for (const auto& [fd, v] : verb_)
+        if ((v->teilSeit >= 0 && jetzt - v->teilSeit > teiMs_) || (v->stauSeit >= 0 && jetzt - v->stauSeit > staMs_))
+            weg.push_back(fd);
+    for (int fd : weg)
+        trennen(fd);
+}
+
+void ModSer::trennen(int fd)
+{
+    const auto it = verb_.find(fd);
+    if (it == verb_.end())
+        return;
+    Verb& v = *it->second;
+    // The notifiers may be the sender of the signal being handled.
+    v.les->setEnabled(false);
+    v.sch->setEnabled(false);
+    v.les->deleteLater();
+    v.sch->deleteLater();
+    ::close(fd);
+    verb_.erase(it);
 }

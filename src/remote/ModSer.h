@@ -1,21 +1,48 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Modbus TCP server: answers the register map of ModReg from the
-// channel model, in the event loop of the thread that owns the model (the
-// GUI thread), as a user at the window would: a write switches the output
-// indicators and, unless the output side runs automatically, runs one output
-// cycle; a read of the inputs runs one input cycle first unless the input
-// side runs automatically. Modbus has no authentication: whoever reaches the
-// port can switch the outputs.
-#include <QHash>
+// channel model, in the event loop of the thread that owns the server, as a
+// user at the window would: a write switches the output indicators and,
+// unless the output side runs automatically, runs one output cycle; a read
+// of the inputs runs one input cycle first unless the input side runs
+// automatically. While a wiring test owns the port, writes answer 06.
+//
+// The framing is its own (ModRah) and so is the connection handling, so no
+// byte stream can hang, slow or fill the program: each connection holds at
+// most one read chunk and AusMax bytes of answers, a client that stops
+// reading its answers is not read from and then dropped, an incomplete
+// frame waits at most TeiMs, and a client that half-closes still gets
+// every answer. Modbus has no authentication: whoever reaches the port can
+// switch the outputs.
+#include "remote/ModReg.h"
+
 #include <QHostAddress>
-#include <QModbusTcpServer>
+#include <QObject>
 #include <QString>
 
-class KanMod;
-class QTcpSocket;
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 
-class ModSer : public QModbusTcpServer {
+class KanMod;
+class QTimer;
+
+// The register map's view of the channel model: what a remote read or
+// write means (KanMod's ausFernSet, einFernLes, belegt).
+class ModKanZug : public ModZug {
+public:
+    explicit ModKanZug(KanMod& mod) : mod_(mod) {}
+    ModSta stand() override;
+    bool belegt() override;
+    void einLes() override;
+    void ausSet(bool a0, bool a1, const ModSta& neu) override;
+
+private:
+    KanMod& mod_;
+};
+
+class ModSer : public QObject {
     Q_OBJECT
 public:
     // Connections held at once. A further client displaces the one that has
@@ -24,25 +51,50 @@ public:
     // so a burst of new connections cannot push out clients that poll.
     static constexpr int VerMax = 64;
     static constexpr qint64 VerStiMs = 10000;
-    // The unit identifier answered; requests to others get no answer.
-    static constexpr int ModEinKen = 1;
+    // An incomplete frame older than this drops its connection (trickling).
+    static constexpr qint64 TeiMs = 3000;
+    // Answers a client has not read: beyond AusMax its requests wait; if
+    // they keep piling up for StaMs, it is dropped.
+    static constexpr qsizetype AusMax = 16 * 1024;
+    static constexpr qint64 StaMs = 10000;
+    static constexpr int LesBlo = 4096;  // bytes read from a client at once
 
     explicit ModSer(KanMod& mod, QObject* parent = nullptr);
     ~ModSer() override;
 
-    // Listens on adr:port. False, with a German cause and remedy in
-    // *fehler, when the address cannot be bound.
+    // Listens on exactly adr:port (port 0: a free one, see port()). False,
+    // with a German cause and remedy in *fehler, when it cannot be bound.
     bool starten(const QHostAddress& adr, quint16 port, QString* fehler);
+    // Closes every connection and stops listening.
+    void beenden();
+    quint16 port() const;
+    bool lauscht() const;
 
-    int verbindungen() const { return int(aktiv_.size()); }
+    // Only this unit id is answered; without one, every unit id (echoed).
+    void einheitSet(std::optional<uint8_t> einheit) { einheit_ = einheit; }
+    // Shorter limits, for tests.
+    void fristenSet(qint64 teiMs, qint64 staMs, qint64 stiMs);
 
-protected:
-    QModbusResponse processRequest(const QModbusPdu& request) override;
+    int verbindungen() const { return int(verb_.size()); }
+    // Bytes held for all connections (requests not yet taken, answers not yet sent).
+    qsizetype gepuffert() const;
 
 private:
-    class Beobachter;
-    bool annehmen(QTcpSocket* neu);
+    class Lauscher;
+    struct Verb;
+
+    void annehmen(int fd);
+    void lesen(Verb& v);
+    void verarbeiten(Verb& v);
+    void senden(Verb& v);
+    void pruefen();
+    void trennen(int fd);
 
     KanMod& mod_;
-    QHash<QTcpSocket*, qint64> aktiv_;  // connection -> time of its last data (monotonic ms)
+    std::unique_ptr<ModKanZug> zug_;
+    Lauscher* lau_;
+    QTimer* uhr_;
+    std::map<int, std::unique_ptr<Verb>> verb_;
+    std::optional<uint8_t> einheit_;
+    qint64 teiMs_ = TeiMs, staMs_ = StaMs, stiMs_ = VerStiMs;
 };

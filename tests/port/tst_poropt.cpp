@@ -157,8 +157,25 @@ void TstPorOpt::modbus_data()
     z("localhost", {"--modbus=localhost:1502"}, "127.0.0.1:1502", false, "");
     z("headless implies the server", {"--headless"}, "127.0.0.1:1502", true, "");
     z("headless with address", {"--headless", "--modbus=127.0.0.1:15030"}, "127.0.0.1:15030", true, "");
-    z("port 0", {"--modbus=127.0.0.1:0"}, "", false, "--modbus: der Port „0“ liegt nicht zwischen 1 und 65535.");
+    z("port 0: a free one", {"--modbus=127.0.0.1:0"}, "127.0.0.1:0", false, "");
+    z("IPv6 wildcard", {"--modbus=[::]:1502"}, "[::]:1502", false, "");
+    z("IPv6 without port", {"--modbus=[::1]"}, "[::1]:1502", false, "");
+    // What inet_aton would take, but a user does not mean.
+    z("three parts", {"--modbus=1.2.3:1502"}, "", false, "--modbus: „1.2.3:1502“ ist keine Angabe");
+    z("one hex number", {"--modbus=0x7f000001:1502"}, "", false, "--modbus: „0x7f000001:1502“ ist keine Angabe");
+    z("decimal number", {"--modbus=2130706433"}, "", false, "--modbus: „2130706433“ ist keine Angabe");
+    z("octal part", {"--modbus=010.0.0.1"}, "", false, "--modbus: „010.0.0.1“ ist keine Angabe");
+    z("part over 255", {"--modbus=256.0.0.1"}, "", false, "--modbus: „256.0.0.1“ ist keine Angabe");
+    z("five parts", {"--modbus=1.2.3.4.5"}, "", false, "--modbus: „1.2.3.4.5“ ist keine Angabe");
+    z("empty brackets", {"--modbus=[]:1502"}, "", false, "--modbus: „[]:1502“ ist keine Angabe");
+    z("signed port", {"--modbus=127.0.0.1:+1502"}, "", false, "--modbus: der Port „+1502“");
+    z("hex port", {"--modbus=127.0.0.1:0x5de"}, "", false, "--modbus: der Port „0x5de“");
     z("port too big", {"--modbus=:65536"}, "", false, "--modbus: der Port „65536“");
+    z("unit", {"--modbus", "--modbus-unit=255"}, "127.0.0.1:1502", false, "");
+    z("unit without a server", {"--modbus-unit=1"}, "", false, "--modbus-unit gilt nur mit --modbus");
+    z("unit 256", {"--headless", "--modbus-unit=256"}, "", true, "--modbus-unit: „256“ ist keine Geräteadresse");
+    z("unit -1", {"--headless", "--modbus-unit=-1"}, "", true, "--modbus-unit: „-1“ ist keine Geräteadresse");
+    z("unit empty", {"--headless", "--modbus-unit="}, "", true, "--modbus-unit: „“ ist keine Geräteadresse");
     z("host name", {"--modbus=modul.local:1502"}, "", false, "--modbus: „modul.local:1502“ ist keine Angabe ADRESSE:PORT");
     z("bare IPv6", {"--modbus=::1"}, "", false, "--modbus: „::1“ ist keine Angabe");
     z("IPv4 in brackets", {"--modbus=[127.0.0.1]:1502"}, "", false, "--modbus: „[127.0.0.1]:1502“");
@@ -186,7 +203,7 @@ void TstPorOpt::hilfe()
     const QString h = Aufrufhilfe();
     for (const char* w : {"--simulate", "--simulate=loopback", "--simulate-delay=", "--io-base=", "0x378", "--help",
                           "--version", "setcap cap_sys_rawio+ep", "-platform", "--",
-                          "--modbus[=ADRESSE:PORT]", "--headless", "--settings=DATEI", "keine Anmeldung"})
+                          "--modbus[=ADRESSE:PORT]", "--modbus-unit=N", "--headless", "--settings=DATEI", "keine Anmeldung"})
         QVERIFY2(h.contains(QLatin1String(w)), w);
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <grp.h>
 #include <string>
+#include <vector>
 #include <sys/capability.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -128,6 +129,7 @@ class TstRecAbl : public QObject {
     Q_OBJECT
 private slots:
     void rootGibtAllesAb();
+    void setuidZumBenutzer_data();
     void setuidZumBenutzer();
     void portRechtBleibt();
     void oeffnenOhnePort();
@@ -153,18 +155,37 @@ void TstRecAbl::rootGibtAllesAb()
     QVERIFY2(befund.isEmpty(), qPrintable(befund));
 }
 
+void TstRecAbl::setuidZumBenutzer_data()
+{
+    // The caller's supplementary groups, as it started the program; they
+    // stay exactly these, whatever the group database says of "nobody".
+    QTest::addColumn<QList<unsigned>>("gruppen");
+    QTest::newRow("none") << QList<unsigned>{};
+    QTest::newRow("one the database does not give nobody") << QList<unsigned>{44};
+    QTest::newRow("two") << QList<unsigned>{7, 20};
+}
+
 void TstRecAbl::setuidZumBenutzer()
 {
     if (!IstRoot())
         QSKIP("needs root with CAP_SETPCAP (run ctest as root to test the privilege drop)");
+    QFETCH(QList<unsigned>, gruppen);
     // A set-user-ID and set-group-ID root program started by "nobody":
     // real IDs are the user's, effective and saved IDs are root.
-    const QString befund = KinLau([] {
+    const QString befund = KinLau([gruppen] {
+        std::vector<gid_t> g(gruppen.begin(), gruppen.end());
+        if (setgroups(g.size(), g.data()) != 0)
+            return std::string("could not set up the caller's groups");
         if (setresgid(65534, 0, 0) != 0 || setresuid(65534, 0, 0) != 0)
             return std::string("could not set up the set-user-ID situation");
         const RecErg e = RecAbl(SonPor(basis));
         std::string r = RecRes(false);
         r += IdAbw(65534);
+        std::string soll;
+        for (gid_t x : g)
+            soll += std::to_string(x) + " ";
+        if (Gruppen() != soll)
+            r += "supplementary groups " + Gruppen() + "instead of the caller's " + soll + "; ";
         if (setresuid(0, 0, 0) == 0)
             r += "could return to root; ";
         if (!e.ok)

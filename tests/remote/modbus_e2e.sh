@@ -6,9 +6,11 @@
 # the window must show what a client wrote and still take clicks after the
 # bad input, or headless, with a settings file at start and the ordered end
 # on SIGTERM.
-# Arguments: fenster|kopflos, yrn-win, port.
+# The program binds a free port (--modbus=127.0.0.1:0) and reports it, so
+# two runs at once never collide.
+# Arguments: fenster|kopflos, yrn-win.
 source "$(dirname "$0")/../e2e/e2e_lib.sh"
-art=$1 programm=$2 port=$3
+art=$1 programm=$2 port=""
 hier=$(cd "$(dirname "$0")" && pwd)
 
 mb() {  # mbpoll on the program: options, then "--" and the values to write
@@ -35,17 +37,18 @@ bits() {  # the 16 bits of a value, lowest first
   for ((i = 0; i < 16; i++)); do out+="$(((w >> i) & 1)) "; done
   echo "${out% }"
 }
-port_warten() {
+port_warten() {  # the port the program reports on stderr
   for _ in $(seq 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
+    port=$(sed -n 's/.*Modbus-Server auf 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$E2E_TMP/app.log" | head -n1)
+    [[ -n $port ]] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
     sleep 0.1
   done
-  fehler "der Modbus-Server öffnet Port $port nicht"
+  fehler "der Modbus-Server meldet keinen offenen Port: $(cat "$E2E_TMP/app.log")"
 }
 
 if [[ $art == fenster ]]; then
   x_starten
-  "$programm" --simulate=loopback --modbus="127.0.0.1:$port" >"$E2E_TMP/app.log" 2>&1 &
+  "$programm" --simulate=loopback --modbus=127.0.0.1:0 >"$E2E_TMP/app.log" 2>&1 &
   APP_PID=$!
   port_warten
   fenster=$(fenster_warten Kanalsteuerung 30)
@@ -64,11 +67,11 @@ with open(sys.argv[1], "wb") as f:
     for z in zeilen:
         f.write((z.ljust(48) if z is not None else "").encode("cp1252") + b"\r\n")
 PY
-  "$programm" --headless --simulate=loopback --modbus="127.0.0.1:$port" --settings="$E2E_TMP/BETRIEB.INI" \
+  "$programm" --headless --simulate=loopback --modbus=127.0.0.1:0 --settings="$E2E_TMP/BETRIEB.INI" \
     2>"$E2E_TMP/app.log" &
   APP_PID=$!
   port_warten
-  grep -q "Modbus-Server auf 127.0.0.1:$port, ohne Anmeldung" "$E2E_TMP/app.log" || fehler "Startmeldung fehlt"
+  grep -q "Modbus-Server auf 127.0.0.1:$port (jede Geräteadresse), ohne Anmeldung" "$E2E_TMP/app.log" || fehler "Startmeldung fehlt"
   sleep 0.5
   rate=$(werte 3 2 1)
   ((${rate:-0} > 0)) || fehler "die Eingangsseite läuft nicht an (Rate $rate)"
@@ -82,6 +85,13 @@ v=$(ein_werte 3 0 2 "90 195"); [[ $v == "90 195" ]] || fehler "E0/E1 nicht 90 19
 [[ $(werte 0 0 16) == "$(bits 0xC35A)" ]] || fehler "Coils: $(werte 0 0 16)"
 v=$(ein_werte 1 0 16 "$(bits 0xC35A)"); [[ $v == "$(bits 0xC35A)" ]] || fehler "Discrete Inputs: $v"
 echo "mbpoll: A0/A1 = 5A/C3 geschrieben, E0/E1, Coils und Discrete Inputs gelesen"
+# libmodbus's own TCP default unit id 255, and 0: answered like 1.
+for a in 0 255; do
+  v=$(mbpoll -m tcp -a "$a" -p "$port" -0 -o 2 -t 4 -r 0 -c 2 -1 127.0.0.1 2>&1 |
+      sed -n 's/^\[[0-9]*\]:[[:space:]]*\([0-9]*\).*/\1/p' | tr '\n' ' ')
+  [[ $v == "90 195 " ]] || fehler "Geräteadresse $a: $v"
+done
+echo "mbpoll: Geräteadressen 0 und 255 beantwortet"
 
 if [[ $art == fenster ]]; then
   # The window shows the write and the read at once.
@@ -135,17 +145,39 @@ if [[ $art == fenster ]]; then
   echo "Fenster: nimmt danach noch Klicks an"
   kill -TERM "$APP_PID"
 else
-  # A second server on the same port: a clear message, the program goes on.
-  "$programm" --headless --simulate --modbus="127.0.0.1:$port" 2>"$E2E_TMP/zweit.log" &
-  zweit=$!
-  for _ in $(seq 50); do grep -q "schon belegt" "$E2E_TMP/zweit.log" && break; sleep 0.1; done
+  # A second server on the same port: headless it has nothing to serve, so
+  # it ends at once with the cause, instead of running without its socket.
+  set +e
+  timeout 20 "$programm" --headless --simulate --modbus="127.0.0.1:$port" 2>"$E2E_TMP/zweit.log"
+  rc=$?
+  set -e
+  ((rc == 1)) || fehler "zweiter Server auf demselben Port: Ende mit $rc statt 1"
   grep -q "Der Modbus-Server kann 127.0.0.1:$port nicht öffnen: der Port ist schon belegt" "$E2E_TMP/zweit.log" \
     || fehler "keine Meldung für den belegten Port: $(cat "$E2E_TMP/zweit.log")"
-  kill -0 "$zweit" 2>/dev/null || fehler "das Programm endet, statt ohne Server weiterzulaufen"
-  kill -INT "$zweit"
-  wait "$zweit" || fehler "SIGINT: Ende mit $?"
-  grep -q "beendet (SIGINT)" "$E2E_TMP/zweit.log" || fehler "SIGINT ohne geordnetes Ende"
-  echo "belegter Port: Meldung, läuft ohne Server weiter, SIGINT: geordnetes Ende"
+  echo "belegter Port: Meldung, Ende mit Status 1"
+  # SIGHUP and SIGINT end in order as SIGTERM does; a vanished stderr reader
+  # (SIGPIPE) ends nothing.
+  for sig in HUP INT; do
+    "$programm" --headless --simulate --modbus=127.0.0.1:0 2>"$E2E_TMP/sig.log" &
+    p=$!
+    for _ in $(seq 50); do grep -q "läuft ohne Fenster" "$E2E_TMP/sig.log" && break; sleep 0.1; done
+    kill -"$sig" "$p"
+    set +e; wait "$p"; rc=$?; set -e
+    ((rc == 0)) || fehler "SIG$sig: Ende mit $rc"
+    grep -q "beendet (SIG$sig)" "$E2E_TMP/sig.log" || fehler "SIG$sig ohne geordnetes Ende: $(cat "$E2E_TMP/sig.log")"
+  done
+  mkfifo "$E2E_TMP/rohr"
+  "$programm" --headless --simulate --modbus=127.0.0.1:0 2>"$E2E_TMP/rohr" &
+  p=$!
+  exec 4<"$E2E_TMP/rohr"
+  head -n 2 <&4 >/dev/null
+  exec 4<&-  # the reader goes away; the next message would raise SIGPIPE
+  sleep 0.3
+  kill -0 "$p" 2>/dev/null || fehler "ohne Leser der Standardfehlerausgabe endet das Programm"
+  kill -TERM "$p"
+  set +e; wait "$p"; rc=$?; set -e
+  ((rc == 0)) || fehler "SIGTERM ohne Leser: Ende mit $rc"
+  echo "SIGHUP, SIGINT: geordnetes Ende; ohne Leser der Fehlerausgabe läuft es weiter"
   kill -TERM "$APP_PID"
 fi
 set +e

@@ -255,7 +255,18 @@ def schlechte_eingaben():
     gut.close()
 
 
+def einheiten(c):
+    """pymodbus's own default unit id (0), and the ids TCP tools use."""
+    c.write_registers(0, [0x42, 0x24], slave=UNIT)
+    r = c.read_holding_registers(0, 2)
+    pruefe(not r.isError() and r.registers == [0x42, 0x24], f"Standard-Geräteadresse von pymodbus: {r}")
+    for unit in (0, 17, 247, 255):
+        antwort = roh(mbap(30 + unit, 0, 6, unit, b"\x03\x00\x00\x00\x02"))
+        pruefe(antwort[6:9] == bytes([unit, 3, 4]), f"Geräteadresse {unit}: {antwort!r}")
+
+
 c = kunde()
+einheiten(c)
 tabellen(c)
 bitweise(c)
 ausnahmen(c)

@@ -19,9 +19,11 @@
 #include <utility>
 #include <vector>
 
+
 namespace {
-constexpr quint16 Port = 15021;
-}
+// What Qt's client sends by default, as most tools do.
+constexpr int EinKen = 1;
+}  // namespace
 
 class TstModSer : public QObject {
     Q_OBJECT
@@ -46,6 +48,7 @@ private:
     std::unique_ptr<KanMod> mod_;
     std::unique_ptr<ModSer> ser_;
     std::unique_ptr<QModbusTcpClient> cli_;
+    quint16 port_ = 0;
 };
 
 void TstModSer::init()
@@ -55,10 +58,12 @@ void TstModSer::init()
     mod_ = std::make_unique<KanMod>(*bus_);
     ser_ = std::make_unique<ModSer>(*mod_);
     QString fehler;
-    QVERIFY2(ser_->starten(QHostAddress::LocalHost, Port, &fehler), qPrintable(fehler));
+    QVERIFY2(ser_->starten(QHostAddress::LocalHost, 0, &fehler), qPrintable(fehler));
+    port_ = ser_->port();
+    QVERIFY(port_ != 0);
     cli_ = std::make_unique<QModbusTcpClient>();
     cli_->setConnectionParameter(QModbusDevice::NetworkAddressParameter, QStringLiteral("127.0.0.1"));
-    cli_->setConnectionParameter(QModbusDevice::NetworkPortParameter, Port);
+    cli_->setConnectionParameter(QModbusDevice::NetworkPortParameter, port_);
     cli_->setTimeout(2000);
     cli_->setNumberOfRetries(0);
     QVERIFY(cli_->connectDevice());
@@ -103,7 +108,7 @@ void TstModSer::schreibenImHandbetrieb()
 {
     // The write switches the indicators and runs one output cycle at once.
     QModbusDataUnit u(QModbusDataUnit::HoldingRegisters, 0, {0x5A, 0xC3});
-    QCOMPARE(senden(cli_->sendWriteRequest(u, ModSer::ModEinKen)), QModbusDevice::NoError);
+    QCOMPARE(senden(cli_->sendWriteRequest(u, EinKen)), QModbusDevice::NoError);
     QCOMPARE(mod_->wert(Kanal::A0), uint8_t(0x5A));
     QCOMPARE(mod_->wert(Kanal::A1), uint8_t(0xC3));
     QCOMPARE(sim_->ausgang(0), uint8_t(0x5A));
@@ -113,7 +118,7 @@ void TstModSer::schreibenImHandbetrieb()
     // A single coil, as a click on A1.7.
     QModbusDataUnit c(QModbusDataUnit::Coils, 15, 1);
     c.setValue(0, 0);
-    QCOMPARE(senden(cli_->sendWriteRequest(c, ModSer::ModEinKen)), QModbusDevice::NoError);
+    QCOMPARE(senden(cli_->sendWriteRequest(c, EinKen)), QModbusDevice::NoError);
     QCOMPARE(sim_->ausgang(1), uint8_t(0x43));
 }
 
@@ -125,7 +130,7 @@ void TstModSer::schreibenBeiLaufenderAusgabe()
     mod_->aus().knopf();
     QCOMPARE(mod_->aus().zustand(), BetSei::Zustand::Lauf);
     QModbusDataUnit u(QModbusDataUnit::HoldingRegisters, 1, QList<quint16>{0xC3});
-    QCOMPARE(senden(cli_->sendWriteRequest(u, ModSer::ModEinKen)), QModbusDevice::NoError);
+    QCOMPARE(senden(cli_->sendWriteRequest(u, EinKen)), QModbusDevice::NoError);
     QCOMPARE(mod_->wert(Kanal::A1), uint8_t(0xC3));
     QCOMPARE(sim_->ausgang(1), uint8_t(0));
     QCOMPARE(mod_->aus().zustand(), BetSei::Zustand::Lauf);
@@ -139,7 +144,7 @@ void TstModSer::lesenImHandbetrieb()
     sim_->setEingang(1, 0x80);
     QModbusDataUnit d;
     QCOMPARE(senden(cli_->sendReadRequest(QModbusDataUnit(QModbusDataUnit::DiscreteInputs, 0, 16),
-                                          ModSer::ModEinKen),
+                                          EinKen),
                     &d),
              QModbusDevice::NoError);
     QCOMPARE(d.valueCount(), 16);
@@ -160,7 +165,7 @@ void TstModSer::lesenBeiLaufenderEingabe()
     QTRY_COMPARE(mod_->wert(Kanal::E0), uint8_t(0x21));
     QModbusDataUnit d;
     QCOMPARE(senden(cli_->sendReadRequest(QModbusDataUnit(QModbusDataUnit::InputRegisters, 2, 2),
-                                          ModSer::ModEinKen),
+                                          EinKen),
                     &d),
              QModbusDevice::NoError);
     QVERIFY(d.value(0) > 0);
@@ -171,7 +176,7 @@ void TstModSer::lesenBeiLaufenderEingabe()
     mod_->ein().knopf();  // running, next tick in 6 s
     sim_->setEingang(0, 0x44);
     QCOMPARE(senden(cli_->sendReadRequest(QModbusDataUnit(QModbusDataUnit::InputRegisters, 0, 2),
-                                          ModSer::ModEinKen),
+                                          EinKen),
                     &d),
              QModbusDevice::NoError);
     QCOMPARE(d.value(0), quint16(0x21));
@@ -183,7 +188,7 @@ void TstModSer::abgelehntAendertNichts()
     mod_->ausWertSet(Kanal::A0, 0x0F);
     QModbusDataUnit u(QModbusDataUnit::HoldingRegisters, 0, {0x5A, 0x100});
     QModbusPdu::ExceptionCode code{};
-    QCOMPARE(senden(cli_->sendWriteRequest(u, ModSer::ModEinKen), nullptr, &code), QModbusDevice::ProtocolError);
+    QCOMPARE(senden(cli_->sendWriteRequest(u, EinKen), nullptr, &code), QModbusDevice::ProtocolError);
     QCOMPARE(code, QModbusPdu::IllegalDataValue);
     QCOMPARE(mod_->wert(Kanal::A0), uint8_t(0x0F));
     QCOMPARE(sim_->ausgang(0), uint8_t(0));  // no cycle ran
@@ -201,18 +206,18 @@ void TstModSer::belegtAntwortet06()
     sim_->setEingang(0, 0x44);
     QModbusPdu::ExceptionCode code{};
     QCOMPARE(senden(cli_->sendWriteRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, {0x5A, 0x5A}),
-                                           ModSer::ModEinKen),
+                                           EinKen),
                     nullptr, &code),
              QModbusDevice::ProtocolError);
     QCOMPARE(code, QModbusPdu::ServerDeviceBusy);
     QModbusDataUnit c(QModbusDataUnit::Coils, 4, 1);
     c.setValue(0, 1);
-    QCOMPARE(senden(cli_->sendWriteRequest(c, ModSer::ModEinKen), nullptr, &code), QModbusDevice::ProtocolError);
+    QCOMPARE(senden(cli_->sendWriteRequest(c, EinKen), nullptr, &code), QModbusDevice::ProtocolError);
     QCOMPARE(code, QModbusPdu::ServerDeviceBusy);
     QCOMPARE(mod_->wert(Kanal::A0), uint8_t(0x0F));
     QCOMPARE(sim_->ausgang(0), uint8_t(0x0F));
     QModbusDataUnit d;
-    QCOMPARE(senden(cli_->sendReadRequest(QModbusDataUnit(QModbusDataUnit::InputRegisters, 0, 1), ModSer::ModEinKen),
+    QCOMPARE(senden(cli_->sendReadRequest(QModbusDataUnit(QModbusDataUnit::InputRegisters, 0, 1), EinKen),
                     &d),
              QModbusDevice::NoError);
     QCOMPARE(d.value(0), quint16(0x33));
@@ -222,7 +227,7 @@ void TstModSer::belegtAntwortet06()
     std::vector<std::pair<Kanal, uint8_t>> weg;
     mod_->ausUmleiten([&weg](Kanal k, uint8_t w) { weg.emplace_back(k, w); });
     QCOMPARE(senden(cli_->sendWriteRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 1, QList<quint16>{0xA5}),
-                                           ModSer::ModEinKen)),
+                                           EinKen)),
              QModbusDevice::NoError);
     QCOMPARE(weg.size(), size_t(1));
     QCOMPARE(weg[0].first, Kanal::A1);
@@ -237,12 +242,13 @@ void TstModSer::portBelegt()
     KanMod zweit(*bus_);
     ModSer noch(zweit);
     QString fehler;
-    QVERIFY(!noch.starten(QHostAddress::LocalHost, Port, &fehler));
-    QVERIFY2(fehler.startsWith(QStringLiteral("Der Modbus-Server kann 127.0.0.1:15021 nicht öffnen: der Port ist "
-                                              "schon belegt")),
+    QVERIFY(!noch.starten(QHostAddress::LocalHost, port_, &fehler));
+    QVERIFY2(fehler.startsWith(QStringLiteral("Der Modbus-Server kann 127.0.0.1:%1 nicht öffnen: der Port ist "
+                                              "schon belegt")
+                                   .arg(port_)),
              qPrintable(fehler));
-    QVERIFY(fehler.endsWith(QStringLiteral("Das Programm läuft ohne Modbus-Server weiter.")));
-    QVERIFY(!noch.starten(QHostAddress(QStringLiteral("192.0.2.1")), 15022, &fehler));
+    QVERIFY(!noch.lauscht());
+    QVERIFY(!noch.starten(QHostAddress(QStringLiteral("192.0.2.1")), 0, &fehler));
     QVERIFY2(fehler.contains(QStringLiteral("gehört zu keiner Netzwerkschnittstelle")), qPrintable(fehler));
 }
 
@@ -253,15 +259,15 @@ void TstModSer::verbindungsGrenze()
     std::vector<std::unique_ptr<QTcpSocket>> stumm;
     for (int i = 1; i < ModSer::VerMax; ++i) {
         stumm.push_back(std::make_unique<QTcpSocket>());
-        stumm.back()->connectToHost(QHostAddress::LocalHost, Port);
+        stumm.back()->connectToHost(QHostAddress::LocalHost, port_);
     }
     QTRY_COMPARE(ser_->verbindungen(), ModSer::VerMax);
     QTcpSocket zuviel;
-    zuviel.connectToHost(QHostAddress::LocalHost, Port);
+    zuviel.connectToHost(QHostAddress::LocalHost, port_);
     QTRY_COMPARE(zuviel.state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(ser_->verbindungen(), ModSer::VerMax);
     QModbusDataUnit d;
-    QCOMPARE(senden(cli_->sendReadRequest(QModbusDataUnit(QModbusDataUnit::Coils, 0, 16), ModSer::ModEinKen), &d),
+    QCOMPARE(senden(cli_->sendReadRequest(QModbusDataUnit(QModbusDataUnit::Coils, 0, 16), EinKen), &d),
              QModbusDevice::NoError);
     stumm.clear();
     QTRY_COMPARE(ser_->verbindungen(), 1);

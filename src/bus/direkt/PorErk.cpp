@@ -190,7 +190,7 @@ QString AllTex(const PorLag& l)
                "auf die Schnittstelle schreiben.\n"
                "Abhilfe: den Benutzer in die Gruppe lp aufnehmen (sudo adduser %4 lp) und neu anmelden.")
         .arg(BasTex(l.basis), l.klaGer, l.klaGrund.isEmpty() ? QStringLiteral("keine Berechtigung") : l.klaGrund,
-             l.benutzer.isEmpty() ? QStringLiteral("BENUTZER") : l.benutzer);
+             l.benutzer.isEmpty() ? QStringLiteral("\"$(id -un)\"") : l.benutzer);
 }
 
 QString RooTex(const PorLag& l)
@@ -244,4 +244,85 @@ PorErg PorEnt(const PorLag& lag)
     if (lag.root && lag.abgelegt)
         e.hinweis = Anh(e.hinweis, RooTex(lag));
     return e;
+}
+
+QString PorKopFeh(const PorLag& l, const PorErg& erg, bool dienst)
+{
+    if (l.simulieren || (erg.direkt && l.kla != KlaZus::KeinZugriff))
+        return {};
+    const QString adr = BasTex(l.basis);
+    // How it comes back: the unit restarts the service by itself every few
+    // seconds; by hand, the user starts it again.
+    const QString neu = dienst ? QStringLiteral("Der Dienst startet danach innerhalb weniger Sekunden von selbst "
+                                                "neu (sofort: sudo systemctl restart yrn-win).")
+                               : QStringLiteral("Danach das Programm neu starten.");
+    const QString ende = QStringLiteral("Ohne --simulate arbeitet das Programm ohne Fenster nie mit dem simulierten "
+                                        "Modul; es endet.");
+    QString grund, abhilfe;
+    if (!l.archOk) {
+        grund = QStringLiteral("Direkter Portzugriff ist in dieser Ausgabe des Programms nicht eingebaut; es gibt "
+                               "ihn nur unter Linux auf PCs mit x86-Prozessor.");
+        abhilfe = dienst ? QStringLiteral("Abhilfe: den Dienst nicht auf diesem Rechner betreiben.")
+                         : QStringLiteral("Abhilfe: mit --simulate starten.");
+        return grund + QLatin1Char('\n') + ende + QLatin1Char('\n') + abhilfe;
+    }
+    if (!l.portDa) {
+        grund = QStringLiteral("An der Adresse %1 meldet das System keine parallele Schnittstelle (Treiber "
+                               "parport_pc nicht geladen?).")
+                    .arg(adr);
+        abhilfe = QStringLiteral("Abhilfe: den Treiber laden (sudo modprobe parport_pc)%1. %2")
+                      .arg(l.basisGenannt ? QStringLiteral(" und die Adresse in --io-base prüfen")
+                                          : QString(),
+                           neu);
+    } else if (l.recFeh == EPERM && l.sperre) {
+        grund = QStringLiteral("Der Kernel sperrt den direkten Portzugriff (Kernel-Lockdown, meist durch Secure "
+                               "Boot).");
+        abhilfe = QStringLiteral("Abhilfe: den Rechner ohne Lockdown starten.");
+    } else if (l.recFeh == EPERM || l.recFeh == EACCES) {
+        grund = QStringLiteral("Das Programm hat keine Berechtigung für den direkten Portzugriff an der Adresse %1.")
+                    .arg(adr);
+        abhilfe = dienst ? QStringLiteral("Abhilfe: in der Unit AmbientCapabilities=CAP_SYS_RAWIO und "
+                                          "CapabilityBoundingSet=CAP_SYS_RAWIO lassen (sudo systemctl edit "
+                                          "yrn-win zeigt die Änderungen), dann sudo systemctl restart yrn-win.")
+                         : QStringLiteral("Abhilfe (einmalig, als Administrator): sudo setcap cap_sys_rawio+ep %1")
+                               .arg(l.proPfa);
+    } else if (l.recFeh != 0) {
+        grund = QStringLiteral("Direkter Portzugriff an der Adresse %1 ist nicht möglich (Fehlernummer %2).")
+                    .arg(adr)
+                    .arg(l.recFeh);
+    } else if (l.kla == KlaZus::Belegt) {
+        const QString wo = QStringLiteral("%1 (%2)").arg(l.klaGer, adr);
+        if (l.klaHal.startsWith(QLatin1String("lp"))) {
+            grund = QStringLiteral("Die parallele Schnittstelle %1 hält der Druckertreiber lp belegt.").arg(wo);
+            abhilfe = QStringLiteral("Abhilfe: den Druckertreiber entladen (sudo modprobe -r lp) und nicht mehr beim "
+                                     "Start laden lassen (die Zeile „lp“ in /etc/modules-load.d/, etwa "
+                                     "cups-filters.conf, entfernen). %1")
+                          .arg(neu);
+        } else {
+            grund = QStringLiteral("Die parallele Schnittstelle %1 hält %2 belegt.")
+                        .arg(wo, l.klaHal.isEmpty() || l.klaHal.startsWith(QLatin1String("ppdev"))
+                                     ? QStringLiteral("ein anderes Programm, vielleicht eine zweite Kopie dieses "
+                                                      "Programms,")
+                                     : l.klaHal);
+            abhilfe = QStringLiteral("Abhilfe: das andere Programm beenden (sudo fuser -v %1 zeigt es). %2")
+                          .arg(l.klaGer, neu);
+        }
+    } else if (l.kla == KlaZus::KeinZugriff) {
+        grund = QStringLiteral("Das Programm kann die Schnittstelle %1 (%2) nicht für sich allein belegen (%3); "
+                               "ein zweites Programm könnte dasselbe Modul ansteuern.")
+                    .arg(l.klaGer, adr,
+                         l.klaGrund.isEmpty() ? QStringLiteral("keine Berechtigung") : l.klaGrund);
+        abhilfe = dienst ? QStringLiteral("Abhilfe: in der Unit DeviceAllow=char-ppdev rw und "
+                                          "SupplementaryGroups=lp lassen (sudo systemctl edit yrn-win zeigt die "
+                                          "Änderungen), dann sudo systemctl restart yrn-win.")
+                         : QStringLiteral("Abhilfe: den Benutzer in die Gruppe lp aufnehmen (sudo adduser %1 lp) "
+                                          "und neu anmelden.")
+                               .arg(l.benutzer.isEmpty() ? QStringLiteral("\"$(id -un)\"") : l.benutzer);
+    } else {
+        grund = erg.hinweis;
+    }
+    QString t = grund + QLatin1Char('\n') + ende;
+    if (!abhilfe.isEmpty())
+        t += QLatin1Char('\n') + abhilfe;
+    return t;
 }

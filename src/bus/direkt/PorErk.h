@@ -84,5 +84,12 @@ struct PorErg {
 // exclusively, and a start as root, get a note as well.
 PorErg PorEnt(const PorLag& lag);
 
+// Headless without --simulate never falls back to the simulated module: the
+// port is refused unless the decision drives it directly and holds its
+// device alone where one exists. Empty when it may run; otherwise the
+// German cause and remedy. dienst: run by systemd as the unit yrn-win, whose
+// remedies name the unit and its settings instead of a user.
+QString PorKopFeh(const PorLag& lag, const PorErg& erg, bool dienst);
+
 // The base as the program shows it: four upper-case hex digits with "0x".
 QString BasTex(uint16_t basis);

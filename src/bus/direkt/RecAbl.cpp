@@ -94,9 +94,10 @@ RecErg RecAbl(uint16_t sonde, std::optional<RecZie> zie)
         uid_t ru, eu, su;
         gid_t rg, eg, sg;
         if (getresuid(&ru, &eu, &su) == 0 && getresgid(&rg, &eg, &sg) == 0) {
-            if (eu == 0 && ru != 0)
-                GruSet(ru, rg);  // set-user-ID root: the caller's own groups
-            else if (ru == 0 && getgroups(0, nullptr) > 0)
+            // A set-user-ID root start keeps the supplementary groups the
+            // caller came with: the exec left them as they were, and the group
+            // database may list groups the caller had deliberately dropped.
+            if (ru == 0 && getgroups(0, nullptr) > 0)
                 (void)!setgroups(0, nullptr);  // plain root keeps running, without root's groups
             if (eg != rg || sg != rg)
                 (void)!setresgid(rg, rg, rg);

@@ -33,8 +33,8 @@ std::optional<RecZie> SudZie(uid_t realUid, const char* sudoUid, const char* sud
 // range: after the drop a request for it must fail. With zie (a start under
 // sudo) the process becomes that user: the user's supplementary groups,
 // then group, then user, each as real, effective and saved ID; HOME, USER
-// and LOGNAME follow. A set-user-ID root start gets the real user's groups,
-// a plain root start none.
+// and LOGNAME follow. A set-user-ID root start keeps the caller's own
+// supplementary groups, a plain root start has none.
 RecErg RecAbl(uint16_t sonde, std::optional<RecZie> zie = std::nullopt);
 
 // Only the check: no capability in any set, real = effective = saved IDs,
