@@ -1,0 +1,372 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "programm/AblLau.h"
+
+#include "modell/KanMod.h"
+#include "programm/AblUhr.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+QString AblZusTex(AblZus z)
+{
+    switch (z) {
+    case AblZus::Gestoppt: return QStringLiteral("gestoppt");
+    case AblZus::Laeuft: return QStringLiteral("läuft");
+    case AblZus::Pausiert: return QStringLiteral("angehalten");
+    case AblZus::Wartet: return QStringLiteral("wartet auf die Bedingung");
+    case AblZus::Beendet: return QStringLiteral("beendet");
+    case AblZus::Fehler: return QStringLiteral("Fehler");
+    }
+    return {};
+}
+
+AblLau::AblLau(KanMod& mod, AblUhr& uhr, QObject* parent) : QObject(parent), mod_(mod), uhr_(uhr)
+{
+    uhr_.weckerSet([this] { wecken(); });
+    connect(&mod_, &KanMod::zykGelaufen, this,
+            [this](Seite s, uint8_t e0, uint8_t e1, uint8_t, uint8_t, qint64 t) { einZyklus(s, e0, e1, t); });
+    // Polling ends while the input side runs and takes over when it stops.
+    connect(&mod_.ein(), &BetSei::zustandGeaendert, this, [this] {
+        if (zus_ == AblZus::Wartet)
+            planen();
+    });
+}
+
+AblLau::~AblLau()
+{
+    uhr_.weckerSet({});
+    uhr_.ruhen();
+    // An abort: the outputs do not stay as a step left them.
+    if (aktiv())
+        sicher();
+}
+
+void AblLau::programmSet(const AblPro& p)
+{
+    if (aktiv())
+        anhalten();
+    pro_ = p;
+    halt_.clear();
+    idx_ = 0;
+    fehler_.clear();
+    zusSet(AblZus::Gestoppt);
+}
+
+qint64 AblLau::schrittUs() const
+{
+    if (!aktiv() || phase_ != Phase::Uebergang)
+        return 0;
+    const qint64 bis = zus_ == AblZus::Pausiert ? pauseUs_ : uhr_.jetztUs();
+    return std::max<qint64>(0, bis - anfUs_);
+}
+
+void AblLau::zusSet(AblZus z)
+{
+    if (zus_ == z)
+        return;
+    zus_ = z;
+    emit zustandGeaendert(z);
+}
+
+bool AblLau::pruefen(QString* grund) const
+{
+    QString g;
+    if (pro_.schritte.empty())
+        g = QStringLiteral("Das Programm hat keinen Schritt.");
+    else if (const QStringList f = AblProPru(pro_); !f.isEmpty())
+        g = f.first();
+    else if (mod_.belegt())
+        g = QStringLiteral("Der Verdrahtungstest hat die Ausgänge; das Programm startet erst nach ihm.");
+    if (grund)
+        *grund = g;
+    return g.isEmpty();
+}
+
+bool AblLau::starten(QString* grund)
+{
+    if (zus_ == AblZus::Pausiert) {
+        fortsetzen();
+        return true;
+    }
+    if (aktiv())
+        return true;
+    if (!pruefen(grund))
+        return false;
+    fehler_.clear();
+    rest_.assign(pro_.schritte.size(), -1);
+    zusSet(AblZus::Laeuft);
+    ankommen(0, uhr_.jetztUs(), false);
+    return true;
+}
+
+void AblLau::anhalten()
+{
+    if (!aktiv())
+        return;
+    sicher();
+    uhr_.ruhen();
+    zusSet(AblZus::Gestoppt);
+    emit schrittBegonnen(0, uhr_.jetztUs());
+}
+
+void AblLau::pausieren()
+{
+    if (zus_ != AblZus::Laeuft && zus_ != AblZus::Wartet)
+        return;
+    pauseUs_ = uhr_.jetztUs();
+    uhr_.ruhen();
+    zusSet(AblZus::Pausiert);
+}
+
+void AblLau::fortsetzen()
+{
+    if (zus_ != AblZus::Pausiert)
+        return;
+    const qint64 jetzt = uhr_.jetztUs();
+    if (phase_ == Phase::VorAktion) {
+        zusSet(AblZus::Laeuft);
+        if (aktion(jetzt))
+            uebergangBeginnen(jetzt);
+        return;
+    }
+    // The time of the transition goes on where it stopped; an edge counts
+    // from the inputs as they are now.
+    const qint64 ruhe = jetzt - pauseUs_;
+    anfUs_ += ruhe;
+    faelligUs_ += ruhe;
+    probeUs_ = jetzt + 1000;
+    ersteProbe_ = true;
+    e0Vor_ = mod_.wert(Kanal::E0);
+    e1Vor_ = mod_.wert(Kanal::E1);
+    zusSet(akt().ueb.art == AblUebArt::Zeit ? AblZus::Laeuft : AblZus::Wartet);
+    planen();
+}
+
+void AblLau::pauseWechseln()
+{
+    if (zus_ == AblZus::Pausiert)
+        fortsetzen();
+    else
+        pausieren();
+}
+
+bool AblLau::einzel(QString* grund)
+{
+    const qint64 jetzt = uhr_.jetztUs();
+    if (zus_ == AblZus::Laeuft || zus_ == AblZus::Wartet) {
+        pausieren();
+        return true;
+    }
+    if (zus_ == AblZus::Pausiert) {
+        if (phase_ == Phase::VorAktion) {
+            if (aktion(jetzt))
+                uebergangBeginnen(jetzt);
+        } else {
+            weiter(false, jetzt, false);
+        }
+    } else {
+        if (!pruefen(grund))
+            return false;
+        fehler_.clear();
+        rest_.assign(pro_.schritte.size(), -1);
+        zusSet(AblZus::Laeuft);
+        ankommen(0, jetzt, false);
+    }
+    pausieren();
+    return true;
+}
+
+void AblLau::haltSet(int nr, bool an)
+{
+    if (an)
+        halt_.insert(nr);
+    else
+        halt_.erase(nr);
+}
+
+bool AblLau::ankommen(int idx, qint64 zeitUs, bool halten)
+{
+    idx_ = idx;
+    phase_ = Phase::VorAktion;
+    if (halten && halt(idx + 1)) {
+        pauseUs_ = zeitUs;
+        anfUs_ = zeitUs;
+        uhr_.ruhen();
+        zusSet(AblZus::Pausiert);
+        emit schrittBegonnen(idx + 1, zeitUs);
+        return false;
+    }
+    if (!aktion(zeitUs))
+        return false;
+    uebergangBeginnen(zeitUs);
+    return true;
+}
+
+bool AblLau::aktion(qint64 zeitUs)
+{
+    const AblAus& a = akt().aus;
+    for (int k = 0; k < 2; ++k) {
+        if (uint8_t(a.maske >> (8 * k)) == 0)
+            continue;
+        const Kanal kan = k == 0 ? Kanal::A0 : Kanal::A1;
+        if (!mod_.ausFernSet(kan, a.anwenden(k, mod_.wert(kan)))) {
+            fehlerSet(QStringLiteral("Schritt %1: Die Ausgänge sind belegt (Verdrahtungstest); das Programm "
+                                     "wurde abgebrochen.")
+                          .arg(idx_ + 1));
+            return false;
+        }
+    }
+    phase_ = Phase::Uebergang;
+    emit schrittBegonnen(idx_ + 1, zeitUs);
+    return true;
+}
+
+void AblLau::uebergangBeginnen(qint64 zeitUs)
+{
+    const AblUeb& u = akt().ueb;
+    anfUs_ = zeitUs;
+    e0Vor_ = mod_.wert(Kanal::E0);
+    e1Vor_ = mod_.wert(Kanal::E1);
+    if (u.art == AblUebArt::Zeit) {
+        mitFrist_ = true;
+        faelligUs_ = zeitUs + u.zeit.ms * 1000;
+        zusSet(AblZus::Laeuft);
+    } else {
+        mitFrist_ = u.mitMax;
+        faelligUs_ = zeitUs + u.max.ms * 1000;
+        probeUs_ = uhr_.jetztUs() + 1000;
+        ersteProbe_ = true;
+        zusSet(AblZus::Wartet);
+    }
+    planen();
+}
+
+void AblLau::weiter(bool zeitAus, qint64 zeitUs, bool halten)
+{
+    const AblSch& s = akt();
+    const int n = int(pro_.schritte.size());
+    int ziel = -1;  // -1: the end
+    if (zeitAus) {
+        ziel = s.ueb.sonst - 1;
+    } else {
+        switch (s.fol.art) {
+        case AblFolArt::Weiter: ziel = idx_ + 1 < n ? idx_ + 1 : -1; break;
+        case AblFolArt::Sprung: ziel = s.fol.ziel - 1; break;
+        case AblFolArt::Schleife: {
+            int& rest = rest_[size_t(idx_)];
+            if (rest < 0)
+                rest = s.fol.anz - 1;
+            if (rest > 0) {
+                --rest;
+                ziel = s.fol.ziel - 1;
+            } else {
+                rest = -1;  // the next time round counts afresh
+                ziel = idx_ + 1 < n ? idx_ + 1 : -1;
+            }
+            break;
+        }
+        case AblFolArt::Ende: break;
+        }
+    }
+    if (ziel < 0 || ziel >= n) {
+        sicher();
+        uhr_.ruhen();
+        zusSet(AblZus::Beendet);
+        emit schrittBegonnen(0, zeitUs);
+        return;
+    }
+    ankommen(ziel, zeitUs, halten);
+}
+
+void AblLau::wecken()
+{
+    const qint64 jetzt = uhr_.jetztUs();
+    if (zus_ == AblZus::Laeuft && phase_ == Phase::Uebergang) {
+        // The next step starts when this one was due, so late wake-ups do not add up.
+        if (jetzt >= faelligUs_)
+            weiter(false, faelligUs_, true);
+        else
+            planen();
+        return;
+    }
+    if (zus_ != AblZus::Wartet)
+        return;
+    const int idx = idx_;
+    if (!mod_.ein().laeuft() && jetzt >= probeUs_) {
+        probeUs_ += 1000;
+        if (probeUs_ <= jetzt)
+            probeUs_ = jetzt + 1000;  // held up: no backlog of samples
+        if (!mod_.belegt() && !mod_.umgeleitet())
+            mod_.einFernLes();  // its cycle report is the sample
+        else
+            probe(mod_.wert(Kanal::E0), mod_.wert(Kanal::E1), jetzt);
+        if (zus_ != AblZus::Wartet || idx_ != idx)
+            return;
+    }
+    if (mitFrist_ && jetzt >= faelligUs_) {
+        weiter(true, faelligUs_, true);
+        return;
+    }
+    planen();
+}
+
+void AblLau::einZyklus(Seite s, uint8_t e0, uint8_t e1, qint64)
+{
+    if (s == Seite::Ein && zus_ == AblZus::Wartet)
+        probe(e0, e1, uhr_.jetztUs());
+}
+
+void AblLau::probe(uint8_t e0, uint8_t e1, qint64 zeitUs)
+{
+    // An edge needs two samples taken in this step: the values the model
+    // held on arrival may be older than the step.
+    const AblBedArt art = akt().ueb.bed.art;
+    const bool flanke = art == AblBedArt::Steigt || art == AblBedArt::Faellt;
+    const bool erste = std::exchange(ersteProbe_, false);
+    if (!(flanke && erste) && akt().ueb.bed.gilt(e0, e1, e0Vor_, e1Vor_)) {
+        weiter(false, zeitUs, true);
+        return;
+    }
+    e0Vor_ = e0;
+    e1Vor_ = e1;
+}
+
+void AblLau::planen()
+{
+    if (zus_ == AblZus::Laeuft && phase_ == Phase::Uebergang) {
+        uhr_.weckenUm(faelligUs_);
+        return;
+    }
+    if (zus_ != AblZus::Wartet) {
+        uhr_.ruhen();
+        return;
+    }
+    qint64 w = mitFrist_ ? faelligUs_ : std::numeric_limits<qint64>::max();
+    if (!mod_.ein().laeuft())
+        w = std::min(w, probeUs_);
+    if (w == std::numeric_limits<qint64>::max())
+        uhr_.ruhen();
+    else
+        uhr_.weckenUm(w);
+}
+
+void AblLau::sicher()
+{
+    for (int k = 0; k < 2; ++k) {
+        if (uint8_t(pro_.sicher.maske >> (8 * k)) == 0)
+            continue;
+        const Kanal kan = k == 0 ? Kanal::A0 : Kanal::A1;
+        // Refused while a wiring test owns the outputs; it leaves them as it found them.
+        mod_.ausFernSet(kan, pro_.sicher.anwenden(k, mod_.wert(kan)));
+    }
+}
+
+void AblLau::fehlerSet(const QString& text)
+{
+    fehler_ = text;
+    sicher();
+    uhr_.ruhen();
+    zusSet(AblZus::Fehler);
+    emit schrittBegonnen(0, uhr_.jetztUs());
+}

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The runner of a sequence program on the channel model, without widgets.
+// A step's outputs go to the module as a remote write does; a condition
+// reads the inputs by input cycles, at the input side's interval while it
+// runs automatically, else every millisecond; times come from the clock
+// handed in. Stop, abort, an error and the end apply the safe state.
+#include "programm/AblPro.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+class AblUhr;
+class KanMod;
+enum class Seite : int16_t;
+
+// The numbers are the state as Modbus input register 5 reports it.
+enum class AblZus : uint16_t { Gestoppt = 0, Laeuft = 1, Pausiert = 2, Wartet = 3, Beendet = 4, Fehler = 5 };
+QString AblZusTex(AblZus z);  // "gestoppt", "läuft", …
+
+class AblLau : public QObject {
+    Q_OBJECT
+public:
+    AblLau(KanMod& mod, AblUhr& uhr, QObject* parent = nullptr);
+    ~AblLau() override;
+
+    // A new program: a running one is stopped first (safe state of the old
+    // one); breakpoints are cleared.
+    void programmSet(const AblPro& p);
+    const AblPro& programm() const { return pro_; }
+
+    AblZus zustand() const { return zus_; }
+    bool aktiv() const { return zus_ == AblZus::Laeuft || zus_ == AblZus::Pausiert || zus_ == AblZus::Wartet; }
+    // The current step, 1-based; 0 when none (stopped, before the start).
+    int schritt() const { return aktiv() || zus_ == AblZus::Fehler ? idx_ + 1 : 0; }
+    // Time spent in the current step's transition, pauses not counted.
+    qint64 schrittUs() const;
+    QString fehlerTex() const { return fehler_; }
+
+    // From stopped, ended or error: step 1. While paused: go on. False with
+    // a German reason when the program cannot run.
+    bool starten(QString* grund = nullptr);
+    void anhalten();                // stop: safe state
+    void pausieren();
+    void fortsetzen();
+    void pauseWechseln();           // Modbus command 4
+    // Single step: the current step's action, then halt before its
+    // transition; once halted there, on to the next step by its sequel.
+    bool einzel(QString* grund = nullptr);
+
+    void haltSet(int nr, bool an);  // breakpoints: halt on arrival at step nr, before its action
+    bool halt(int nr) const { return halt_.count(nr) > 0; }
+    const std::set<int>& haltePunkte() const { return halt_; }
+
+signals:
+    void zustandGeaendert(AblZus z);
+    // A step began (its action ran or, at a breakpoint, is due); zeitUs on
+    // the monotonic clock, the planned time for a timed step.
+    void schrittBegonnen(int nr, qint64 zeitUs);
+
+private:
+    enum class Phase { VorAktion, Uebergang };
+    void zusSet(AblZus z);
+    void wecken();
+    void probe(uint8_t e0, uint8_t e1, qint64 zeitUs);
+    void einZyklus(Seite s, uint8_t e0, uint8_t e1, qint64 zeitUs);
+    bool ankommen(int idx, qint64 zeitUs, bool halten);
+    bool aktion(qint64 zeitUs);
+    void uebergangBeginnen(qint64 zeitUs);
+    void weiter(bool zeitAus, qint64 zeitUs, bool halten);
+    void planen();
+    void sicher();
+    void fehlerSet(const QString& text);
+    bool pruefen(QString* grund) const;
+    const AblSch& akt() const { return pro_.schritte[size_t(idx_)]; }
+
+    KanMod& mod_;
+    AblUhr& uhr_;
+    AblPro pro_;
+    AblZus zus_ = AblZus::Gestoppt;
+    Phase phase_ = Phase::VorAktion;
+    int idx_ = 0;
+    qint64 anfUs_ = 0;       // start of the current transition
+    qint64 faelligUs_ = 0;   // end of its time or timeout
+    qint64 probeUs_ = 0;     // next input sample while polling
+    qint64 pauseUs_ = 0;     // start of the pause
+    bool mitFrist_ = false;  // faelligUs_ counts
+    bool ersteProbe_ = false;  // no sample taken yet in this transition
+    uint8_t e0Vor_ = 0, e1Vor_ = 0;
+    std::vector<int> rest_;  // loop passes still to come, per step; -1 not in the loop
+    std::set<int> halt_;
+    QString fehler_;
+};

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "programm/AblPro.h"
+
+#include <functional>
+
+bool AblBed::gilt(uint8_t e0, uint8_t e1, uint8_t e0Vor, uint8_t e1Vor) const
+{
+    const uint8_t jetzt = kanal == 0 ? e0 : e1;
+    const uint8_t vorher = kanal == 0 ? e0Vor : e1Vor;
+    const bool an = (jetzt >> bit) & 1;
+    const bool warAn = (vorher >> bit) & 1;
+    switch (art) {
+    case AblBedArt::Pegel: return an == (pegel != 0);
+    case AblBedArt::Steigt: return an && !warAn;
+    case AblBedArt::Faellt: return !an && warAn;
+    case AblBedArt::Maske: return (jetzt & maske) == wert;
+    }
+    return false;
+}
+
+namespace {
+
+// Calls f on every step number a step refers to.
+void Bezuege(AblSch& s, const std::function<void(int&)>& f)
+{
+    if (s.ueb.art == AblUebArt::Bedingung && s.ueb.mitMax)
+        f(s.ueb.sonst);
+    if (s.fol.art == AblFolArt::Sprung || s.fol.art == AblFolArt::Schleife)
+        f(s.fol.ziel);
+}
+
+}  // namespace
+
+QStringList AblProPru(const AblPro& p)
+{
+    QStringList f;
+    const int n = int(p.schritte.size());
+    for (int i = 0; i < n; ++i) {
+        const AblSch& s = p.schritte[size_t(i)];
+        const int nr = i + 1;
+        if (s.ueb.art == AblUebArt::Bedingung && s.ueb.mitMax && (s.ueb.sonst < 1 || s.ueb.sonst > n))
+            f << QStringLiteral("Schritt %1: Nach der Wartezeit geht es zu Schritt %2, den es nicht gibt.")
+                     .arg(nr)
+                     .arg(s.ueb.sonst);
+        if (s.fol.art == AblFolArt::Sprung && (s.fol.ziel < 1 || s.fol.ziel > n))
+            f << QStringLiteral("Schritt %1: Sprung zu Schritt %2, den es nicht gibt.").arg(nr).arg(s.fol.ziel);
+        if (s.fol.art == AblFolArt::Schleife) {
+            if (s.fol.ziel < 1 || s.fol.ziel > nr)
+                f << QStringLiteral("Schritt %1: Eine Schleife führt zurück; ab Schritt %2 geht nicht (1 bis %1).")
+                         .arg(nr)
+                         .arg(s.fol.ziel);
+            if (s.fol.anz < 1 || s.fol.anz > AblSchlMax)
+                f << QStringLiteral("Schritt %1: %2 Durchläufe gehen nicht (1 bis %3).")
+                         .arg(nr)
+                         .arg(s.fol.anz)
+                         .arg(AblSchlMax);
+        }
+    }
+    return f;
+}
+
+void AblSchEin(AblPro& p, int i, const AblSch& s)
+{
+    const int nr = i + 1;
+    for (AblSch& a : p.schritte)
+        Bezuege(a, [nr](int& z) {
+            if (z >= nr)
+                ++z;
+        });
+    AblSch neu = s;
+    // The new step's own references stay as given.
+    p.schritte.insert(p.schritte.begin() + i, neu);
+}
+
+void AblSchEnt(AblPro& p, int i)
+{
+    const int nr = i + 1;
+    p.schritte.erase(p.schritte.begin() + i);
+    const int n = int(p.schritte.size());
+    for (AblSch& a : p.schritte)
+        Bezuege(a, [nr, n](int& z) {
+            if (z > nr)
+                --z;
+            else if (z == nr && z > n)
+                z = n > 0 ? n : 1;
+        });
+}
+
+void AblSchTau(AblPro& p, int i)
+{
+    const int a = i + 1;
+    const int b = i + 2;
+    std::swap(p.schritte[size_t(i)], p.schritte[size_t(i) + 1]);
+    for (AblSch& s : p.schritte)
+        Bezuege(s, [a, b](int& z) {
+            if (z == a)
+                z = b;
+            else if (z == b)
+                z = a;
+        });
+}
