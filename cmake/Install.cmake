@@ -31,6 +31,9 @@ install(FILES ${yrn_res}/YRN-HSW.txt ${yrn_res}/YRN-HHW.txt DESTINATION ${yrn_da
 install(DIRECTORY ${yrn_res}/bilder DESTINATION ${yrn_daten}
         FILES_MATCHING PATTERN "*.png" PATTERN "*.jpg" PATTERN "*.bmp")
 
+# The example sequence programs, offered by the program window's "Beispiel laden…".
+install(DIRECTORY ${yrn_res}/beispiele DESTINATION ${yrn_daten} FILES_MATCHING PATTERN "*.ABL")
+
 install(FILES ${yrn_pak}/yrn-win.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # The headless service, installed and not enabled (no maintainer script

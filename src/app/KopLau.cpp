@@ -6,12 +6,15 @@
 #include "bus/ModBus.h"
 #include "bus/PortIo.h"
 #include "modell/KanMod.h"
+#include "programm/AblLau.h"
+#include "programm/AblUhr.h"
 #include "remote/ModSer.h"
 
 #include <QCoreApplication>
 #include <csignal>
 
-int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::optional<StaEin>& ein)
+int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::optional<StaEin>& ein,
+            const std::optional<AblPro>& pro)
 {
     const bool dienst = KopDie();
     if (!opt.simulieren) {
@@ -39,6 +42,8 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
     if (ein)
         StaEinAnw(mod, *ein);
 
+    AblUhrMon uhr;
+    AblLau lau(mod, uhr);
     ModSer ser(mod);
     ser.einheitSet(opt.einheit);
     QString fehler;
@@ -74,10 +79,27 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
     KopBen(QStringLiteral("READY=1\nSTATUS=%1, Modbus %2").arg(quelle, ModZieTex(wirk)));
     KopWac wac;
 
+    if (pro) {
+        // Started once the port is decided and the server listens.
+        lau.programmSet(*pro);
+        QString grund;
+        if (lau.starten(&grund))
+            KopMel(KopPri::Hinweis, QStringLiteral("Ablaufprogramm gestartet (%1 Schritte).").arg(pro->schritte.size()));
+        else
+            KopMel(KopPri::Fehler, QStringLiteral("Das Ablaufprogramm startet nicht: ") + grund);
+        QObject::connect(&lau, &AblLau::zustandGeaendert, &app, [&lau](AblZus z) {
+            if (z == AblZus::Beendet)
+                KopMel(KopPri::Hinweis, QStringLiteral("Ablaufprogramm beendet; sicherer Zustand ausgegeben."));
+            else if (z == AblZus::Fehler)
+                KopMel(KopPri::Fehler, QStringLiteral("Ablaufprogramm: ") + lau.fehlerTex());
+        });
+    }
+
     const int rc = app.exec();
 
     KopBen(QStringLiteral("STOPPING=1"));
     // In order: no tick and no request may reach the bus while it goes.
+    lau.anhalten();  // the safe state before the sides stop
     mod.ein().stoppen();
     mod.aus().stoppen();
     ser.beenden();

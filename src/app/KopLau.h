@@ -9,6 +9,7 @@
 // the watchdog fed. SIGTERM, SIGHUP and SIGINT end it in order.
 #include "app/PorWah.h"
 #include "app/StaEin.h"
+#include "programm/AblPro.h"
 #include "remote/ModAdr.h"
 
 #include <cstdint>
@@ -21,4 +22,6 @@ struct KopOpt {
 };
 
 // Runs until a signal ends it; returns the exit code.
-int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::optional<StaEin>& ein);
+// pro: a sequence program started at once.
+int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::optional<StaEin>& ein,
+            const std::optional<AblPro>& pro = std::nullopt);

@@ -8,6 +8,9 @@
 #include "channels/frmKanalSteu.h"
 #include "modell/KanMod.h"
 #include "portdialog/frmParSch.h"
+#include "programm/AblLau.h"
+#include "programm/AblUhr.h"
+#include "programmfen/frmAblPro.h"
 #include "settings/EinSteKom.h"
 #include "sim/frmModSim.h"
 #include "windows/FenZen.h"
@@ -39,6 +42,8 @@ ProObj::ProObj(PorWahl wahl, MelPra& mel, QObject* parent)
     umg_.proVer = QCoreApplication::applicationDirPath();
     bus_ = std::make_unique<ModBus>(*wahl_.port);
     mod_ = std::make_unique<KanMod>(*bus_);
+    uhr_ = std::make_unique<AblUhrMon>();
+    lau_ = std::make_unique<AblLau>(*mod_, *uhr_);
 }
 
 ProObj::~ProObj()
@@ -47,6 +52,7 @@ ProObj::~ProObj()
     // Zeitverlauf records from the model and may have the port lent to its
     // capture thread: it goes before them.
     delete umg_.reg.offen(QStringLiteral("frmZeiVer"));
+    delete umg_.reg.offen(QStringLiteral("frmAblPro"));
     kom_.reset();
     delete kan_.data();
     delete sim_.data();
@@ -193,7 +199,23 @@ void ProObj::verbinden()
             // The test takes the bus for itself: the channel window waits.
             auto* dlg = new frmVerTes(*mod_, kan_);
             dlg->setWindowModality(Qt::WindowModal);
+            // A running program owns the outputs as much as the test would.
+            dlg->startSperre = [this] {
+                return lau_->aktiv() ? QStringLiteral("Ein Ablaufprogramm läuft; der Test startet erst, wenn es "
+                                                      "gestoppt ist (Extras, Ablaufprogramm, Stopp).")
+                                     : QString();
+            };
             return dlg;
+        });
+    });
+    QAction* ablPro = MenExt()->addAction(QStringLiteral("&Ablaufprogramm…"));
+    ablPro->setObjectName(QStringLiteral("MenAblPro"));
+    connect(ablPro, &QAction::triggered, this, [this] {
+        umg_.reg.oeffnen(QStringLiteral("frmAblPro"), [this] {
+            auto* fen = new frmAblPro(umg_, *lau_);
+            if (!ablPfa_.isEmpty() && fen->programm() == lau_->programm())
+                fen->pfadSet(ablPfa_);
+            return fen;
         });
     });
     for (QPushButton* knopf : {kan->cmdProEdi(), kan->cmdProSch(), kan->cmdProSta()}) {

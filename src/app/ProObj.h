@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <memory>
 
+class AblLau;
+class AblUhrMon;
 class EinSteKom;
 class KanMod;
 class ModBus;
@@ -36,6 +38,10 @@ public:
     // The channel model: there from construction on, with or without a window.
     KanMod& modell() { return *mod_; }
     ModBus& bus() { return *bus_; }
+    // The sequence program runner: there from construction on, like the model.
+    AblLau& ablauf() { return *lau_; }
+    // The file of the program given at start (--programm), shown in its window.
+    void ablaufPfadSet(const QString& pfad) { ablPfa_ = pfad; }
     ProUmg& umg() { return umg_; }
 
 protected:
@@ -51,6 +57,10 @@ private:
     ProUmg umg_;
     std::unique_ptr<ModBus> bus_;
     std::unique_ptr<KanMod> mod_;
+    // After the model: the runner goes first and leaves the safe state.
+    std::unique_ptr<AblUhrMon> uhr_;
+    std::unique_ptr<AblLau> lau_;
+    QString ablPfa_;
     QPointer<frmKanalSteu> kan_;
     std::unique_ptr<EinSteKom> kom_;
     QPointer<frmModSim> sim_;

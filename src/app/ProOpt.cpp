@@ -40,6 +40,9 @@ QString Beispiel(const QString& name)
     if (name == QLatin1String("settings"))
         return QStringLiteral("--settings verlangt eine Programmeinstellungsdatei (Beispiel: "
                               "--settings=/etc/yrn-win/betrieb.ini).");
+    if (name == QLatin1String("programm"))
+        return QStringLiteral("--programm verlangt eine Ablaufprogrammdatei (Beispiel: "
+                              "--programm=/usr/share/yrn-win/beispiele/AMPEL.ABL).");
     return QStringLiteral("-%1 verlangt einen Wert.").arg(name);
 }
 
@@ -74,9 +77,10 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
     const QCommandLineOption modEin(QStringLiteral("modbus-unit"), QString(), QStringLiteral("N"));
     const QCommandLineOption kopflos(QStringLiteral("headless"));
     const QCommandLineOption einDat(QStringLiteral("settings"), QString(), QStringLiteral("DATEI"));
+    const QCommandLineOption proDat(QStringLiteral("programm"), QString(), QStringLiteral("DATEI"));
     const QCommandLineOption hilfe(QStringList{QStringLiteral("help"), QStringLiteral("h")});
     const QCommandLineOption version(QStringLiteral("version"));
-    p.addOptions({simulate, simDelay, ioBase, modbus, modEin, kopflos, einDat, hilfe, version});
+    p.addOptions({simulate, simDelay, ioBase, modbus, modEin, kopflos, einDat, proDat, hilfe, version});
     for (const QtOpt& q : QtOptTab)
         p.addOption(q.wert ? QCommandLineOption(QLatin1String(q.name), QString(), QStringLiteral("WERT"))
                            : QCommandLineOption(QLatin1String(q.name)));
@@ -177,6 +181,13 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
             return o;
         }
     }
+    if (p.isSet(proDat)) {
+        o.proDat = p.value(proDat);
+        if (o.proDat.isEmpty()) {
+            o.fehler = Beispiel(QStringLiteral("programm"));
+            return o;
+        }
+    }
     o.hilfe = p.isSet(hilfe);
     o.version = p.isSet(version);
 
@@ -228,6 +239,9 @@ QString Aufrufhilfe()
         "  --settings=DATEI      Programmeinstellungsdatei (*.ini des Programms) beim\n"
         "                        Start anwenden: Automatikbetrieb und Zeitintervalle;\n"
         "                        eine Seite mit Automatikbetrieb 1 läuft sofort an\n"
+        "  --programm=DATEI      Ablaufprogramm (*.ABL) beim Start laden und starten,\n"
+        "                        mit und ohne Fenster; eine fehlerhafte Datei verhindert\n"
+        "                        den Start (Beispiele in /usr/share/yrn-win/beispiele)\n"
         "  --help                diese Hilfe anzeigen\n"
         "  --version             Version anzeigen\n"
         "  --                    Ende der Optionen\n"

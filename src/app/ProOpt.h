@@ -20,6 +20,7 @@ struct ProOpt {
     std::optional<uint8_t> modbusEinheit;  // --modbus-unit=N: only this unit id is answered
     bool kopflos = false;          // --headless
     QString einDat;                // --settings=DATEI: program settings applied at start
+    QString proDat;                // --programm=DATEI: a sequence program loaded and run at start
     // Qt's options (-platform NAME, -style NAME, -display X, ...) as
     // separate "-name" "value" arguments, for the application object.
     QStringList qtArgs;

@@ -10,8 +10,11 @@
 #include "remote/ModAdr.h"
 #include "remote/ModSer.h"
 #include "bus/PortIo.h"
+#include "programm/AblDat.h"
+#include "programm/AblLau.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -63,9 +66,22 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    std::optional<AblPro> ablPro;
+    if (!opt.proDat.isEmpty()) {
+        QString fehler;
+        ablPro = AblDatLes(opt.proDat, &fehler);
+        if (!ablPro) {
+            std::fprintf(stderr, "yrn-win: --programm: %s\n", fehler.toLocal8Bit().constData());
+            return 2;
+        }
+        if (const QStringList f = AblProPru(*ablPro); !f.isEmpty()) {
+            std::fprintf(stderr, "yrn-win: --programm: %s\n", f.join(u'\n').toLocal8Bit().constData());
+            return 2;
+        }
+    }
     if (opt.kopflos)
         return KopLauf(argc, argv, std::move(wahl), KopOpt{*opt.modbus, opt.modbusEinheit, opt.por.simulieren},
-                       staEin);
+                       staEin, ablPro);
 
     // The window shows the start note once; a terminal or the session's
     // log keeps it too.
@@ -98,6 +114,13 @@ int main(int argc, char** argv)
     if (staEin) {
         programm.umg().var.AdrParSch = staEin->AdrParSch;
         StaEinAnw(programm.modell(), *staEin);
+    }
+    if (ablPro) {
+        programm.ablauf().programmSet(*ablPro);
+        programm.ablaufPfadSet(QFileInfo(opt.proDat).absoluteFilePath());
+        QString grund;
+        if (!programm.ablauf().starten(&grund))
+            programm.hinweisAnh(QStringLiteral("Das Ablaufprogramm startet nicht: ") + grund);
     }
     // Declared after the program object, so it goes first at the end.
     std::unique_ptr<ModSer> modbus;

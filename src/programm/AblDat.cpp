@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "programm/AblDat.h"
 
+#include "shared/DatLesOef.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -87,7 +91,7 @@ bool DauWoe(Woe& w, AblDau& d, QString* f)
         e = AblEin::H;
     else {
         *f = QStringLiteral("Zeit erwartet als Zahl und Einheit ms, s, min oder h (Beispiel: 2 s), nicht %1.")
-                 .arg(Zitat((zahl + u' ' + ein).trimmed()));
+                 .arg(Zitat(QString(zahl + u' ' + ein).trimmed()));
         return false;
     }
     qint64 z = 0;
@@ -316,6 +320,11 @@ QString AblFolTex(const AblFol& f)
     return {};
 }
 
+bool AblAusLes(const QString& text, AblAus& a, QString* f)
+{
+    return TeiLes(text, a, f, AusPaa);
+}
+
 bool AblDauLes(const QString& text, AblDau& d, QString* f)
 {
     return TeiLes(text, d, f, DauWoe);
@@ -481,4 +490,28 @@ QByteArray AblProTex(const AblPro& p)
     z << p.schluss;
     const QString ende = p.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     return (z.join(ende) + ende).toUtf8();
+}
+
+std::optional<AblPro> AblDatLes(const QString& pfad, QString* fehler)
+{
+    const QString name = QFileInfo(pfad).fileName();
+    DatOef oef = DatLesOef(pfad);
+    QString f;
+    QByteArray daten;
+    if (!oef.datei)
+        f = oef.keineDatei ? QStringLiteral("„%1“ ist keine gewöhnliche Datei; es wurde nichts geladen.").arg(name)
+                           : QStringLiteral("„%1“ lässt sich nicht lesen; es wurde nichts geladen. Grund: %2")
+                                 .arg(name, SysGru(oef.fehler));
+    else if (!DatBisLes(*oef.datei, AblDatMax + 1, daten))
+        f = QStringLiteral("„%1“ lässt sich nicht lesen; es wurde nichts geladen.").arg(name);
+    if (!f.isEmpty()) {
+        if (fehler)
+            *fehler = f;
+        return std::nullopt;
+    }
+    AblLesErg e = AblProLes(daten);
+    if (!e.pro && fehler)
+        *fehler = QStringLiteral("„%1“ ist kein gültiges Ablaufprogramm; es wurde nichts geladen.\n%2")
+                      .arg(name, e.fehler.join(u'\n'));
+    return e.pro;
 }

@@ -35,6 +35,10 @@ struct AblLesErg {
 };
 
 AblLesErg AblProLes(const QByteArray& daten);
+// Reads a program file the user named, without ever waiting on a pipe or
+// a device. On failure fehler holds the German reason, the file's faults
+// one per line after the first.
+std::optional<AblPro> AblDatLes(const QString& pfad, QString* fehler);
 QByteArray AblProTex(const AblPro& p);
 
 // The parts of a step line, for the editor's cells. The readers return
@@ -44,6 +48,7 @@ QString AblAusKan(const AblAus& a, int kanal);  // "-------1"
 QString AblDauTex(const AblDau& d);             // "2 s"
 QString AblUebTex(const AblUeb& u);             // "nach 2 s", "wenn E0.3 steigt max 5 s sonst 1"
 QString AblFolTex(const AblFol& f);             // "weiter", "springe 3", "schleife 3 mal ab 1", "ende"
+bool AblAusLes(const QString& text, AblAus& a, QString* fehler);  // "A0=… A1=…"
 bool AblDauLes(const QString& text, AblDau& d, QString* fehler);
 bool AblUebLes(const QString& text, AblUeb& u, QString* fehler);
 bool AblFolLes(const QString& text, AblFol& f, QString* fehler);

@@ -111,6 +111,10 @@ void frmVerTes::cmdVerSta_Click()
         lau_->abbrechen();
         return;
     }
+    if (const QString grund = startSperre ? startSperre() : QString(); !grund.isEmpty()) {
+        lblVerSum->setText(grund);
+        return;
+    }
     for (int i = 0; i < VerLeiAnz; ++i) {
         QTreeWidgetItem* it = lstVerBer->topLevelItem(i);
         it->setText(1, QStringLiteral("–"));

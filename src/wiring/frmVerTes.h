@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class KanMod;
 class QLabel;
 class QProgressBar;
@@ -25,6 +27,9 @@ public:
     // The report as text, one line per output line, then the summary.
     QString BerTex() const;
     VerLau& lauf() { return *lau_; }
+    // Asked before every start: a German reason why the test must not run
+    // now (another user of the outputs), or empty.
+    std::function<QString()> startSperre;
 
     QLabel* lblVerHin = nullptr;
     QProgressBar* prgVer = nullptr;

@@ -4,6 +4,8 @@
 // step references right.
 #include "programm/AblDat.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -61,6 +63,28 @@ private slots:
         const AblLesErg e = AblProLes(datei);
         QVERIFY2(e.pro, qPrintable(e.fehler.join(u'\n')));
         QCOMPARE(AblProTex(*e.pro), datei);
+    }
+
+    // The shipped examples read without fault and are in the written form.
+    void beispiele_data()
+    {
+        QTest::addColumn<QString>("pfad");
+        const QDir dir(QStringLiteral(YRN_BEISPIELE));
+        const QStringList namen = dir.entryList({QStringLiteral("*.ABL")}, QDir::Files);
+        QVERIFY(namen.size() >= 3);
+        for (const QString& n : namen)
+            QTest::newRow(qPrintable(n)) << dir.filePath(n);
+    }
+    void beispiele()
+    {
+        QFETCH(QString, pfad);
+        QFile f(pfad);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray d = f.readAll();
+        const AblLesErg e = AblProLes(d);
+        QVERIFY2(e.pro, qPrintable(e.fehler.join(u'\n')));
+        QCOMPARE(AblProTex(*e.pro), d);
+        QVERIFY(!e.pro->schritte.empty());
     }
 
     // Hand-edited files: spaces and tabs are free; the program reads the
