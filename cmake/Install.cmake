@@ -65,6 +65,8 @@ add_custom_command(OUTPUT ${yrn_chl}
 add_custom_target(yrn_changelog ALL DEPENDS ${yrn_chl})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${yrn_pak}/README-hardware.md ${yrn_pak}/copyright ${yrn_chl}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# An example drop-in for the service on an MQTT broker, documentation only.
+install(FILES ${yrn_pak}/yrn-win-mqtt.conf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The .deb. dpkg-shlibdeps computes the libraries the program links; Depends
 # adds what it loads or reads without linking: the Qt platform plugins, the

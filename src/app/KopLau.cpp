@@ -11,10 +11,12 @@
 #include "remote/ModSer.h"
 
 #include <QCoreApplication>
+#include <QStringList>
+#include <memory>
 #include <csignal>
 
 int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::optional<StaEin>& ein,
-            const std::optional<AblPro>& pro)
+            const std::optional<AblPro>& pro, std::optional<MqtLauf> mqtt)
 {
     const bool dienst = KopDie();
     if (!opt.simulieren) {
@@ -47,7 +49,7 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
     ModSer ser(mod);
     ser.einheitSet(opt.einheit);
     QString fehler;
-    if (!ser.starten(opt.ziel.adr, opt.ziel.port, &fehler)) {
+    if (opt.modbus && !ser.starten(opt.ziel.adr, opt.ziel.port, &fehler)) {
         KopMel(KopPri::Fehler,
                fehler + (dienst ? QStringLiteral("\nDer Dienst endet. Nach der Änderung (sudo systemctl edit yrn-win): "
                                                  "sudo systemctl restart yrn-win")
@@ -61,11 +63,11 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
     const QString einheit = opt.einheit ? QStringLiteral("nur Geräteadresse %1").arg(*opt.einheit)
                                         : QStringLiteral("jede Geräteadresse");
     const QString offen = ModOffTex(wirk);
-    if (offen.isEmpty())
+    if (opt.modbus && offen.isEmpty())
         KopMel(KopPri::Hinweis, QStringLiteral("Modbus-Server auf %1 (%2), ohne Anmeldung: wer diesen Port erreicht, "
                                                "liest die Eingänge und schaltet die Ausgänge.")
                                     .arg(ModZieTex(wirk), einheit));
-    else
+    else if (opt.modbus)
         KopMel(KopPri::Warnung, offen + QStringLiteral(" (%1)").arg(einheit));
     const QString quelle = wahl.direkt ? QStringLiteral("Schnittstelle %1%2")
                                              .arg(BasTex(wahl.basis),
@@ -73,10 +75,22 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
                                                       ? QStringLiteral(" (%1 belegt)").arg(wahl.lag.klaGer)
                                                       : QString())
                                        : QStringLiteral("simuliertes Modul");
+    // The broker may come later: the client connects and reconnects on its
+    // own, so the service is ready without it.
+    std::unique_ptr<MqtBru> mqttCli;
+    if (mqtt)
+        mqttCli = MqtLauStarten(mod, *mqtt, [](const QString& text, bool abgewiesen) {
+            KopMel(abgewiesen ? KopPri::Warnung : KopPri::Hinweis, text);
+        });
     KopMel(KopPri::Hinweis, QStringLiteral("läuft ohne Fenster (%1); Ende mit SIGTERM oder Strg+C.").arg(quelle));
 
     // Ready only now: the port is decided and the socket listens.
-    KopBen(QStringLiteral("READY=1\nSTATUS=%1, Modbus %2").arg(quelle, ModZieTex(wirk)));
+    QStringList fern;
+    if (opt.modbus)
+        fern << QStringLiteral("Modbus %1").arg(ModZieTex(wirk));
+    if (mqttCli)
+        fern << QStringLiteral("MQTT %1").arg(MqtZieTex(mqtt->ein.ziel));
+    KopBen(QStringLiteral("READY=1\nSTATUS=%1, %2").arg(quelle, fern.join(QStringLiteral(", "))));
     KopWac wac;
 
     if (pro) {
@@ -103,6 +117,8 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
     mod.ein().stoppen();
     mod.aus().stoppen();
     ser.beenden();
+    if (mqttCli)
+        mqttCli->beenden();  // "offline" said, not left to the last will
     const int sig = SigEndSig();
     KopMel(KopPri::Info, sig == SIGTERM  ? QStringLiteral("beendet (SIGTERM).")
                          : sig == SIGINT ? QStringLiteral("beendet (SIGINT).")

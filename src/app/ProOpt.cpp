@@ -37,6 +37,12 @@ QString Beispiel(const QString& name)
 {
     if (name == QLatin1String("io-base"))
         return QStringLiteral("--io-base verlangt eine Adresse (Beispiel: --io-base=0xE010).");
+    if (name == QLatin1String("mqtt"))
+        return QStringLiteral("--mqtt verlangt die Adresse des Brokers (Beispiel: --mqtt=mqtt://broker.local:1883).");
+    if (name == QLatin1String("mqtt-passwort"))
+        return QStringLiteral("--mqtt-passwort verlangt eine Datei mit dem Benutzer in der ersten und dem Passwort "
+                              "in der zweiten Zeile (Beispiel: --mqtt-passwort=/etc/yrn-win/mqtt-zugang), nie das "
+                              "Passwort selbst.");
     if (name == QLatin1String("settings"))
         return QStringLiteral("--settings verlangt eine Programmeinstellungsdatei (Beispiel: "
                               "--settings=/etc/yrn-win/betrieb.ini).");
@@ -78,9 +84,15 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
     const QCommandLineOption kopflos(QStringLiteral("headless"));
     const QCommandLineOption einDat(QStringLiteral("settings"), QString(), QStringLiteral("DATEI"));
     const QCommandLineOption proDat(QStringLiteral("programm"), QString(), QStringLiteral("DATEI"));
+    const QCommandLineOption mqtt(QStringLiteral("mqtt"), QString(), QStringLiteral("URL"));
+    const QCommandLineOption mqttName(QStringLiteral("mqtt-name"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption mqttCa(QStringLiteral("mqtt-ca"), QString(), QStringLiteral("DATEI"));
+    const QCommandLineOption mqttZug(QStringLiteral("mqtt-passwort"), QString(), QStringLiteral("DATEI"));
+    const QCommandLineOption mqttDis(QStringLiteral("mqtt-discovery"), QString(), QStringLiteral("JA|NEIN"));
     const QCommandLineOption hilfe(QStringList{QStringLiteral("help"), QStringLiteral("h")});
     const QCommandLineOption version(QStringLiteral("version"));
-    p.addOptions({simulate, simDelay, ioBase, modbus, modEin, kopflos, einDat, proDat, hilfe, version});
+    p.addOptions({simulate, simDelay, ioBase, modbus, modEin, kopflos, einDat, proDat, mqtt, mqttName, mqttCa, mqttZug,
+                  mqttDis, hilfe, version});
     for (const QtOpt& q : QtOptTab)
         p.addOption(q.wert ? QCommandLineOption(QLatin1String(q.name), QString(), QStringLiteral("WERT"))
                            : QCommandLineOption(QLatin1String(q.name)));
@@ -96,7 +108,9 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
 
     if (!p.parse(roh)) {
         if (!p.unknownOptionNames().isEmpty()) {
-            o.fehler = QStringLiteral("Unbekannte Option: %1").arg(Getippt(args, p.unknownOptionNames().first()));
+            // Without its value: a mistyped --mqtt-passwort=… may carry a password.
+            o.fehler = QStringLiteral("Unbekannte Option: %1")
+                           .arg(Getippt(args, p.unknownOptionNames().first()).section(u'=', 0, 0));
             return o;
         }
         // The other faults name the option in quotes: a value missing after
@@ -153,8 +167,60 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
             o.fehler = fehler;
             return o;
         }
-    } else if (o.kopflos) {
+    } else if (o.kopflos && !p.isSet(mqtt)) {
+        // Headless, the Modbus server is the default remote; beside MQTT it
+        // runs only when asked for, so that many instances can share a host.
         o.modbus = ModZie();
+    }
+    if (p.isSet(mqtt)) {
+        MqtEin m;
+        QString fehler;
+        const std::optional<MqtZie> z = MqtAdrLes(p.value(mqtt), &fehler);
+        if (!z) {
+            o.fehler = fehler;
+            return o;
+        }
+        m.ziel = *z;
+        m.name = p.isSet(mqttName) ? p.value(mqttName) : MqtNamStd();
+        if (!MqtNamOk(m.name, &fehler)) {
+            o.fehler = fehler;
+            return o;
+        }
+        if (p.isSet(mqttCa)) {
+            m.ca = p.value(mqttCa);
+            if (m.ca.isEmpty()) {
+                o.fehler = QStringLiteral("--mqtt-ca verlangt eine Datei mit der Zertifizierungsstelle (Beispiel: "
+                                          "--mqtt-ca=/etc/yrn-win/ca.crt).");
+                return o;
+            }
+            if (!m.ziel.tls) {
+                o.fehler = QStringLiteral("--mqtt-ca gilt nur für eine verschlüsselte Verbindung (mqtts://…).");
+                return o;
+            }
+        }
+        if (p.isSet(mqttZug)) {
+            m.zugDat = p.value(mqttZug);
+            if (m.zugDat.isEmpty()) {
+                o.fehler = Beispiel(QStringLiteral("mqtt-passwort"));
+                return o;
+            }
+        }
+        if (p.isSet(mqttDis)) {
+            const QString d = p.value(mqttDis).toLower();
+            if (d != QLatin1String("ja") && d != QLatin1String("nein")) {
+                o.fehler = QStringLiteral("--mqtt-discovery: „%1“ ist weder ja noch nein.").arg(p.value(mqttDis));
+                return o;
+            }
+            m.discovery = d == QLatin1String("ja");
+        }
+        o.mqtt = m;
+    } else {
+        for (const QCommandLineOption* n : {&mqttName, &mqttCa, &mqttZug, &mqttDis}) {
+            if (p.isSet(*n)) {
+                o.fehler = QStringLiteral("--%1 gilt nur zusammen mit --mqtt=URL.").arg(n->names().constFirst());
+                return o;
+            }
+        }
     }
     if (p.isSet(modEin)) {
         bool ok = false;
@@ -231,8 +297,9 @@ QString Aufrufhilfe()
         "  --modbus-unit=N       nur Anfragen an die Geräteadresse (Unit-ID) N\n"
         "                        beantworten, 0–255 (ohne die Option: jede)\n"
         "  --headless            ohne Fenster laufen: nur Kanäle, Zyklen und der\n"
-        "                        Modbus-Server (Standard 127.0.0.1:1502); Hinweise auf\n"
-        "                        die Standardfehlerausgabe, Ende mit SIGTERM, SIGHUP\n"
+        "                        Modbus-Server (Standard 127.0.0.1:1502; mit --mqtt nur,\n"
+        "                        wenn --modbus angegeben ist); Hinweise auf die\n"
+        "                        Standardfehlerausgabe, Ende mit SIGTERM, SIGHUP\n"
         "                        oder Strg+C. Ohne --simulate nie mit dem simulierten\n"
         "                        Modul: ist die Schnittstelle nicht nutzbar, endet es\n"
         "                        mit Grund und Abhilfe und dem Status 1\n"
@@ -242,6 +309,18 @@ QString Aufrufhilfe()
         "  --programm=DATEI      Ablaufprogramm (*.ABL) beim Start laden und starten,\n"
         "                        mit und ohne Fenster; eine fehlerhafte Datei verhindert\n"
         "                        den Start (Beispiele in /usr/share/yrn-win/beispiele)\n"
+        "  --mqtt=URL            mit einem MQTT-Broker verbinden: mqtt://RECHNER[:PORT]\n"
+        "                        (Standard 1883) oder verschlüsselt mqtts://RECHNER[:PORT]\n"
+        "                        (Standard 8883, geprüft mit den Zertifikaten des Systems)\n"
+        "  --mqtt-name=NAME      Name des Moduls, die Themen stehen unter yrn-win/NAME/\n"
+        "                        (Standard: der Rechnername)\n"
+        "  --mqtt-ca=DATEI       Zertifizierungsstelle (PEM) für mqtts:// statt der des\n"
+        "                        Systems\n"
+        "  --mqtt-passwort=DATEI Anmeldung am Broker: erste Zeile Benutzer, zweite Zeile\n"
+        "                        Passwort; ohne diese Option aus den Umgebungsvariablen\n"
+        "                        YRN_MQTT_BENUTZER und YRN_MQTT_PASSWORT\n"
+        "  --mqtt-discovery=nein keine Konfiguration für Home Assistant veröffentlichen\n"
+        "                        (Standard ja)\n"
         "  --help                diese Hilfe anzeigen\n"
         "  --version             Version anzeigen\n"
         "  --                    Ende der Optionen\n"
@@ -270,6 +349,12 @@ QString Aufrufhilfe()
         "Beispiel: A0 = 0x5A und A1 = 0xC3 setzen, dann E0 und E1 lesen:\n"
         "  mbpoll -m tcp -p 1502 -0 -t 4 -r 0 127.0.0.1 0x5A 0xC3\n"
         "  mbpoll -m tcp -p 1502 -0 -t 3 -r 0 -c 2 -1 127.0.0.1\n"
+        "\n"
+        "Ein Passwort nimmt das Programm nie auf der Befehlszeile an: die Argumente\n"
+        "jedes Prozesses kann jeder Benutzer des Rechners lesen (ps, /proc), und sie\n"
+        "landen in der Shell-Historie. Die Datei von --mqtt-passwort sollte nur dem\n"
+        "Benutzer des Programms lesbar sein (chmod 600); als Dienst reicht systemd sie\n"
+        "mit LoadCredential= weiter (Beispiel in der Dokumentation).\n"
         "\n"
         "Das Modul wird direkt über die Register der Schnittstelle angesprochen\n"
         "(Linux auf x86-PCs). Dazu braucht das Programm einmalig die Fähigkeit\n"

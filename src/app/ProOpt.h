@@ -5,6 +5,7 @@
 // and the privilege drop come first). Qt's own options are accepted and
 // handed on to the application object in the form Qt reads.
 #include "app/PorWah.h"
+#include "mqtt/MqtAdr.h"
 #include "remote/ModAdr.h"
 
 #include <QString>
@@ -19,6 +20,9 @@ struct ProOpt {
     std::optional<ModZie> modbus;  // --modbus[=ADRESSE:PORT]; --headless implies the default
     std::optional<uint8_t> modbusEinheit;  // --modbus-unit=N: only this unit id is answered
     bool kopflos = false;          // --headless
+    // --mqtt=URL with --mqtt-name, --mqtt-ca, --mqtt-passwort, --mqtt-discovery.
+    // The login itself is read later, as the user (MqtZugLes/MqtZugUmg).
+    std::optional<MqtEin> mqtt;
     QString einDat;                // --settings=DATEI: program settings applied at start
     QString proDat;                // --programm=DATEI: a sequence program loaded and run at start
     // Qt's options (-platform NAME, -style NAME, -display X, ...) as

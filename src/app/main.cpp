@@ -3,6 +3,7 @@
 #include "app/PorWah.h"
 #include "app/ProObj.h"
 #include "app/KopLau.h"
+#include "app/MqtLau.h"
 #include "app/ProOpt.h"
 #include "app/SicUmg.h"
 #include "app/SigEnd.h"
@@ -18,6 +19,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 #include <cstdio>
 #include <memory>
@@ -79,9 +81,25 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (opt.kopflos)
-        return KopLauf(argc, argv, std::move(wahl), KopOpt{*opt.modbus, opt.modbusEinheit, opt.por.simulieren},
-                       staEin, ablPro);
+    // The login too, before any connection is made.
+    std::optional<MqtLauf> mqtt;
+    if (opt.mqtt) {
+        QString fehler, hinweis;
+        mqtt = MqtLauLes(*opt.mqtt, &fehler, &hinweis);
+        if (!mqtt) {
+            std::fprintf(stderr, "yrn-win: %s\n", fehler.toLocal8Bit().constData());
+            return 2;
+        }
+        if (!hinweis.isEmpty())
+            std::fprintf(stderr, "yrn-win: Hinweis: %s\n", hinweis.toLocal8Bit().constData());
+    }
+    if (opt.kopflos) {
+        QCoreApplication::setApplicationVersion(QStringLiteral(YRN_VERSION));
+        return KopLauf(argc, argv, std::move(wahl),
+                       KopOpt{opt.modbus.has_value(), opt.modbus.value_or(ModZie()), opt.modbusEinheit,
+                              opt.por.simulieren},
+                       staEin, ablPro, std::move(mqtt));
+    }
 
     // The window shows the start note once; a terminal or the session's
     // log keeps it too.
@@ -145,7 +163,29 @@ int main(int argc, char** argv)
             }
         }
     }
+    std::unique_ptr<MqtBru> mqttCli;
+    if (mqtt) {
+        // Every note goes to standard error; the first refusal also to the
+        // user at the window, once, so a wrong login is not missed.
+        auto gezeigt = std::make_shared<bool>(false);
+        mqttCli = MqtLauStarten(programm.modell(), *mqtt, [&programm, &mel, gezeigt](const QString& text, bool fehler) {
+            std::fprintf(stderr, "yrn-win: %s\n", text.toLocal8Bit().constData());
+            if (!fehler || *gezeigt)
+                return;
+            *gezeigt = true;
+            // Not from inside the client's callbacks: the box runs an event loop.
+            QTimer::singleShot(0, &programm, [&programm, &mel, text] {
+                if (programm.kanSteu())
+                    mel.zeigen(programm.kanSteu(), text, MelStiOk, QStringLiteral("Hinweis"));
+                else
+                    programm.hinweisAnh(text);
+            });
+        });
+    }
     SigEndEin(app);
     programm.starten();
-    return app.exec();
+    const int rc = app.exec();
+    if (mqttCli)
+        mqttCli->beenden();
+    return rc;
 }

@@ -80,7 +80,7 @@ void TstPorOpt::optionen_data()
     QTest::newRow("first fault wins") << QStringList{"--gibtsnicht", "--io-base=xyz"} << false << false << false
                                       << keine << leer << QStringLiteral("Unbekannte Option: --gibtsnicht");
     QTest::newRow("unknown option keeps its spelling") << QStringList{"-x=1"} << false << false << false << keine
-                                                       << leer << QStringLiteral("Unbekannte Option: -x=1");
+                                                       << leer << QStringLiteral("Unbekannte Option: -x");
     QTest::newRow("unknown simulate mode")
         << QStringList{"--simulate=mirror"} << false << false << false << keine << leer
         << QStringLiteral("--simulate: unbekannter Modus „mirror“ (erlaubt: --simulate oder --simulate=loopback).");

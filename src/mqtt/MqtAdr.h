@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the --mqtt* options name: the broker, the topic root, where the
+// login comes from. Pure functions, each with a German message for the user.
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// mqtt://host[:port] or mqtts://host[:port].
+struct MqtZie {
+    QString host;
+    uint16_t port = 1883;
+    bool tls = false;
+};
+
+// Everything the MQTT client is started with.
+struct MqtEin {
+    MqtZie ziel;
+    QString name;          // topic level below yrn-win/
+    QString ca;            // CA file for mqtts; empty: the system's CAs
+    QString zugDat;        // file with user and password; empty: the environment
+    bool discovery = true; // Home Assistant discovery messages
+};
+
+// Strict: scheme, host (name, IPv4, or IPv6 in brackets), optional port
+// 1..65535; nothing else (no path, no user in the URL, no query).
+std::optional<MqtZie> MqtAdrLes(const QString& url, QString* fehler);
+QString MqtZieTex(const MqtZie& z);
+
+// A name is one topic level and part of a client id: non-empty, at most
+// MqtNamMax bytes of UTF-8, no '+', '#', '/', no control characters.
+inline constexpr int MqtNamMax = 64;
+bool MqtNamOk(const QString& name, QString* fehler);
+// The name when --mqtt-name is not given: the host name, made a valid level.
+QString MqtNamStd();
+
+// User and password. From a file: the first line is the user, the second the
+// password (a lone line is a user without password). Without a file: the
+// environment variables YRN_MQTT_BENUTZER and YRN_MQTT_PASSWORT, which are
+// then removed from the environment.
+struct MqtZug {
+    QString benutzer;
+    QByteArray passwort;  // kept as bytes, wiped by the client once handed on
+    bool leer() const { return benutzer.isEmpty(); }
+};
+// hinweis: set when others than the owner may read the file.
+std::optional<MqtZug> MqtZugLes(const QString& datei, QString* fehler, QString* hinweis = nullptr);
+std::optional<MqtZug> MqtZugUmg(QString* fehler);

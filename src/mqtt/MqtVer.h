@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// One connection to an MQTT broker through libmosquitto, driven by the Qt
+// event loop of the thread that owns it: the socket in QSocketNotifiers
+// (writing watched only while libmosquitto has something to send), its
+// housekeeping from a timer, the connect non-blocking. Nothing here waits
+// for the broker. A lost or refused connection is tried again with a
+// growing pause; every refusal is reported once in German with its cause.
+#include "mqtt/MqtAdr.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QSocketNotifier;
+class QTimer;
+struct mosquitto;
+struct mosquitto_message;
+
+class MqtVer : public QObject {
+    Q_OBJECT
+public:
+    // Seconds between keep-alive pings; a broker silent for one and a half
+    // of these counts as gone.
+    static constexpr int HalSek = 15;
+    // Pause before the next try: from PauMinMs doubling up to PauMaxMs.
+    static constexpr int PauMinMs = 500;
+    static constexpr int PauMaxMs = 16000;
+    // A broker that accepts the socket but does not answer the login.
+    static constexpr int AntMaxMs = 10000;
+
+    MqtVer(const MqtZie& ziel, const QString& kenn, QObject* parent = nullptr);
+    ~MqtVer() override;
+
+    // Login, TLS and last will; before starten(). The password is handed to
+    // libmosquitto and wiped in zug. False with a German cause.
+    bool einrichten(MqtZug& zug, const QString& ca, const QByteArray& willTop, const QByteArray& willNutz,
+                    QString* fehler);
+    void starten();
+    // A clean end: the queued messages written as far as the socket takes
+    // them, then DISCONNECT (the broker sends no last will for it).
+    void beenden();
+
+    bool verbunden() const { return zustand_ == Zustand::Verbunden; }
+    // Queued for the broker and not yet written (QoS 0) or acknowledged
+    // (QoS 1).
+    int ausstehend() const { return ausstehend_; }
+    bool senden(const QByteArray& topic, const QByteArray& nutz, int qos, bool retain);
+    bool abonnieren(const QByteArray& muster, int qos);
+    const MqtZie& ziel() const { return ziel_; }
+
+signals:
+    void verbundenMel();                 // logged in; subscribe and publish now
+    void getrenntMel(const QString& grund);
+    // A refusal or a failed try, German; said once until the next login.
+    void meldung(const QString& text);
+    void nachricht(const QByteArray& topic, const QByteArray& nutz);
+    void geschrieben();                  // ausstehend() went down
+
+private:
+    enum class Zustand { Aus, Verbindet, Verbunden, Pause };
+    static void beiVerbindung(mosquitto*, void* obj, int rc);
+    static void beiTrennung(mosquitto*, void* obj, int rc);
+    static void beiNachricht(mosquitto*, void* obj, const mosquitto_message* m);
+    static void beiVeroeffentlicht(mosquitto*, void* obj, int mid);
+    static void beiLog(mosquitto*, void* obj, int stufe, const char* text);
+
+    void versuchen();
+    void lesen();
+    void schreiben();
+    void pflegen();
+    void schreibWunsch();
+    void abbrechen(const QString& grund);
+    void melden(const QString& text);
+    QString fehlerTex(int rc) const;
+    void socketLoesen();
+
+    MqtZie ziel_;
+    QByteArray kenn_;
+    QByteArray host_;
+    mosquitto* m_ = nullptr;
+    Zustand zustand_ = Zustand::Aus;
+    QSocketNotifier* lesN_ = nullptr;
+    QSocketNotifier* schN_ = nullptr;
+    QTimer* pflege_ = nullptr;
+    QTimer* wieder_ = nullptr;
+    QTimer* antwort_ = nullptr;
+    int pauseMs_ = PauMinMs;
+    int ausstehend_ = 0;
+    QString letzteMel_;
+    QString abwGrund_;   // why the broker refused the login
+    QString tlsFehler_;  // the last TLS error libmosquitto logged
+};
