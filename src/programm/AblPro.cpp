@@ -67,9 +67,8 @@ void AblSchEin(AblPro& p, int i, const AblSch& s)
             if (z >= nr)
                 ++z;
         });
-    AblSch neu = s;
     // The new step's own references stay as given.
-    p.schritte.insert(p.schritte.begin() + i, neu);
+    p.schritte.insert(p.schritte.begin() + i, s);
 }
 
 void AblSchEnt(AblPro& p, int i)
