@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/KopLau.h"
 
+#include "app/AblMod.h"
 #include "app/KopMel.h"
 #include "app/SigEnd.h"
 #include "bus/ModBus.h"
@@ -47,6 +48,8 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
     AblUhrMon uhr;
     AblLau lau(mod, uhr);
     ModSer ser(mod);
+    AblMod ablMod(lau);
+    ser.ablaufSet(&ablMod);
     ser.einheitSet(opt.einheit);
     QString fehler;
     if (opt.modbus && !ser.starten(opt.ziel.adr, opt.ziel.port, &fehler)) {

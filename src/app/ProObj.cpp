@@ -189,6 +189,12 @@ void ProObj::verbinden()
                 if (kan_)
                     kan_->setEnabled(!belegt);
             });
+            // Every step of a running program as a marker; 0 marks its end.
+            connect(lau_.get(), &AblLau::schrittBegonnen, fen, [this, fen](int nr, qint64 us) {
+                const auto& sch = lau_->programm().schritte;
+                const QString text = nr >= 1 && size_t(nr) <= sch.size() ? sch[size_t(nr) - 1].kommentar : QString();
+                fen->markeSetzen(MarArt::Schritt, nr, text, us);
+            });
             return fen;
         });
     });

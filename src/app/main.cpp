@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // YRN-WIN: drives an I/O module on the parallel port.
+#include "app/AblMod.h"
 #include "app/PorWah.h"
 #include "app/ProObj.h"
 #include "app/KopLau.h"
@@ -142,8 +143,10 @@ int main(int argc, char** argv)
     }
     // Declared after the program object, so it goes first at the end.
     std::unique_ptr<ModSer> modbus;
+    AblMod ablMod(programm.ablauf());
     if (opt.modbus) {
         modbus = std::make_unique<ModSer>(programm.modell());
+        modbus->ablaufSet(&ablMod);
         modbus->einheitSet(opt.modbusEinheit);
         QString fehler;
         if (!modbus->starten(opt.modbus->adr, opt.modbus->port, &fehler)) {

@@ -25,13 +25,21 @@ uint16_t BitTab(ModTab tab, const ModSta& s)
 uint16_t RegWer(ModTab tab, int adr, const ModSta& s)
 {
     if (tab == ModTab::HalReg)
-        return adr == 0 ? s.a0 : s.a1;
+        return adr == 0 ? s.a0 : adr == 1 ? s.a1 : 0;  // the command register reads 0
     switch (adr) {
     case 0: return s.e0;
     case 1: return s.e1;
     case 2: return s.einRate;
-    default: return s.ausRate;
+    case 3: return s.ausRate;
+    case 4: return s.proSch;
+    default: return s.proZus;
     }
+}
+
+// A value a holding register takes: a byte for A0 and A1, a command for 2.
+bool RegOk(int adr, uint16_t w)
+{
+    return adr == 2 ? w >= ModBefMin && w <= ModBefMax : w <= 255;
 }
 
 ModAnf Aus(ModAnf a, uint8_t code)
@@ -48,8 +56,8 @@ int ModTabGro(ModTab tab)
     switch (tab) {
     case ModTab::Spulen:
     case ModTab::EinBits: return 16;
-    case ModTab::HalReg: return 2;
-    case ModTab::EinReg: return 4;
+    case ModTab::HalReg: return 3;
+    case ModTab::EinReg: return 6;
     }
     return 0;
 }
@@ -89,7 +97,7 @@ ModAnf ModAnfLes(uint8_t fkt, const QByteArray& d)
             return Aus(a, ModAusWer);
         if (a.adr >= ModTabGro(a.tab))
             return Aus(a, ModAusAdr);
-        if (fkt == ModFktRegSch && w > 255)
+        if (fkt == ModFktRegSch && !RegOk(a.adr, w))
             return Aus(a, ModAusWer);
         a.werte = {uint16_t(fkt == ModFktSpuSch ? (w ? 1 : 0) : w)};
         return a;
@@ -111,7 +119,7 @@ ModAnf ModAnfLes(uint8_t fkt, const QByteArray& d)
             return Aus(a, ModAusAdr);
         for (int i = 0; i < a.anz; ++i) {
             const uint16_t w = bits ? uint16_t((uint8_t(d[5 + i / 8]) >> (i % 8)) & 1) : Wort(d, 5 + 2 * i);
-            if (w > 255)
+            if (!bits && !RegOk(a.adr + i, w))
                 return Aus(a, ModAusWer);
             a.werte.push_back(w);
         }
@@ -146,7 +154,8 @@ ModSta ModSchAnw(const ModAnf& a, ModSta s)
         s.a1 = uint8_t(bits >> 8);
     } else {
         for (size_t i = 0; i < a.werte.size(); ++i)
-            (a.adr + i == 0 ? s.a0 : s.a1) = uint8_t(a.werte[i]);
+            if (a.adr + i < 2)
+                (a.adr + i == 0 ? s.a0 : s.a1) = uint8_t(a.werte[i]);
     }
     return s;
 }
@@ -215,8 +224,13 @@ QByteArray ModPduAnt(const QByteArray& pdu, ModZug& zug)
         const ModSta neu = ModSchAnw(anf, zug.stand());
         const unsigned ende = unsigned(anf.adr) + anf.anz;  // one past the last entry written
         const bool a0 = anf.tab == ModTab::HalReg ? anf.adr == 0 : anf.adr < 8;
-        const bool a1 = anf.tab == ModTab::HalReg ? ende > 1 : ende > 8;
-        zug.ausSet(a0, a1, neu);
+        const bool a1 = anf.tab == ModTab::HalReg ? anf.adr <= 1 && ende > 1 : ende > 8;
+        const bool bef = anf.tab == ModTab::HalReg && ende > 2;
+        if (a0 || a1)
+            zug.ausSet(a0, a1, neu);
+        // The command comes after the outputs of the same request.
+        if (bef && !zug.befehl(anf.werte.back()))
+            return ausnahme(ModAusGer);
     } else if (ModEinNoe(anf)) {
         zug.einLes();
     }

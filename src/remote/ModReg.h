@@ -8,7 +8,12 @@
 //   discrete inputs 0..15    E0.0..E0.7, E1.0..E1.7
 //   holding registers 0..1   A0, A1 as bytes (read/write, 0..255)
 //   input registers 0..1     E0, E1 as bytes
+//   holding register 2       sequence program command: 1 start, 2 stop,
+//                            3 single step, 4 pause/resume (reads 0)
 //   input registers 2..3     cycles per second of the input / output side
+//   input register 4         the program's current step (0: none)
+//   input register 5         its state: 0 stopped, 1 running, 2 paused,
+//                            3 waiting for a condition, 4 ended, 5 error
 #include <QByteArray>
 #include <cstdint>
 #include <vector>
@@ -19,6 +24,7 @@ enum class ModTab : uint8_t { Spulen, EinBits, HalReg, EinReg };
 inline constexpr uint8_t ModAusFkt = 0x01;  // function not supported
 inline constexpr uint8_t ModAusAdr = 0x02;  // address outside the table
 inline constexpr uint8_t ModAusWer = 0x03;  // quantity, value or length not allowed
+inline constexpr uint8_t ModAusGer = 0x04;  // a program command that could not be carried out
 inline constexpr uint8_t ModAusBel = 0x06;  // server busy: the port is taken, nothing was written
 
 // Function codes served.
@@ -52,7 +58,11 @@ ModAnf ModAnfLes(uint8_t fkt, const QByteArray& daten);
 struct ModSta {
     uint8_t e0 = 0, e1 = 0, a0 = 0, a1 = 0;
     uint16_t einRate = 0, ausRate = 0;  // cycles per second, 0 when not running
+    uint16_t proSch = 0, proZus = 0;    // the sequence program's step and state
 };
+
+// Holding register 2: the commands a sequence program takes.
+inline constexpr uint16_t ModBefMin = 1, ModBefMax = 4;
 
 // True when the answer contains input bits or bytes (E0, E1), which are
 // read fresh from the module unless the input side runs automatically.
@@ -79,6 +89,9 @@ public:
     virtual void einLes() = 0;
     // A good write: the outputs it covers (a0, a1) take their new bytes.
     virtual void ausSet(bool a0, bool a1, const ModSta& neu) = 0;
+    // A command for the sequence program (ModBefMin..ModBefMax); false when
+    // it cannot be carried out (no program, one that cannot run).
+    virtual bool befehl(uint16_t) { return false; }
 };
 
 // The answer PDU (function code first) to a request PDU. Every answer to a

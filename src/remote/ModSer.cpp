@@ -90,6 +90,10 @@ ModSta ModKanZug::stand()
     s.a1 = mod_.wert(Kanal::A1);
     s.einRate = ModRatReg(mod_.ein().zykProSek());
     s.ausRate = ModRatReg(mod_.aus().zykProSek());
+    if (abl_) {
+        s.proSch = abl_->schritt();
+        s.proZus = abl_->zustand();
+    }
     return s;
 }
 

@@ -28,6 +28,16 @@
 class KanMod;
 class QTimer;
 
+// What the server sees of the sequence program runner, which the
+// composition root hands in.
+class ModAbl {
+public:
+    virtual ~ModAbl() = default;
+    virtual bool befehl(uint16_t b) = 0;  // ModBefMin..ModBefMax; false when not carried out
+    virtual uint16_t schritt() = 0;       // current step, 0 when none
+    virtual uint16_t zustand() = 0;       // as input register 5 reports it
+};
+
 // The register map's view of the channel model: what a remote read or
 // write means (KanMod's ausFernSet, einFernLes, belegt).
 class ModKanZug : public ModZug {
@@ -37,9 +47,12 @@ public:
     bool belegt() override;
     void einLes() override;
     void ausSet(bool a0, bool a1, const ModSta& neu) override;
+    bool befehl(uint16_t b) override { return abl_ && abl_->befehl(b); }
+    void ablSet(ModAbl* abl) { abl_ = abl; }
 
 private:
     KanMod& mod_;
+    ModAbl* abl_ = nullptr;
 };
 
 class ModSer : public QObject {
@@ -70,6 +83,9 @@ public:
     quint16 port() const;
     bool lauscht() const;
 
+    // The sequence program behind holding register 2 and input registers 4
+    // and 5; without one, commands answer 04 and both registers read 0.
+    void ablaufSet(ModAbl* abl) { zug_->ablSet(abl); }
     // Only this unit id is answered; without one, every unit id (echoed).
     void einheitSet(std::optional<uint8_t> einheit) { einheit_ = einheit; }
     // Shorter limits, for tests.

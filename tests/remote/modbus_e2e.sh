@@ -115,7 +115,7 @@ echo "mbpoll: 16 Coils einzeln, je genau ein Discrete Input"
 
 # Exception codes mbpoll can provoke (01 needs a function mbpoll does not send: pymodbus).
 mb -t 0 -r 16 -1 | grep -q "Illegal data address" || fehler "Coil 16: Ausnahme 02 erwartet"
-mb -t 3 -r 3 -c 2 -1 | grep -q "Illegal data address" || fehler "Input Register 3..4: Ausnahme 02 erwartet"
+mb -t 3 -r 6 -c 2 -1 | grep -q "Illegal data address" || fehler "Input Register 5..6: Ausnahme 02 erwartet"
 mb -t 4 -r 0 -- 300 | grep -q "Illegal data value" || fehler "Register 300: Ausnahme 03 erwartet"
 echo "mbpoll: Ausnahmen 02 und 03"
 
