@@ -79,6 +79,12 @@ void ProObj::KanSteuZeigen()
     }
     kan_ = new frmKanalSteu(umg_, *mod_);
     kan_->setObjectName(QStringLiteral("frmKanalSteu"));
+    // The Zeitverlauf is a view of this session: it goes with the channel
+    // window (a fast capture still running is cancelled, the sides resume).
+    connect(kan_, &QObject::destroyed, this, [this] {
+        if (QWidget* z = umg_.reg.offen(QStringLiteral("frmZeiVer")))
+            z->close();
+    });
     kom_ = std::make_unique<EinSteKom>(umg_, *kan_);
     verbinden();
     umg_.reg.uebernehmen(kan_);

@@ -14,14 +14,30 @@ SchAuf::~SchAuf()
     if (!thr_)
         return;
     abbruch_ = true;
+    mod_.ausUmleiten({});
     thr_->join();
     thr_.reset();
-    bus_.verliehen = false;
-    mod_.aus().fortsetzen();
-    mod_.ein().fortsetzen();
+    zurueck();
 }
 
-SchAuf::Start SchAuf::starten(qint64 dauerUs)
+void SchAuf::zurueck()
+{
+    // The worker's bus sent the outputs last: the program's bus takes over
+    // what it sent, and what came after the worker stopped goes out now.
+    bus_.AltA0U = erg_.altAus[0];
+    bus_.AltA0O = erg_.altAus[1];
+    bus_.AltA1U = erg_.altAus[2];
+    bus_.AltA1O = erg_.altAus[3];
+    bus_.verliehen = false;
+    const bool offen = erg_.geschrieben > 0 || (aus_ && !aus_->leer());
+    aus_.reset();
+    mod_.aus().fortsetzen();
+    mod_.ein().fortsetzen();
+    if (offen && !mod_.aus().laeuft())
+        mod_.ausZyk();
+}
+
+SchAuf::Start SchAuf::starten(qint64 dauerUs, const SchAusl& ausl)
 {
     if (thr_)
         return Start::Laeuft;
@@ -37,9 +53,19 @@ SchAuf::Start SchAuf::starten(qint64 dauerUs)
     stand_ = 0;
     dauerUs_ = dauerUs;
     abUs_ = MonUs();
+    SchPar par;
+    par.dauerUs = dauerUs;
+    par.ausl = ausl;
+    par.a0 = mod_.wert(Kanal::A0);
+    par.a1 = mod_.wert(Kanal::A1);
+    par.altAus = {bus_.AltA0U, bus_.AltA0O, bus_.AltA1U, bus_.AltA1O};
+    wartenUs_ = ausl.art == SchAusl::Art::Sofort ? 0 : ausl.wartenUs;
+    aus_ = std::make_shared<SchAus>();
+    std::shared_ptr<SchAus> aus = aus_;
+    mod_.ausUmleiten([aus](Kanal k, uint8_t w) { aus->geben(k == Kanal::A0 ? 2 : 3, w); });
     PortIo& port = bus_.port();
-    thr_ = std::make_unique<std::thread>([this, &port, dauerUs] {
-        erg_ = SchLau(port, dauerUs, abbruch_, stand_);
+    thr_ = std::make_unique<std::thread>([this, &port, par, aus] {
+        erg_ = SchLau(port, par, abbruch_, stand_, aus.get());
         // Back on the owner's thread; the object outlives the thread, as
         // its destructor joins it first.
         QMetaObject::invokeMethod(this, &SchAuf::ende, Qt::QueuedConnection);
@@ -56,18 +82,18 @@ double SchAuf::anteil() const
 {
     if (!thr_ || dauerUs_ <= 0)
         return 0;
-    return std::clamp(double(MonUs() - abUs_) / double(dauerUs_), 0.0, 1.0);
+    // Waiting for a trigger counts against the longest wait and the duration.
+    return std::clamp(double(MonUs() - abUs_) / double(dauerUs_ + wartenUs_), 0.0, 1.0);
 }
 
 void SchAuf::ende()
 {
     if (!thr_)
         return;
+    mod_.ausUmleiten({});
     thr_->join();
     thr_.reset();
-    bus_.verliehen = false;
-    mod_.aus().fortsetzen();
-    mod_.ein().fortsetzen();
+    zurueck();
     const SchErg erg = std::move(erg_);
     erg_ = {};
     emit fertig(erg);

@@ -2,8 +2,11 @@
 #pragma once
 // The fast capture ("Schnellaufzeichnung") on the channel model: for a
 // chosen time a worker thread has the port to itself and reads E0 and E1 as
-// fast as the port allows. Both operating sides rest meanwhile and resume as
-// they were; the program's bus leaves the port alone until the thread is done.
+// fast as the port allows, after a trigger if one is set. Both operating
+// sides rest meanwhile and resume as they were; the program's bus leaves the
+// port alone until the thread is done. Remote writes of the outputs are not
+// refused meanwhile: the model hands them over and the worker writes them
+// between two samples.
 #include "recording/SchLau.h"
 
 #include <QObject>
@@ -30,7 +33,7 @@ public:
     // Starts a capture of dauerUs (DauMin..DauMax). Refused while one runs,
     // while another addition holds the bus (a side paused by someone else),
     // or for a duration outside the range.
-    Start starten(qint64 dauerUs);
+    Start starten(qint64 dauerUs, const SchAusl& ausl = {});
     void abbrechen();
     bool laeuft() const { return thr_ != nullptr; }
     // Progress 0..1 by the time passed, and the read transfers done.
@@ -43,13 +46,16 @@ signals:
 
 private:
     void ende();
+    void zurueck();
 
     KanMod& mod_;
     ModBus& bus_;
     std::unique_ptr<std::thread> thr_;
+    std::shared_ptr<SchAus> aus_;
     std::atomic<bool> abbruch_ = false;
     std::atomic<int64_t> stand_ = 0;
     qint64 abUs_ = 0;
     qint64 dauerUs_ = 0;
+    qint64 wartenUs_ = 0;
     SchErg erg_;
 };

@@ -47,6 +47,8 @@ public:
     void zyklus(int seite, const std::array<uint8_t, 4>& wert, qint64 us);
     // One sample of the inputs (fast capture): the outputs keep their values.
     void eingaenge(qint64 us, uint8_t e0, uint8_t e1);
+    // One sample of all four channels (fast capture with outputs written).
+    void probe(qint64 us, const std::array<uint8_t, 4>& wert) { ablegen(us, wert); }
 
     size_t anzahl() const { return pun_.size(); }
     const ZeiPun& operator[](size_t i) const { return pun_[i]; }  // 0 = oldest kept

@@ -247,7 +247,8 @@ SpeErg SicSpe(const QString& pfa, const SpeSch& schreiber, bool ohneTmp)
 
     SpePuf puf(neu.fd);
     bool abbruch = false;
-    if (!Schreiben(puf, schreiber, abbruch) && !abbruch)
+    // A failed write is a failure even when the writer gave up because of it.
+    if (!Schreiben(puf, schreiber, abbruch))
         return aufgeben(Fehler(puf.fehler()));
     if (abbruch) {
         SpeErg e;

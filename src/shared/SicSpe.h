@@ -32,6 +32,15 @@ public:
     // Writes out what is buffered; false once anything failed.
     bool leeren();
     bool ok() const { return fehler_ == 0; }
+    // A writer that fails for a reason of its own (errno) says so here.
+    void scheitern(int fehler)
+    {
+        if (fehler_ == 0)
+            fehler_ = fehler != 0 ? fehler : 5;  // EIO
+    }
+    // The file itself, for a writer that must seek (a zip archive): call
+    // leeren() before any seek, the buffer follows the file offset.
+    int fd() const { return fd_; }
     int fehler() const { return fehler_; }
     qint64 geschrieben() const { return gesamt_; }
 

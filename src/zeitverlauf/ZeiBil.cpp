@@ -233,6 +233,7 @@ void ZeiBil::keyPressEvent(QKeyEvent* ev)
     case Qt::Key_End: liveSet(true); break;
     case Qt::Key_Home: bereichSet(auf_.datenAb(), auf_.datenAb() + qint64(usProPx_ * spurBre())); break;
     case Qt::Key_Escape: cursorSet(std::nullopt); break;
+    case Qt::Key_A: bereichSet(auf_.datenAb(), std::max(auf_.ende(), auf_.datenAb() + 1000)); break;
     default: QWidget::keyPressEvent(ev); return;
     }
     ev->accept();

@@ -10,8 +10,15 @@
 #include "shared/WerTex.h"
 #include "zeitverlauf/ZeiAch.h"
 #include "zeitverlauf/ZeiBil.h"
+#include "recording/ZeiSr.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSpinBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -134,7 +141,23 @@ void frmZeiVer::Aufbau()
     cmdPause = knopf(QStringLiteral("Anhalten"), "cmdPause");
     cmdPause->setToolTip(QStringLiteral("Die Anzeige anhalten; die Aufzeichnung läuft weiter."));
     leiste->addWidget(cmdPause);
+    cmdAllZei = knopf(QStringLiteral("&Alles zeigen"), "cmdAllZei");
+    cmdAllZei->setToolTip(QStringLiteral("Die ganze Aufzeichnung in der Breite zeigen (Taste A)"));
+    leiste->addWidget(cmdAllZei);
+    leiste->addStretch(1);
+    cmdVcd = knopf(QStringLiteral("Speichern als &VCD…"), "cmdVcd");
+    cmdCsv = knopf(QStringLiteral("Speichern als &CSV…"), "cmdCsv");
+    cmdSr = knopf(QStringLiteral("Speichern für si&grok…"), "cmdSr");
+    cmdSr->setToolTip(QStringLiteral("Eine Sitzungsdatei (.sr) für sigrok-cli und PulseView, mit der eigenen "
+                                     "Abtastrate der Daten"));
+    cmdSchl = knopf(QStringLiteral("Schließen"), "cmdSchl");
+    cmdSchl->setToolTip(QStringLiteral("Das Fenster schließen (Strg+W)"));
+    leiste->addWidget(cmdVcd);
+    leiste->addWidget(cmdCsv);
+    leiste->addWidget(cmdSr);
     leiste->addSpacing(12);
+    leiste->addWidget(cmdSchl);
+    haupt->addLayout(leiste);
 
     auto* schnell = new QGroupBox(QStringLiteral("Schnellaufzeichnung"), this);
     schnell->setObjectName(QStringLiteral("fraSch"));
@@ -150,6 +173,45 @@ void frmZeiVer::Aufbau()
     spnSchDau->setSuffix(QStringLiteral(" s"));
     spnSchDau->setAccessibleName(QStringLiteral("Dauer der Schnellaufzeichnung in Sekunden"));
     dauLab->setBuddy(spnSchDau);
+
+    auto* ausLab = new QLabel(QStringLiteral("A&uslöser:"), schnell);
+    cboAusl = new QComboBox(schnell);
+    cboAusl->setObjectName(QStringLiteral("cboAusl"));
+    cboAusl->addItems({QStringLiteral("sofort"), QStringLiteral("steigende Flanke"), QStringLiteral("fallende Flanke"),
+                       QStringLiteral("Muster")});
+    cboAusl->setAccessibleName(QStringLiteral("Auslöser"));
+    ausLab->setBuddy(cboAusl);
+    cboAusBit = new QComboBox(schnell);
+    cboAusBit->setObjectName(QStringLiteral("cboAusBit"));
+    for (int i = 0; i < 16; ++i)
+        cboAusBit->addItem(BitLab(i));
+    cboAusBit->setAccessibleName(QStringLiteral("Eingangsbit des Auslösers"));
+    txtAusMus = new QLineEdit(schnell);
+    txtAusMus->setObjectName(QStringLiteral("txtAusMus"));
+    txtAusMus->setPlaceholderText(QStringLiteral("E0 E1, z. B. xxxxxx1x 0xxxxxxx"));
+    txtAusMus->setToolTip(QStringLiteral("Je Kanal acht Zeichen, Bit 7 zuerst: 1 = an, 0 = aus, x = beliebig"));
+    txtAusMus->setAccessibleName(QStringLiteral("Muster des Auslösers"));
+    txtAusMus->setMinimumWidth(txtAusMus->fontMetrics().horizontalAdvance(QStringLiteral("xxxxxxxx xxxxxxxx")) + 16);
+    auto* vorLab = new QLabel(QStringLiteral("&Vorlauf:"), schnell);
+    spnAusVor = new QSpinBox(schnell);
+    spnAusVor->setObjectName(QStringLiteral("spnAusVor"));
+    spnAusVor->setRange(0, 90);
+    spnAusVor->setSingleStep(10);
+    spnAusVor->setValue(10);
+    spnAusVor->setSuffix(QStringLiteral(" %"));
+    spnAusVor->setAccessibleName(QStringLiteral("Anteil der Daten vor dem Auslöser in Prozent"));
+    vorLab->setBuddy(spnAusVor);
+    auto* warLab = new QLabel(QStringLiteral("&Warten:"), schnell);
+    spnAusWar = new QDoubleSpinBox(schnell);
+    spnAusWar->setObjectName(QStringLiteral("spnAusWar"));
+    spnAusWar->setLocale(deutsch());
+    spnAusWar->setRange(0.1, 60.0);
+    spnAusWar->setDecimals(1);
+    spnAusWar->setValue(10.0);
+    spnAusWar->setSuffix(QStringLiteral(" s"));
+    spnAusWar->setAccessibleName(QStringLiteral("Längste Wartezeit auf den Auslöser in Sekunden"));
+    warLab->setBuddy(spnAusWar);
+
     cmdSchSta = knopf(QStringLiteral("&Starten"), "cmdSchSta");
     cmdSchSta->setToolTip(QStringLiteral("Liest E0 und E1 so schnell, wie die Schnittstelle es erlaubt. "
                                          "Der Automatikbetrieb ruht so lange."));
@@ -158,21 +220,25 @@ void frmZeiVer::Aufbau()
     prgSch->setRange(0, 1000);
     prgSch->setValue(0);
     prgSch->setTextVisible(false);
-    prgSch->setMinimumWidth(140);
+    prgSch->setMinimumWidth(80);
     prgSch->setAccessibleName(QStringLiteral("Fortschritt der Schnellaufzeichnung"));
     cmdSchAbb = knopf(QStringLiteral("Abbrechen"), "cmdSchAbb");
     sl->addWidget(dauLab);
     sl->addWidget(spnSchDau);
+    sl->addSpacing(8);
+    sl->addWidget(ausLab);
+    sl->addWidget(cboAusl);
+    sl->addWidget(cboAusBit);
+    sl->addWidget(txtAusMus);
+    sl->addWidget(vorLab);
+    sl->addWidget(spnAusVor);
+    sl->addWidget(warLab);
+    sl->addWidget(spnAusWar);
+    sl->addSpacing(8);
     sl->addWidget(cmdSchSta);
-    sl->addWidget(prgSch);
+    sl->addWidget(prgSch, 1);
     sl->addWidget(cmdSchAbb);
-    leiste->addWidget(schnell);
-    leiste->addStretch(1);
-    cmdVcd = knopf(QStringLiteral("Speichern als &VCD…"), "cmdVcd");
-    cmdCsv = knopf(QStringLiteral("Speichern als &CSV…"), "cmdCsv");
-    leiste->addWidget(cmdVcd);
-    leiste->addWidget(cmdCsv);
-    haupt->addLayout(leiste);
+    haupt->addWidget(schnell);
 
     lblSchErg = label("lblSchErg");
     lblSchErg->setWordWrap(true);
@@ -182,15 +248,25 @@ void frmZeiVer::Aufbau()
     lblSchErg->setText(QStringLiteral("Noch keine Schnellaufzeichnung."));
     haupt->addWidget(lblSchErg);
 
-    bilZei = new ZeiBil(auf_, nam_, [] { return MonUs(); }, this);
+    // The strips scroll where the screen has no room for all of them; the
+    // controls above and below stay in view.
+    rolZei = new QScrollArea(this);
+    rolZei->setObjectName(QStringLiteral("rolZei"));
+    rolZei->setWidgetResizable(true);
+    rolZei->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rolZei->setFrameShape(QFrame::NoFrame);
+    rolZei->setAccessibleName(QStringLiteral("Spuren"));
+    bilZei = new ZeiBil(auf_, nam_, [] { return MonUs(); }, rolZei);
     bilZei->setObjectName(QStringLiteral("bilZei"));
-    haupt->addWidget(bilZei, 1);
+    rolZei->setWidget(bilZei);
+    rolZei->setFocusProxy(bilZei);
+    haupt->addWidget(rolZei, 1);
 
     lblCursor = label("lblCursor");
     haupt->addWidget(lblCursor);
     auto* hilfe = new QLabel(QStringLiteral("Mausrad: vergrößern und verkleinern · Ziehen: verschieben · "
                                             "Klick: Cursor setzen, Rechtsklick: entfernen · "
-                                            "Tasten: ← → + − Pos1 Ende Esc"),
+                                            "Tasten: ← → + − Pos1 Ende Esc, A alles"),
                              this);
     hilfe->setFont(Arial(8));
     haupt->addWidget(hilfe);
@@ -200,6 +276,13 @@ void frmZeiVer::Aufbau()
     connect(cmdSchAbb, &QPushButton::clicked, this, &frmZeiVer::cmdSchAbb_Click);
     connect(cmdVcd, &QPushButton::clicked, this, &frmZeiVer::cmdVcd_Click);
     connect(cmdCsv, &QPushButton::clicked, this, &frmZeiVer::cmdCsv_Click);
+    connect(cmdSr, &QPushButton::clicked, this, &frmZeiVer::cmdSr_Click);
+    connect(cmdAllZei, &QPushButton::clicked, this, &frmZeiVer::cmdAllZei_Click);
+    connect(cmdSchl, &QPushButton::clicked, this, &QWidget::close);
+    auto* zu = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(zu, &QShortcut::activated, this, &QWidget::close);
+    connect(cboAusl, &QComboBox::currentIndexChanged, this, &frmZeiVer::AusKno);
+    AusKno();
     connect(bilZei, &ZeiBil::liveGeaendert, this,
             [this](bool live) { cmdPause->setText(live ? QStringLiteral("Anhalten") : QStringLiteral("Fortsetzen")); });
     connect(bilZei, &ZeiBil::cursorGeaendert, this, &frmZeiVer::CurAkt);
@@ -286,15 +369,52 @@ void frmZeiVer::SchKno()
     const bool l = sch_->laeuft();
     cmdSchSta->setEnabled(!l);
     spnSchDau->setEnabled(!l);
+    cboAusl->setEnabled(!l);
     cmdSchAbb->setEnabled(l);
     cmdVcd->setEnabled(!l);
     cmdCsv->setEnabled(!l);
+    cmdSr->setEnabled(!l);
+    AusKno();
+}
+
+void frmZeiVer::AusKno()
+{
+    const bool l = sch_->laeuft();
+    const int art = cboAusl->currentIndex();
+    cboAusBit->setEnabled(!l && (art == 1 || art == 2));
+    txtAusMus->setEnabled(!l && art == 3);
+    spnAusVor->setEnabled(!l && art != 0);
+    spnAusWar->setEnabled(!l && art != 0);
+}
+
+void frmZeiVer::cmdAllZei_Click()
+{
+    bilZei->bereichSet(auf_.datenAb(), std::max(auf_.ende(), auf_.datenAb() + 1000));
 }
 
 void frmZeiVer::cmdSchSta_Click()
 {
     const qint64 dauer = qint64(std::llround(spnSchDau->value() * 10)) * 100'000;
-    switch (sch_->starten(dauer)) {
+    SchAusl ausl;
+    ausl.art = SchAusl::Art(std::clamp(cboAusl->currentIndex(), 0, 3));
+    ausl.bit = cboAusBit->currentIndex();
+    ausl.vorProzent = spnAusVor->value();
+    ausl.wartenUs = qint64(std::llround(spnAusWar->value() * 10)) * 100'000;
+    if (ausl.art == SchAusl::Art::Muster) {
+        uint32_t w = 0, m = 0;
+        if (!MusLes(txtAusMus->text(), 2, w, m) || m == 0) {
+            umg_.Melden(this,
+                        QStringLiteral("Das Muster „%1“ ist ungültig.\r\n\r\nJe Kanal acht Zeichen, Bit 7 zuerst: "
+                                       "1 = an, 0 = aus, x = beliebig; erst E0, dann E1, durch ein Leerzeichen "
+                                       "getrennt, z. B. „xxxxxx1x 0xxxxxxx“.")
+                            .arg(txtAusMus->text()),
+                        MelStiOk, QStringLiteral("Hinweis"));
+            return;
+        }
+        ausl.muster = uint16_t(w);
+        ausl.maske = uint16_t(m);
+    }
+    switch (sch_->starten(dauer, ausl)) {
     case SchAuf::Start::Ok:
         break;
     case SchAuf::Start::Belegt:
@@ -308,8 +428,11 @@ void frmZeiVer::cmdSchSta_Click()
         return;  // the controls allow neither
     }
     prgSch->setValue(0);
-    lblSchErg->setText(QStringLiteral("Schnellaufzeichnung läuft: die Schnittstelle gehört ihr allein, "
-                                      "der Automatikbetrieb ruht."));
+    lblSchErg->setText(ausl.art == SchAusl::Art::Sofort
+                           ? QStringLiteral("Schnellaufzeichnung läuft: die Schnittstelle gehört ihr allein, "
+                                            "der Automatikbetrieb ruht.")
+                           : QStringLiteral("Schnellaufzeichnung wartet auf den Auslöser: die Schnittstelle gehört "
+                                            "ihr allein, der Automatikbetrieb ruht."));
     SchKno();
     emit busBelegt(true);
 }
@@ -322,22 +445,33 @@ void frmZeiVer::cmdSchAbb_Click()
 void frmZeiVer::SchFer(const SchErg& erg)
 {
     for (const ZeiPun& p : erg.pun)
-        auf_.eingaenge(p.us, p.wert[0], p.wert[1]);
+        auf_.probe(p.us, p.wert);
     auf_.stempelNeu();  // the rest of the sides is no interval of theirs
     if (!erg.pun.empty())
-        auf_.eingaenge(erg.bisUs, erg.pun.back().wert[0], erg.pun.back().wert[1]);
+        auf_.probe(erg.bisUs, erg.pun.back().wert);
+    if (erg.ausgeloest && !erg.pun.empty() && cboAusl->currentIndex() != 0)
+        auf_.marke({erg.auslUs, MarArt::Ausloeser, 0, QString()});
+    schAb_ = erg.abUs;
+    schBis_ = erg.bisUs;
+    schRate_ = erg.rateHz;
     const double sek = double(erg.bisUs - erg.abUs) / 1e6;
-    const double rate = sek > 0 ? double(erg.lesungen) / sek : 0;
+    const double rate = erg.rateHz;
     const QLocale& d = deutsch();
+    QString wie = erg.abgebrochen ? QStringLiteral(" abgebrochen") : QString();
+    if (erg.zeitAus)
+        wie = QStringLiteral(": kein Auslöser in %1 s, gezeigt ist die Zeit davor").arg(d.toString(spnAusWar->value(), 'f', 1));
     lblSchErg->setText(
-        QStringLiteral("Schnellaufzeichnung%1: %2 Lesungen von E0 und E1 in %3 s, %4 je Sekunde "
+        QStringLiteral("Schnellaufzeichnung%1: %2 Lesungen von E0 und E1, %3 s gezeigt, %4 je Sekunde "
                        "(%5 % der Grenze einer ISA- oder LPC-Schnittstelle von %6 je Sekunde bei 1 µs je "
-                       "Portzugriff) · %7 Änderungen")
-            .arg(erg.abgebrochen ? QStringLiteral(" abgebrochen") : QString(), d.toString(qlonglong(erg.lesungen)),
-                 d.toString(sek, 'f', 2), d.toString(qlonglong(std::llround(rate))),
-                 d.toString(100.0 * rate / SchAuf::GreIsa, 'f', 1), d.toString(qlonglong(std::llround(SchAuf::GreIsa))),
-                 d.toString(qlonglong(erg.pun.empty() ? 0 : erg.pun.size() - 1))));
-    prgSch->setValue(1000);
+                       "Portzugriff) · %7 Änderungen%8")
+            .arg(wie, d.toString(qlonglong(erg.lesungen)), d.toString(sek, 'f', 2),
+                 d.toString(qlonglong(std::llround(rate))), d.toString(100.0 * rate / SchAuf::GreIsa, 'f', 1),
+                 d.toString(qlonglong(std::llround(SchAuf::GreIsa))),
+                 d.toString(qlonglong(erg.pun.empty() ? 0 : erg.pun.size() - 1)),
+                 erg.geschrieben ? QStringLiteral(" · %1 Ausgaben geschrieben").arg(erg.geschrieben) : QString()));
+    // A cancelled capture shows how far it came, not a full bar.
+    if (!erg.abgebrochen)
+        prgSch->setValue(1000);
     SchKno();
     // The capture in the same timeline, shown whole.
     bilZei->bereichSet(erg.abUs, std::max(erg.bisUs, erg.abUs + 1000));
@@ -346,7 +480,8 @@ void frmZeiVer::SchFer(const SchErg& erg)
 }
 
 bool frmZeiVer::Speichern(const QString& titel, const QString& endung, const QStringList& filter,
-                          const std::function<bool(int filter, const ExpAus& aus)>& inhalt)
+                          const std::function<bool(int filter, const ExpAus& aus)>& inhalt,
+                          const std::function<bool(int filter, SpePuf& aus)>& roh)
 {
     if (ordner_.isEmpty())
         ordner_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -363,6 +498,8 @@ bool frmZeiVer::Speichern(const QString& titel, const QString& endung, const QSt
     ordner_ = QFileInfo(pfad).absolutePath();
     const int art = static_cast<int>(std::max<qsizetype>(0, filter.indexOf(gewaehlt)));
     const SpeErg erg = SicSpe(pfad, [&](SpePuf& aus) {
+        if (roh)
+            return roh(art, aus);
         return inhalt(art, [&aus](QByteArrayView stueck) {
             aus.schreiben(stueck);
             return aus.ok();
@@ -392,4 +529,24 @@ void frmZeiVer::cmdCsv_Click()
     Speichern(QStringLiteral("Speichern als CSV"), QStringLiteral("csv"),
               {QStringLiteral("CSV mit Semikolon, für Tabellenkalkulationen (*.csv)")},
               [&](int, const ExpAus& aus) { return CsvSch(auf_, nam_, aus); });
+}
+
+void frmZeiVer::cmdSr_Click()
+{
+    // A fast capture has its own rate; the recording of cycles the rate of
+    // the cycles. With a capture, both are offered, the capture first.
+    QStringList filter;
+    const bool mitSch = schBis_ > schAb_ && schRate_ >= 1 && schAb_ >= auf_.datenAb();
+    if (mitSch)
+        filter << QStringLiteral("sigrok-Sitzung der letzten Schnellaufzeichnung, %1 Hz (*.sr)")
+                      .arg(deutsch().toString(qlonglong(std::llround(schRate_))));
+    const uint64_t zyk = SrZykRate(auf_);
+    filter << QStringLiteral("sigrok-Sitzung der ganzen Aufzeichnung im Takt der Zyklen, %1 Hz (*.sr)")
+                  .arg(deutsch().toString(qulonglong(zyk)));
+    Speichern(QStringLiteral("Speichern für sigrok"), QStringLiteral("sr"), filter, {},
+              [&](int f, SpePuf& aus) {
+                  if (mitSch && f == 0)
+                      return SrSch(auf_, nam_, schAb_, schBis_, uint64_t(std::llround(schRate_)), aus);
+                  return SrSch(auf_, nam_, auf_.datenAb(), auf_.ende(), zyk, aus);
+              });
 }

@@ -16,11 +16,16 @@
 
 class KanMod;
 class ModBus;
+class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QSpinBox;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class SpePuf;
 class ZeiBil;
 struct ProUmg;
 
@@ -40,6 +45,8 @@ public:
     void cmdSchAbb_Click();  // "Abbrechen"
     void cmdVcd_Click();     // "Speichern als VCD…"
     void cmdCsv_Click();     // "Speichern als CSV…"
+    void cmdSr_Click();      // "Speichern für sigrok…"
+    void cmdAllZei_Click();  // "Alles zeigen": the whole recording in view
 
     // A marker on the timeline and in the exports (a program's step, say);
     // us is the model's monotonic clock. Markers before the window opened
@@ -60,8 +67,13 @@ public:
     QLabel *lblEinSta = nullptr, *lblAusSta = nullptr, *lblDatAb = nullptr, *lblCursor = nullptr;
     QLabel* lblSchErg = nullptr;
     QPushButton *cmdPause = nullptr, *cmdSchSta = nullptr, *cmdSchAbb = nullptr;
-    QPushButton *cmdVcd = nullptr, *cmdCsv = nullptr;
+    QPushButton *cmdVcd = nullptr, *cmdCsv = nullptr, *cmdSr = nullptr, *cmdAllZei = nullptr, *cmdSchl = nullptr;
     QDoubleSpinBox* spnSchDau = nullptr;
+    QComboBox *cboAusl = nullptr, *cboAusBit = nullptr;
+    QLineEdit* txtAusMus = nullptr;
+    QSpinBox* spnAusVor = nullptr;
+    QDoubleSpinBox* spnAusWar = nullptr;
+    QScrollArea* rolZei = nullptr;
     QProgressBar* prgSch = nullptr;
 
 signals:
@@ -75,8 +87,10 @@ private:
     void CurAkt();
     void SchFer(const SchErg& erg);
     void SchKno();
+    void AusKno();
     bool Speichern(const QString& titel, const QString& endung, const QStringList& filter,
-                   const std::function<bool(int filter, const ExpAus& aus)>& inhalt);
+                   const std::function<bool(int filter, const ExpAus& aus)>& inhalt,
+                   const std::function<bool(int filter, SpePuf& aus)>& roh = {});
 
     ProUmg& umg_;
     KanMod& mod_;
@@ -89,4 +103,7 @@ private:
     uint64_t stand_ = 0;
     int leer_ = 0;       // frame ticks since the last paint
     QString ordner_;     // where the last export went
+    // The last fast capture: its range and rate, for the sigrok export.
+    qint64 schAb_ = 0, schBis_ = 0;
+    double schRate_ = 0;
 };

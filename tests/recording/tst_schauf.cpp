@@ -4,6 +4,7 @@
 #include "bus/ModBus.h"
 #include "bus/SimMod.h"
 #include "modell/KanMod.h"
+#include "modell/MonUhr.h"
 #include "recording/SchAuf.h"
 
 #include <QSignalSpy>
@@ -58,6 +59,11 @@ private slots:
     void abgelehnt_data();
     void abgelehnt();
     void abbrechen();
+    void ausloeserRegel_data();
+    void ausloeserRegel();
+    void ausloeser_data();
+    void ausloeser();
+    void schreibenWaehrend();
 };
 
 void TstSchAuf::laufMitEingaengen()
@@ -166,6 +172,149 @@ void TstSchAuf::abbrechen()
     QVERIFY(erg.bisUs - erg.abUs < SchAuf::DauMax);
     QVERIFY(!a.mod.ein().pausiert());
     QVERIFY(!a.mod.aus().pausiert());
+}
+
+void TstSchAuf::ausloeserRegel_data()
+{
+    QTest::addColumn<int>("art");
+    QTest::addColumn<int>("bit");
+    QTest::addColumn<int>("muster");
+    QTest::addColumn<int>("maske");
+    QTest::addColumn<int>("alt");
+    QTest::addColumn<int>("neu");
+    QTest::addColumn<bool>("erster");
+    QTest::addColumn<bool>("trifft");
+    const int st = int(SchAusl::Art::Steigend), fa = int(SchAusl::Art::Fallend), mu = int(SchAusl::Art::Muster);
+    QTest::newRow("rising E0.0") << st << 0 << 0 << 0 << 0x0000 << 0x0001 << false << true;
+    QTest::newRow("rising, already high") << st << 0 << 0 << 0 << 0x0001 << 0x0001 << false << false;
+    QTest::newRow("rising, other bit") << st << 0 << 0 << 0 << 0x0000 << 0x0002 << false << false;
+    QTest::newRow("rising E1.7") << st << 15 << 0 << 0 << 0x0000 << 0x8000 << false << true;
+    QTest::newRow("first sample is no edge") << st << 0 << 0 << 0 << 0x0000 << 0x0001 << true << false;
+    QTest::newRow("falling E1.0") << fa << 8 << 0 << 0 << 0x0100 << 0x0000 << false << true;
+    QTest::newRow("falling, rising seen") << fa << 8 << 0 << 0 << 0x0000 << 0x0100 << false << false;
+    QTest::newRow("pattern holds") << mu << 0 << 0x0301 << 0x0F0F << 0 << 0x53F1 << false << true;
+    QTest::newRow("pattern, masked bit off") << mu << 0 << 0x0301 << 0x0F0F << 0 << 0x53F0 << false << false;
+    QTest::newRow("pattern on the first sample") << mu << 0 << 0x0001 << 0x0001 << 0 << 0x0001 << true << true;
+    QTest::newRow("empty mask: at once") << mu << 0 << 0xFFFF << 0 << 0 << 0 << true << true;
+}
+
+void TstSchAuf::ausloeserRegel()
+{
+    QFETCH(int, art);
+    QFETCH(int, bit);
+    QFETCH(int, muster);
+    QFETCH(int, maske);
+    QFETCH(int, alt);
+    QFETCH(int, neu);
+    QFETCH(bool, erster);
+    QFETCH(bool, trifft);
+    SchAusl t;
+    t.art = SchAusl::Art(art);
+    t.bit = bit;
+    t.muster = uint16_t(muster);
+    t.maske = uint16_t(maske);
+    QCOMPARE(AuslTrifft(t, uint16_t(alt), uint16_t(neu), erster), trifft);
+}
+
+void TstSchAuf::ausloeser_data()
+{
+    QTest::addColumn<int>("art");
+    QTest::addColumn<int>("bit");
+    QTest::addColumn<int>("vorher");   // E0 | E1 << 8 before the switch
+    QTest::addColumn<int>("nachher");  // and after it
+    QTest::addColumn<bool>("kommt");
+    const int st = int(SchAusl::Art::Steigend), fa = int(SchAusl::Art::Fallend), mu = int(SchAusl::Art::Muster);
+    QTest::newRow("rising E0.3") << st << 3 << 0x0000 << 0x0008 << true;
+    QTest::newRow("falling E1.1") << fa << 9 << 0x0200 << 0x0000 << true;
+    QTest::newRow("pattern E0 = xxxxxx11") << mu << 0 << 0x0001 << 0x0003 << true;
+    QTest::newRow("no edge: timeout") << st << 5 << 0x0000 << 0x0001 << false;
+}
+
+void TstSchAuf::ausloeser()
+{
+    // A switch flips 80 ms after the start. With a quarter of the 200 ms
+    // before the trigger: the kept data begin 50 ms before the sample that
+    // fired, which shows the new value, the one before it the old; the
+    // capture goes on for the rest. No trigger: the wait ends on time.
+    QFETCH(int, art);
+    QFETCH(int, bit);
+    QFETCH(int, vorher);
+    QFETCH(int, nachher);
+    QFETCH(bool, kommt);
+    Aufbau a;
+    a.port.sim.setEingang(0, uint8_t(vorher));
+    a.port.sim.setEingang(1, uint8_t(vorher >> 8));
+    SchAusl t;
+    t.art = SchAusl::Art(art);
+    t.bit = bit;
+    t.muster = uint16_t(nachher);
+    t.maske = 0x0003;
+    t.vorProzent = 25;
+    t.wartenUs = 300'000;
+    QSignalSpy fertig(&a.sch, &SchAuf::fertig);
+    const qint64 start = MonUs();
+    QCOMPARE(a.sch.starten(200'000, t), SchAuf::Start::Ok);
+    std::atomic<qint64> umUs = 0;
+    std::thread schalter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        umUs = MonUs();
+        a.port.sim.setEingang(0, uint8_t(nachher));
+        a.port.sim.setEingang(1, uint8_t(nachher >> 8));
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(fertig.count() == 1, 5000);
+    schalter.join();
+    const auto erg = fertig.at(0).at(0).value<SchErg>();
+    QCOMPARE(erg.ausgeloest, kommt);
+    QCOMPARE(erg.zeitAus, !kommt);
+    if (!kommt) {
+        QVERIFY(erg.bisUs - start >= 300'000);
+        QVERIFY(erg.bisUs - start < 2'000'000);
+        QCOMPARE(erg.abUs, erg.bisUs - 50'000);
+        return;
+    }
+    // The transfer that saw the switch may have begun just before it.
+    QVERIFY2(erg.auslUs >= umUs - 200, qPrintable(QString::number(erg.auslUs - umUs)));
+    QCOMPARE(erg.abUs, erg.auslUs - 50'000);
+    QVERIFY(erg.bisUs >= erg.auslUs + 150'000);
+    QCOMPARE(erg.pun.front().us, erg.abUs);
+    const auto bei = std::find_if(erg.pun.begin(), erg.pun.end(), [&](const ZeiPun& p) { return p.us == erg.auslUs; });
+    QVERIFY(bei != erg.pun.end() && bei != erg.pun.begin());
+    QCOMPARE(int(bei->wert[0] | bei->wert[1] << 8), nachher);
+    QCOMPARE(int((bei - 1)->wert[0] | (bei - 1)->wert[1] << 8), vorher);
+}
+
+void TstSchAuf::schreibenWaehrend()
+{
+    // Remote writes during a capture are carried out, not refused: the
+    // model takes them, the worker writes them between two samples, and
+    // through the loopback they come back as inputs in the capture. The
+    // program's bus knows afterwards what was sent, so nothing is sent twice.
+    Aufbau a;
+    a.port.sim.setRueckkopplung(true);
+    QSignalSpy fertig(&a.sch, &SchAuf::fertig);
+    QCOMPARE(a.sch.starten(300'000), SchAuf::Start::Ok);
+    QVERIFY(a.mod.umgeleitet());
+    const uint8_t folge[] = {0x01, 0x00, 0xA5, 0x5A};
+    for (const uint8_t w : folge) {
+        QTest::qWait(30);
+        QVERIFY(a.mod.ausFernSet(Kanal::A0, w));
+    }
+    QVERIFY(a.mod.ausFernSet(Kanal::A1, 0x3C));
+    QTRY_VERIFY_WITH_TIMEOUT(fertig.count() == 1, 5000);
+    QVERIFY(!a.mod.umgeleitet());
+    const auto erg = fertig.at(0).at(0).value<SchErg>();
+    QCOMPARE(erg.geschrieben, 5);
+    std::vector<uint8_t> e0;
+    for (const ZeiPun& p : erg.pun)
+        if (e0.empty() || e0.back() != p.wert[0])
+            e0.push_back(p.wert[0]);
+    QCOMPARE(e0, (std::vector<uint8_t>{0x00, 0x01, 0x00, 0xA5, 0x5A}));
+    QCOMPARE(erg.pun.back().wert[1], uint8_t(0x3C));
+    QCOMPARE(erg.pun.back().wert[2], uint8_t(0x5A));
+    QCOMPARE(a.port.sim.ausgang(0), uint8_t(0x5A));
+    QCOMPARE(a.mod.wert(Kanal::A0), uint8_t(0x5A));
+    QCOMPARE(a.bus.AltA0U, int16_t(0xA));
+    QCOMPARE(a.bus.AltA1O, int16_t(0x3));
 }
 
 QTEST_GUILESS_MAIN(TstSchAuf)

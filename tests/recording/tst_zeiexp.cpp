@@ -2,6 +2,8 @@
 // The export of a recording, read back by tools no one here wrote:
 // sigrok-cli's VCD input, GTKWave's vcd2fst and fst2vcd, Python's csv module.
 #include "recording/ZeiExp.h"
+#include "recording/ZeiSr.h"
+#include "shared/SicSpe.h"
 
 #include <QDir>
 #include <QMap>
@@ -141,6 +143,8 @@ private slots:
     void gtkwave();
     void csvPython();
     void marken();
+    void sigrokSitzung_data();
+    void sigrokSitzung();
 
 private:
     QTemporaryDir dir_;
@@ -339,6 +343,66 @@ void TstZeiExp::marken()
     QCOMPARE(z[22].section('|', 3), QStringLiteral("Schritt 5 · Auslöser"));
     QCOMPARE(z.last().section('|', 3), QStringLiteral("Schritt 6: Ende $end"));
     QCOMPARE(z[2].section('|', 3), QString());
+}
+
+void TstZeiExp::sigrokSitzung_data()
+{
+    QTest::addColumn<qint64>("rate");
+    QTest::addColumn<qint64>("pause");  // idle line after the bytes, in us
+    QTest::newRow("1 kHz, like 1 ms cycles") << qint64(1000) << qint64(20'000);
+    QTest::newRow("35714 Hz, a fast capture's rate") << qint64(35714) << qint64(20'000);
+    // 40 s at 35 kHz: more than one chunk of samples.
+    QTest::newRow("several chunks") << qint64(35714) << qint64(40'000'000);
+}
+
+void TstZeiExp::sigrokSitzung()
+{
+    // A 100-baud serial line on E0.0 (8N1, idle high), A0 busy beside it:
+    // the session file at the given rate decodes to its bytes with sigrok's
+    // UART decoder, the probes carry the VCD names, the markers ride along.
+    QFETCH(qint64, rate);
+    QFETCH(qint64, pause);
+    const QByteArray text = "YRN-WIN\x00\xFF";
+    const qint64 ab = 5'000'000'000;
+    std::array<uint8_t, 4> w{0x01, 0x00, 0x00, 0x00};
+    ZeiAuf a(ab, w);
+    qint64 t = ab + 30'000;
+    const auto setzen = [&](bool bit) {
+        w[0] = static_cast<uint8_t>((w[0] & ~1) | (bit ? 1 : 0));
+        w[2] = static_cast<uint8_t>(w[2] + 1);
+        a.zyklus(1, w, t);
+        t += 10'000;
+    };
+    for (const char c : text) {
+        setzen(false);
+        for (int b = 0; b < 8; ++b)
+            setzen(uint8_t(c) >> b & 1);
+        setzen(true);
+    }
+    a.marke({ab + 30'000, MarArt::Schritt, 1, QStringLiteral("Senden")});
+    a.zyklus(0, w, t + pause);
+    const QString pfad = dir_.filePath(QStringLiteral("uart.sr"));
+    const SpeErg erg = SicSpe(pfad, [&](SpePuf& aus) { return SrSch(a, Namen, a.datenAb(), a.ende(), uint64_t(rate), aus); });
+    QVERIFY2(erg, qPrintable(erg.grund));
+    QVERIFY(QFileInfo(pfad).size() < 4 * qint64(SrProben(a.datenAb(), a.ende(), uint64_t(rate))) / 20 + 4096);
+
+    int rc = -1;
+    const QByteArray aus = Lauf(Werkzeug("sigrok-cli"),
+                                {"-i", pfad, "-P", "uart:rx=E0_0_Endschalter_oben:baudrate=100", "-A", "uart=rx-data"},
+                                &rc);
+    QCOMPARE(rc, 0);
+    QByteArray bytes;
+    for (const QByteArray& z : aus.split('\n'))
+        if (z.startsWith("uart-1: "))
+            bytes.append(char(z.mid(8).trimmed().toInt(nullptr, 16)));
+    QCOMPARE(bytes, text);
+    const QByteArray info = Lauf(Werkzeug("sigrok-cli"), {"-i", pfad, "--show"}, &rc);
+    QCOMPARE(rc, 0);
+    QVERIFY2(info.contains("A1_7_SUMME_A1") && info.contains("E0_3_Tuer_geoeffnet_Groesse_L"), info.constData());
+    // The sample count and the bits at the end, read by sigrok itself.
+    const QByteArray bits = Lauf(Werkzeug("sigrok-cli"), {"-i", pfad, "-O", "hex", "-C", "A0_0"}, &rc);
+    QCOMPARE(rc, 0);
+    QVERIFY(!bits.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstZeiExp)

@@ -233,9 +233,12 @@ void TstZeiVer::exportZiele()
     frmZeiVer* f = p.oeffnen();
     p.sim->setEingang(0, 0x05);
     p.mod().einZyk();
-    for (QPushButton* knopf : {f->cmdVcd, f->cmdCsv}) {
+    for (QPushButton* knopf : {f->cmdVcd, f->cmdCsv, f->cmdSr}) {
         QTemporaryDir dir;
-        ZieOrt ort(dir.path(), fall, knopf == f->cmdVcd ? QStringLiteral("ziel.vcd") : QStringLiteral("ziel.csv"));
+        ZieOrt ort(dir.path(), fall,
+                   knopf == f->cmdVcd   ? QStringLiteral("ziel.vcd")
+                   : knopf == f->cmdCsv ? QStringLiteral("ziel.csv")
+                                        : QStringLiteral("ziel.sr"));
         f->dateiWahl = [&](QWidget*, const QString&, const QString&, const QString&, QString*) { return ort.pfad; };
         p.mel.gezeigt.clear();
         knopf->click();
@@ -245,7 +248,9 @@ void TstZeiVer::exportZiele()
             QVERIFY(datei.open(QIODevice::ReadOnly));
             const QByteArray ist = datei.readAll();
             QVERIFY(ort.geschrieben(ist));
-            QVERIFY(ist.startsWith(knopf == f->cmdVcd ? QByteArray("$date") : QByteArray("\xEF\xBB\xBFZeit in s")));
+            QVERIFY(ist.startsWith(knopf == f->cmdVcd   ? QByteArray("$date")
+                                   : knopf == f->cmdCsv ? QByteArray("\xEF\xBB\xBFZeit in s")
+                                                        : QByteArray("PK\x03\x04")));
             continue;
         }
         QCOMPARE(p.mel.gezeigt.size(), 1);
