@@ -17,10 +17,11 @@ SchAuf::~SchAuf()
     mod_.ausUmleiten({});
     thr_->join();
     thr_.reset();
-    zurueck();
+    if (zurueck())
+        mod_.ausZyk();
 }
 
-void SchAuf::zurueck()
+bool SchAuf::zurueck()
 {
     // The worker's bus sent the outputs last: the program's bus takes over
     // what it sent, and what came after the worker stopped goes out now.
@@ -33,8 +34,7 @@ void SchAuf::zurueck()
     aus_.reset();
     mod_.aus().fortsetzen();
     mod_.ein().fortsetzen();
-    if (offen && !mod_.aus().laeuft())
-        mod_.ausZyk();
+    return offen && !mod_.aus().laeuft();
 }
 
 SchAuf::Start SchAuf::starten(qint64 dauerUs, const SchAusl& ausl)
@@ -93,8 +93,11 @@ void SchAuf::ende()
     mod_.ausUmleiten({});
     thr_->join();
     thr_.reset();
-    zurueck();
+    const bool senden = zurueck();
     const SchErg erg = std::move(erg_);
     erg_ = {};
     emit fertig(erg);
+    // After the result: a cycle it causes comes later in any recording.
+    if (senden)
+        mod_.ausZyk();
 }

@@ -46,7 +46,7 @@ signals:
 
 private:
     void ende();
-    void zurueck();
+    bool zurueck();  // true: outputs came that still need a cycle
 
     KanMod& mod_;
     ModBus& bus_;

@@ -7,6 +7,7 @@
 #include "bus/SimMod.h"
 #include "modell/KanMod.h"
 #include "recording/ZeiExp.h"
+#include "remote/ModSer.h"
 #include "support/TesMelPra.h"
 #include "support/ZieTab.h"
 #include "zeitverlauf/ZeiBil.h"
@@ -19,6 +20,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QEventLoop>
+#include <QTimer>
+#include <functional>
+#include <QProcess>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTcpServer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +59,25 @@ struct Programm {
     KanMod& mod() { return pro->modell(); }
 };
 
+// Runs the event loop until bedingung holds, as the program's loop runs:
+// QTest::qWait sleeps between its rounds, which would delay a server's
+// answers by up to 10 ms.
+bool Warten(const std::function<bool()>& bedingung, int ms)
+{
+    QEventLoop schleife;
+    QTimer takt;
+    QElapsedTimer uhr;
+    uhr.start();
+    QObject::connect(&takt, &QTimer::timeout, &schleife, [&] {
+        if (bedingung() || uhr.elapsed() > ms)
+            schleife.quit();
+    });
+    takt.start(5);
+    if (!bedingung())
+        schleife.exec();
+    return bedingung();
+}
+
 QByteArray Inhalt(const QString& pfad)
 {
     QFile f(pfad);
@@ -67,6 +95,7 @@ private slots:
     void exportFehler();
     void exportZiele_data();
     void exportZiele();
+    void seriellNachSigrok();
     void bildTakt();
     void endeWaehrendAufzeichnung();
 };
@@ -263,6 +292,86 @@ void TstZeiVer::exportZiele()
                      qPrintable(tex));
         QVERIFY(ort.unveraendert());
     }
+}
+
+void TstZeiVer::seriellNachSigrok()
+{
+    // A 100-baud serial line, 8N1: a Modbus client writes A0 (bit 0 the
+    // line) every 10 ms at absolute times; the loopback brings it to E0.0;
+    // the fast capture, triggered by the falling edge of the first start
+    // bit, carries the writes out between its samples; the session file at
+    // the capture's own rate decodes with sigrok's UART decoder to the text.
+    const QString sigrok = QStandardPaths::findExecutable(QStringLiteral("sigrok-cli"));
+    QVERIFY(!sigrok.isEmpty());
+    Programm p;
+    p.sim->setRueckkopplung(true);
+    ModSer ser(p.mod());
+    quint16 port = 0;
+    QString fehler;
+    for (int versuch = 0; versuch < 20 && !port; ++versuch) {
+        QTcpServer frei;
+        QVERIFY(frei.listen(QHostAddress::LocalHost, 0));
+        const quint16 kandidat = frei.serverPort();
+        frei.close();
+        if (ser.starten(QHostAddress::LocalHost, kandidat, &fehler))
+            port = kandidat;
+    }
+    QVERIFY2(port, qPrintable(fehler));
+    QVERIFY(p.mod().ausFernSet(Kanal::A0, 0x01));  // the line idles high
+    p.mod().einZyk();
+    QCOMPARE(p.mod().wert(Kanal::E0), uint8_t(0x01));
+
+    frmZeiVer* f = p.oeffnen();
+    f->spnSchDau->setValue(0.6);
+    f->cboAusl->setCurrentIndex(2);  // falling edge
+    f->cboAusBit->setCurrentIndex(0);
+    f->spnAusVor->setValue(10);
+    f->cmdSchSta->click();
+    QVERIFY(f->schnell().laeuft());
+
+    const char* skript =
+        "import socket, struct, sys, time\n"
+        "s = socket.create_connection(('127.0.0.1', int(sys.argv[1])))\n"
+        "bits = []\n"
+        "for c in sys.argv[2].encode():\n"
+        "    bits += [0] + [(c >> i) & 1 for i in range(8)] + [1]\n"
+        "t0 = time.monotonic() + 0.05\n"
+        "for n, b in enumerate(bits + [1, 1]):\n"
+        "    time.sleep(max(0, t0 + n * 0.01 - time.monotonic()))\n"
+        "    s.sendall(struct.pack('>HHHBBHH', n + 1, 0, 6, 1, 6, 0, b))\n"
+        "    a = s.recv(12)\n"
+        "    assert a[7] == 6, a\n";
+    QProcess py;
+    py.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(skript), QString::number(port),
+                                         QStringLiteral("YRN")});
+    QVERIFY(py.waitForStarted());
+    // The server answers on this thread: wait with the event loop running.
+    QVERIFY(Warten([&] { return !f->schnell().laeuft(); }, 15000));
+    QVERIFY(Warten([&] { return py.state() == QProcess::NotRunning; }, 10000));
+    QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+    QVERIFY2(f->lblSchErg->text().contains(QStringLiteral("Ausgaben geschrieben")), qPrintable(f->lblSchErg->text()));
+    QCOMPARE(p.mod().wert(Kanal::A0), uint8_t(0x01));
+    const auto& mk = f->aufzeichnung().marken();
+    QVERIFY(!mk.empty() && mk.back().art == MarArt::Ausloeser);
+
+    QTemporaryDir dir;
+    const QString pfad = dir.filePath(QStringLiteral("seriell.sr"));
+    f->dateiWahl = [&](QWidget*, const QString&, const QString&, const QString& liste, QString* gewaehlt) {
+        *gewaehlt = liste.split(QStringLiteral(";;")).first();  // the capture at its own rate
+        return pfad;
+    };
+    f->cmdSr->click();
+    QVERIFY(p.mel.gezeigt.isEmpty());
+    QProcess sr;
+    sr.start(sigrok, {QStringLiteral("-i"), pfad, QStringLiteral("-P"), QStringLiteral("uart:rx=E0_0:baudrate=100"),
+                      QStringLiteral("-A"), QStringLiteral("uart=rx-data")});
+    QVERIFY(sr.waitForFinished(30000));
+    QCOMPARE(sr.exitCode(), 0);
+    QByteArray bytes;
+    for (const QByteArray& z : sr.readAllStandardOutput().split('\n'))
+        if (z.startsWith("uart-1: "))
+            bytes.append(char(z.mid(8).trimmed().toInt(nullptr, 16)));
+    QCOMPARE(bytes, QByteArray("YRN"));
 }
 
 void TstZeiVer::bildTakt()
