@@ -4,7 +4,10 @@
 //    beside it, closed), an input changing every 10 ms, in the real program
 //    object; the platform is what QT_QPA_PLATFORM says (xcb under Xvfb);
 //  - the memory of a one-hour recording: both sides at 1 kHz, one input
-//    changing every 10 ms, and the size and time of its VCD and CSV export;
+//    changing every 10 ms, and the size, time and peak memory of its VCD,
+//    CSV and sigrok export through the checked save into files;
+//  - the trigger latency: from the switch of an input in the simulated
+//    module (1 us per port access) to the sample that fired the trigger;
 //  - the fast capture's read rate against the port's limit (1 us per access,
 //    28 accesses per read transfer: 35,714 per second), with the simulated
 //    module's access delay of 1 us, and without it (the raw rate).
@@ -13,6 +16,16 @@
 #include "recording/SchLau.h"
 #include "recording/ZeiAuf.h"
 #include "recording/ZeiExp.h"
+#include "recording/ZeiSr.h"
+#include "shared/SicSpe.h"
+#include "modell/MonUhr.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <thread>
 #include "zeitverlauf/ZeiBil.h"
 #include "zeitverlauf/frmZeiVer.h"
 
@@ -119,16 +132,74 @@ void EineStunde(benchmark::State& st)
         st.counters["speicher_mib"] = double(nachher - vorher) / 1024.0;
         st.counters["bytes_je_aenderung"] = double(nachher - vorher) * 1024.0 / double(auf->anzahl());
 
-        const long long v0 = MonNs();
-        const QByteArray vcd = VcdTex(*auf, {}, true, QDateTime::currentDateTime(), QStringLiteral("bench"));
-        const long long v1 = MonNs();
-        const QByteArray csv = CsvTex(*auf, {});
-        const long long v2 = MonNs();
-        st.counters["vcd_mib"] = double(vcd.size()) / (1024.0 * 1024.0);
-        st.counters["vcd_ms"] = double(v1 - v0) / 1e6;
-        st.counters["csv_mib"] = double(csv.size()) / (1024.0 * 1024.0);
-        st.counters["csv_ms"] = double(v2 - v1) / 1e6;
+        // Each export into a file as the window does it; the peak memory
+        // above what the recording holds, measured from a reset peak.
+        QTemporaryDir dir;
+        const auto messen = [&](const char* name, const SpeSch& schreiber) {
+            QFile clear(QStringLiteral("/proc/self/clear_refs"));
+            if (clear.open(QIODevice::WriteOnly))
+                clear.write("5");
+            clear.close();
+            const long basis = VmRssKib();
+            const QString pfad = dir.filePath(QString::fromLatin1(name));
+            const long long t0 = MonNs();
+            const SpeErg erg = SicSpe(pfad, schreiber);
+            const long long t1 = MonNs();
+            if (!erg)
+                st.SkipWithError(erg.grund.toStdString().c_str());
+            const std::string n(name);
+            st.counters[n + "_ms"] = double(t1 - t0) / 1e6;
+            st.counters[n + "_mib"] = double(QFileInfo(pfad).size()) / (1024.0 * 1024.0);
+            st.counters[n + "_spitze_mib"] = double(SpiRssKib() - basis) / 1024.0;
+            QFile::remove(pfad);
+        };
+        const BitNam namen{};
+        const auto strom = [](SpePuf& aus) {
+            return ExpAus([&aus](QByteArrayView b) {
+                aus.schreiben(b);
+                return aus.ok();
+            });
+        };
+        messen("vcd", [&](SpePuf& aus) {
+            return VcdSch(*auf, namen, true, QDateTime::currentDateTime(), QStringLiteral("bench"), strom(aus));
+        });
+        messen("csv", [&](SpePuf& aus) { return CsvSch(*auf, namen, strom(aus)); });
+        st.counters["sr_rate_hz"] = double(SrZykRate(*auf));
+        messen("sr", [&](SpePuf& aus) { return SrSch(*auf, namen, auf->datenAb(), auf->ende(), SrZykRate(*auf), aus); });
     }
+}
+
+// The trigger latency: a thread switches E0.0 on at a known time, the
+// capture waits for its rising edge; the figure is the stamp of the sample
+// that fired (its read began then) minus the switch.
+void Ausloeser(benchmark::State& st)
+{
+    SimMod sim(std::chrono::nanoseconds(1000));
+    std::vector<double> latenz;
+    for (auto _ : st) {
+        sim.setEingang(0, 0);
+        std::atomic<bool> abbruch = false;
+        std::atomic<int64_t> stand = 0;
+        SchPar par;
+        par.dauerUs = 1000;
+        par.ausl.art = SchAusl::Art::Steigend;
+        par.ausl.bit = 0;
+        par.ausl.wartenUs = 2'000'000;
+        std::atomic<qint64> um = 0;
+        std::thread schalter([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(20'000 + (latenz.size() * 37) % 1000));
+            um = MonUs();
+            sim.setEingang(0, 1);
+        });
+        const SchErg erg = SchLau(sim, par, abbruch, stand);
+        schalter.join();
+        latenz.push_back(double(erg.auslUs - um));
+        st.SetIterationTime(1e-6 * double(std::max<qint64>(1, erg.auslUs - um)));
+    }
+    std::sort(latenz.begin(), latenz.end());
+    st.counters["latenz_min_us"] = latenz.front();
+    st.counters["latenz_median_us"] = latenz[latenz.size() / 2];
+    st.counters["latenz_max_us"] = latenz.back();
 }
 
 void Schnell(benchmark::State& st, std::chrono::nanoseconds zugDau)
@@ -138,7 +209,9 @@ void Schnell(benchmark::State& st, std::chrono::nanoseconds zugDau)
     std::atomic<bool> abbruch = false;
     std::atomic<int64_t> stand = 0;
     for (auto _ : st) {
-        const SchErg erg = SchLau(sim, 1'000'000, abbruch, stand);
+        SchPar par;
+        par.dauerUs = 1'000'000;
+        const SchErg erg = SchLau(sim, par, abbruch, stand);
         const double sek = double(erg.bisUs - erg.abUs) / 1e6;
         st.SetIterationTime(sek);
         const double rate = double(erg.lesungen) / sek;
@@ -154,6 +227,7 @@ BENCHMARK_CAPTURE(MitFenster, geschlossen, false)
 BENCHMARK_CAPTURE(MitFenster, offen, true)
     ->Name("Beide1ms/Zeitverlauf_offen")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(EineStunde)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ausloeser)->Name("Schnellaufzeichnung/Ausloeser_1us")->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Schnell, mit1us, std::chrono::nanoseconds(1000))
     ->Name("Schnellaufzeichnung/SimMod_1us")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Schnell, roh, std::chrono::nanoseconds(0))
