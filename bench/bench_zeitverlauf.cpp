@@ -170,8 +170,8 @@ void EineStunde(benchmark::State& st)
 }
 
 // The trigger latency: a thread switches E0.0 on at a known time, the
-// capture waits for its rising edge; the figure is the stamp of the sample
-// that fired (its read began then) minus the switch.
+// capture waits for its rising edge; the figure is the end of the read
+// that fired (when the sample is known) minus the switch.
 void Ausloeser(benchmark::State& st)
 {
     SimMod sim(std::chrono::nanoseconds(1000));
@@ -193,8 +193,8 @@ void Ausloeser(benchmark::State& st)
         });
         const SchErg erg = SchLau(sim, par, abbruch, stand);
         schalter.join();
-        latenz.push_back(double(erg.auslUs - um));
-        st.SetIterationTime(1e-6 * double(std::max<qint64>(1, erg.auslUs - um)));
+        latenz.push_back(double(erg.auslBisUs - um));
+        st.SetIterationTime(1e-6 * double(std::max<qint64>(1, erg.auslBisUs - um)));
     }
     std::sort(latenz.begin(), latenz.end());
     st.counters["latenz_min_us"] = latenz.front();

@@ -128,6 +128,7 @@ SchErg SchLau(PortIo& port, const SchPar& par, const std::atomic<bool>& abbruch,
             if (AuslTrifft(par.ausl, vorher, jetzt, erster)) {
                 wartet = false;
                 erg.auslUs = t;
+                erg.auslBisUs = MonUs();
                 ende = t + nachUs;
             } else {
                 // The ring buffer: only the last vorUs stay, and the sample
@@ -157,7 +158,7 @@ SchErg SchLau(PortIo& port, const SchPar& par, const std::atomic<bool>& abbruch,
     }
     erg.ausgeloest = !wartet;
     if (par.ausl.art == SchAusl::Art::Sofort)
-        erg.auslUs = ab;
+        erg.auslUs = erg.auslBisUs = ab;
     erg.bisUs = t;
     erg.abUs = ab;
     if (par.ausl.art != SchAusl::Art::Sofort && !erg.pun.empty()) {

@@ -69,7 +69,8 @@ struct SchErg {
     bool abgebrochen = false;
     bool ausgeloest = false;  // the trigger fired (always with Sofort)
     bool zeitAus = false;     // waited for the trigger in vain
-    qint64 auslUs = 0;        // the sample that fired it
+    qint64 auslUs = 0;        // the sample that fired it (when its read began)
+    qint64 auslBisUs = 0;     // and when that read ended
     std::array<int16_t, 4> altAus{};  // nibbles last sent, for the program's bus
     int geschrieben = 0;      // output bytes written meanwhile
 };

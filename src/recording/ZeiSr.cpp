@@ -61,6 +61,7 @@ zip_int64_t StuRuf(void* nutz, void* daten, zip_uint64_t len, zip_source_cmd_t c
     case ZIP_SOURCE_READ:
         return q->lesen(static_cast<uint8_t*>(daten), len);
     case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:  // owned by the writer
         return 0;
     case ZIP_SOURCE_STAT: {
         auto* st = static_cast<zip_stat_t*>(daten);
@@ -71,8 +72,6 @@ zip_int64_t StuRuf(void* nutz, void* daten, zip_uint64_t len, zip_source_cmd_t c
     }
     case ZIP_SOURCE_ERROR:
         return zip_error_to_data(&q->fehler, daten, len);
-    case ZIP_SOURCE_FREE:
-        return 0;  // owned by the writer
     case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                               ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
@@ -107,19 +106,21 @@ zip_int64_t ArcRuf(void* nutz, void* daten, zip_uint64_t len, zip_source_cmd_t c
 {
     auto* a = static_cast<ArcZie*>(nutz);
     switch (cmd) {
+    // A new archive: nothing to read, seek or tell; a rollback leaves the
+    // unnamed file to the checked save, which drops it.
     case ZIP_SOURCE_OPEN:
     case ZIP_SOURCE_CLOSE:
     case ZIP_SOURCE_FREE:
     case ZIP_SOURCE_BEGIN_WRITE:
     case ZIP_SOURCE_COMMIT_WRITE:
     case ZIP_SOURCE_REMOVE:
-        return 0;
     case ZIP_SOURCE_READ:
-        return 0;  // a new archive: nothing to read
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+    case ZIP_SOURCE_TELL:
+    case ZIP_SOURCE_SEEK:
+        return 0;
     case ZIP_SOURCE_ACCEPT_EMPTY:
         return 1;
-    case ZIP_SOURCE_ROLLBACK_WRITE:
-        return 0;  // the checked save drops the unnamed file
     case ZIP_SOURCE_STAT: {
         auto* st = static_cast<zip_stat_t*>(daten);
         zip_stat_init(st);
@@ -127,10 +128,6 @@ zip_int64_t ArcRuf(void* nutz, void* daten, zip_uint64_t len, zip_source_cmd_t c
         st->valid |= ZIP_STAT_SIZE;
         return sizeof(zip_stat_t);
     }
-    case ZIP_SOURCE_TELL:
-        return 0;
-    case ZIP_SOURCE_SEEK:
-        return 0;
     case ZIP_SOURCE_WRITE:
         a->aus->schreiben(QByteArrayView(static_cast<const char*>(daten), qsizetype(len)));
         if (!a->aus->ok()) {

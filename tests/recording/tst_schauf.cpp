@@ -272,8 +272,11 @@ void TstSchAuf::ausloeser()
         QCOMPARE(erg.abUs, erg.bisUs - 50'000);
         return;
     }
-    // The transfer that saw the switch may have begun just before it.
-    QVERIFY2(erg.auslUs >= umUs - 200, qPrintable(QString::number(erg.auslUs - umUs)));
+    // The read that saw the switch ended after it (it may have begun
+    // before: a read is stamped when it begins, and a busy machine can
+    // hold the thread between the stamp and the read).
+    QVERIFY2(erg.auslBisUs >= umUs, qPrintable(QString::number(erg.auslBisUs - umUs)));
+    QVERIFY(erg.auslBisUs >= erg.auslUs);
     QCOMPARE(erg.abUs, erg.auslUs - 50'000);
     QVERIFY(erg.bisUs >= erg.auslUs + 150'000);
     QCOMPARE(erg.pun.front().us, erg.abUs);

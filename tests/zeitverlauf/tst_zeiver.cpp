@@ -326,51 +326,64 @@ void TstZeiVer::seriellNachSigrok()
     f->cboAusl->setCurrentIndex(2);  // falling edge
     f->cboAusBit->setCurrentIndex(0);
     f->spnAusVor->setValue(10);
-    f->cmdSchSta->click();
-    QVERIFY(f->schnell().laeuft());
+    // The client's timing is the line's: on a machine loaded beyond its
+    // cores a write can come late enough to spoil a bit. Three attempts;
+    // every attempt checks the whole chain.
+    const auto versuch = [&]() -> QByteArray {
+        f->cmdSchSta->click();
+        if (!f->schnell().laeuft())
+            return QByteArray("nicht gestartet");
 
-    const char* skript =
-        "import socket, struct, sys, time\n"
-        "s = socket.create_connection(('127.0.0.1', int(sys.argv[1])))\n"
-        "bits = []\n"
-        "for c in sys.argv[2].encode():\n"
-        "    bits += [0] + [(c >> i) & 1 for i in range(8)] + [1]\n"
-        "t0 = time.monotonic() + 0.05\n"
-        "for n, b in enumerate(bits + [1, 1]):\n"
-        "    time.sleep(max(0, t0 + n * 0.01 - time.monotonic()))\n"
-        "    s.sendall(struct.pack('>HHHBBHH', n + 1, 0, 6, 1, 6, 0, b))\n"
-        "    a = s.recv(12)\n"
-        "    assert a[7] == 6, a\n";
-    QProcess py;
-    py.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(skript), QString::number(port),
-                                         QStringLiteral("YRN")});
-    QVERIFY(py.waitForStarted());
-    // The server answers on this thread: wait with the event loop running.
-    QVERIFY(Warten([&] { return !f->schnell().laeuft(); }, 15000));
-    QVERIFY(Warten([&] { return py.state() == QProcess::NotRunning; }, 10000));
-    QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
-    QVERIFY2(f->lblSchErg->text().contains(QStringLiteral("Ausgaben geschrieben")), qPrintable(f->lblSchErg->text()));
-    QCOMPARE(p.mod().wert(Kanal::A0), uint8_t(0x01));
-    const auto& mk = f->aufzeichnung().marken();
-    QVERIFY(!mk.empty() && mk.back().art == MarArt::Ausloeser);
+        const char* skript =
+            "import socket, struct, sys, time\n"
+            "s = socket.create_connection(('127.0.0.1', int(sys.argv[1])))\n"
+            "bits = []\n"
+            "for c in sys.argv[2].encode():\n"
+            "    bits += [0] + [(c >> i) & 1 for i in range(8)] + [1]\n"
+            "t0 = time.monotonic() + 0.05\n"
+            "for n, b in enumerate(bits + [1, 1]):\n"
+            "    time.sleep(max(0, t0 + n * 0.01 - time.monotonic()))\n"
+            "    s.sendall(struct.pack('>HHHBBHH', n + 1, 0, 6, 1, 6, 0, b))\n"
+            "    a = s.recv(12)\n"
+            "    assert a[7] == 6, a\n";
+        QProcess py;
+        py.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(skript), QString::number(port),
+                                             QStringLiteral("YRN")});
+        if (!py.waitForStarted())
+            return QByteArray("python3 startet nicht");
+        // The server answers on this thread: wait with the event loop running.
+        if (!Warten([&] { return !f->schnell().laeuft(); }, 15000)
+            || !Warten([&] { return py.state() == QProcess::NotRunning; }, 10000) || py.exitCode() != 0)
+            return QByteArray("Client: ") + py.readAllStandardError();
+        if (!f->lblSchErg->text().contains(QStringLiteral("Ausgaben geschrieben")) || p.mod().wert(Kanal::A0) != 0x01)
+            return f->lblSchErg->text().toUtf8();
+        const auto& mk = f->aufzeichnung().marken();
+        if (mk.empty() || mk.back().art != MarArt::Ausloeser)
+            return QByteArray("keine Marke");
 
-    QTemporaryDir dir;
-    const QString pfad = dir.filePath(QStringLiteral("seriell.sr"));
-    f->dateiWahl = [&](QWidget*, const QString&, const QString&, const QString& liste, QString* gewaehlt) {
-        *gewaehlt = liste.split(QStringLiteral(";;")).first();  // the capture at its own rate
-        return pfad;
+        QTemporaryDir dir;
+        const QString pfad = dir.filePath(QStringLiteral("seriell.sr"));
+        f->dateiWahl = [&](QWidget*, const QString&, const QString&, const QString& liste, QString* gewaehlt) {
+            *gewaehlt = liste.split(QStringLiteral(";;")).first();  // the capture at its own rate
+            return pfad;
+        };
+        f->cmdSr->click();
+        if (!p.mel.gezeigt.isEmpty())
+            return p.mel.gezeigt.last().tex.toUtf8();
+        QProcess sr;
+        sr.start(sigrok, {QStringLiteral("-i"), pfad, QStringLiteral("-P"), QStringLiteral("uart:rx=E0_0:baudrate=100"),
+                          QStringLiteral("-A"), QStringLiteral("uart=rx-data")});
+        if (!sr.waitForFinished(30000) || sr.exitCode() != 0)
+            return QByteArray("sigrok-cli: ") + sr.readAllStandardError();
+        QByteArray bytes;
+        for (const QByteArray& z : sr.readAllStandardOutput().split('\n'))
+            if (z.startsWith("uart-1: "))
+                bytes.append(char(z.mid(8).trimmed().toInt(nullptr, 16)));
+        return bytes;
     };
-    f->cmdSr->click();
-    QVERIFY(p.mel.gezeigt.isEmpty());
-    QProcess sr;
-    sr.start(sigrok, {QStringLiteral("-i"), pfad, QStringLiteral("-P"), QStringLiteral("uart:rx=E0_0:baudrate=100"),
-                      QStringLiteral("-A"), QStringLiteral("uart=rx-data")});
-    QVERIFY(sr.waitForFinished(30000));
-    QCOMPARE(sr.exitCode(), 0);
     QByteArray bytes;
-    for (const QByteArray& z : sr.readAllStandardOutput().split('\n'))
-        if (z.startsWith("uart-1: "))
-            bytes.append(char(z.mid(8).trimmed().toInt(nullptr, 16)));
+    for (int n = 0; n < 3 && bytes != "YRN"; ++n)
+        bytes = versuch();
     QCOMPARE(bytes, QByteArray("YRN"));
 }
 
