@@ -118,6 +118,13 @@ def rss_kb(pid):
     return 0
 
 
+def unter_asan(pid):
+    """AddressSanitizer holds freed memory back and slows every step: no
+    memory figure there, and more time for what takes work."""
+    with open(f"/proc/{pid}/maps") as f:
+        return "libasan" in f.read()
+
+
 broker = Broker(art)
 broker.starten()
 zugdatei = os.path.join(TMP, "zugang")
@@ -227,7 +234,8 @@ for i in range(10000):
     if (w := soll - time.monotonic()) > 0:
         time.sleep(w)
 dauer = time.monotonic() - t0
-warte(lambda: h.ist(W + "/E0", str(9999 % 256).encode()), 20, "nach der Flut zeigt E0 den letzten Befehl")
+warte(lambda: h.ist(W + "/E0", str(9999 % 256).encode()), 80 if unter_asan(app.pid) else 20,
+      "nach der Flut zeigt E0 den letzten Befehl")
 print(f"Flut: 10000 Befehle in {dauer:.1f} s, E0 folgt dem letzten; "
       f"E0 {h.zahl.get(W + '/E0', 0)} mal veröffentlicht, RSS {rss0} -> {rss_kb(app.pid)} kB")
 
@@ -274,7 +282,7 @@ h.zahl.pop(W + "/zyklen/ein", None)
 warte(lambda: h.zahl.get(W + "/zyklen/ein", 0) >= 1 or h.letzt.get(W + "/zyklen/ein"), 5, "Zyklenrate")
 print(f"Broker 30 s angehalten: das Programm lief weiter (RSS {rss0} -> {rss1} kB), danach schaltet es wieder, "
       f"Eingangsseite {int(h.letzt[W + '/zyklen/ein'])}/s")
-if rss1 - rss0 > 20000:
+if rss1 - rss0 > 20000 and not unter_asan(app.pid):
     fehler(f"der Speicher wuchs in 30 s um {rss1 - rss0} kB")
 
 # An ordered end says "offline" itself.

@@ -319,7 +319,8 @@ void TstModStr::liestNie()
     }
     // What TCP took before it pushed back: the kernel's buffers, not ours.
     QVERIFY2(weg < 16 * 1024 * 1024, qPrintable(QString::number(weg)));
-    QTRY_COMPARE_WITH_TIMEOUT(ser_->verbindungen(), 0, 3000);
+    // The drop comes after the stall limit; allow for a slow (sanitizer) build.
+    QTRY_COMPARE_WITH_TIMEOUT(ser_->verbindungen(), 0, 15000);
     nochAntwort();
 }
 
