@@ -31,6 +31,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 
@@ -90,7 +91,7 @@ void ProObj::KanSteuZeigen()
     umg_.reg.uebernehmen(kan_);
     umg_.reg.anmelden(kan_);
     kan_->adjustSize();  // its final size, so that it is centred as it will be shown
-    FenZen(kan_);
+    FenZenLad(kan_);
     kan_->show();
     kan_->raise();
     kan_->activateWindow();
@@ -110,6 +111,19 @@ void ProObj::SimZeigen()
 {
     sim_ = new frmModSim(*wahl_.sim);
     umg_.reg.uebernehmen(sim_);
+    // Ctrl+M goes from the channel window to the simulator and back: without
+    // a window manager nothing else reaches it by keyboard.
+    auto wechsel = [](QWidget* von, QWidget* nach) {
+        auto* tas = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), von);
+        tas->setObjectName(QStringLiteral("tasSimWec"));
+        connect(tas, &QShortcut::activated, nach, [nach] {
+            nach->show();
+            nach->raise();
+            nach->activateWindow();
+        });
+    };
+    wechsel(kan_, sim_);
+    wechsel(sim_, kan_);
     // Not announced to the window registry: the simulator is our own
     // addition, and a return from it to the channel window is no return from
     // another of the program's windows (nothing read is applied again).
@@ -126,6 +140,8 @@ void ProObj::SimSetzen()
 {
     if (!sim_ || !kan_ || sim_->isVisible())
         return;
+    // Centred with the frame first, then placed beside the simulator.
+    FenZenRah(kan_);
     const QRect innen = kan_->geometry();
     const QRect aussen = kan_->frameGeometry();
     const QMargins rahmen(innen.left() - aussen.left(), innen.top() - aussen.top(), aussen.right() - innen.right(),

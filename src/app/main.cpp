@@ -14,6 +14,7 @@
 #include "bus/PortIo.h"
 #include "programm/AblDat.h"
 #include "programm/AblLau.h"
+#include "shared/ZugSti.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -121,6 +122,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("yrn-win"));
     QApplication::setApplicationVersion(QStringLiteral(YRN_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/yrn-win.png")));
+    // Focus frames, Return on buttons, windows a screen reader can name.
+    ZugEin(app);
 
     // The interface is German whatever the user's locale: standard buttons
     // say "Ja", "Nein", "OK".

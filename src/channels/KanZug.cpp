@@ -9,13 +9,11 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCheckBox>
-#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QToolTip>
 
 namespace {
 
@@ -130,21 +128,10 @@ QAccessibleInterface* Fabrik(const QString& klasse, QObject* o)
     return nullptr;
 }
 
-// The value of an interval scroll bar: tooltip on hover, shown at once while
-// it is dragged or stepped, spoken with its unit.
-void ScrZug(QScrollBar* scr, const QString& name)
+// What a name field says besides its name: its bit's value, "A0.3 ist 1".
+QString FelBes(Kanal k, int16_t bit, int16_t farbe)
 {
-    scr->setAccessibleName(name);
-    auto zeigen = [scr](bool jetzt) {
-        const QString t = KanZugMs(scr->value());
-        scr->setToolTip(t);
-        scr->setAccessibleDescription(t);
-        if (jetzt && (scr->isSliderDown() || scr->underMouse()))
-            QToolTip::showText(QCursor::pos(), t, scr);
-    };
-    zeigen(false);
-    QObject::connect(scr, &QScrollBar::valueChanged, scr, [zeigen] { zeigen(true); });
-    QObject::connect(scr, &QScrollBar::sliderPressed, scr, [zeigen] { zeigen(true); });
+    return BitNam(k, bit) + QStringLiteral(" ist ") + KanZugWer(farbe);
 }
 
 }  // namespace
@@ -179,7 +166,12 @@ void KanZugAuf(frmKanalSteu& fen, KanMod& mod)
             a->setProperty("yrnModell", QVariant::fromValue<QObject*>(&mod));
             a->setProperty("yrnKanal", g);
             a->setProperty("yrnBit", i);
-            (*txt[g])[static_cast<size_t>(i)]->setAccessibleName(BitNam(k, i) + QStringLiteral(" Name"));
+            // The field is labelled by its bit label and tells the bit's
+            // value, so that a screen reader on the field knows the bit.
+            QLineEdit* feld = (*txt[g])[static_cast<size_t>(i)];
+            feld->setAccessibleName(BitNam(k, i) + QStringLiteral(" Name"));
+            feld->setAccessibleDescription(FelBes(k, i, mod.farbe(k, i)));
+            fen.lblSP()[static_cast<size_t>(8 * g + i)]->setBuddy(feld);
         }
         const QString kan = QLatin1String(KanNam[g]);
         hex[g]->setAccessibleName(kan + QStringLiteral(" hexadezimal"));
@@ -189,8 +181,8 @@ void KanZugAuf(frmKanalSteu& fen, KanMod& mod)
     }
     fen.cheEinAut()->setAccessibleName(QStringLiteral("Automatik Eingangskanäle"));
     fen.cheAusAut()->setAccessibleName(QStringLiteral("Automatik Ausgangskanäle"));
-    ScrZug(fen.scrTimEin(), QStringLiteral("Zeitintervall Eingangskanäle in ms"));
-    ScrZug(fen.scrTimAus(), QStringLiteral("Zeitintervall Ausgangskanäle in ms"));
+    fen.scrTimEin()->setAccessibleName(QStringLiteral("Zeitintervall Eingangskanäle in ms"));
+    fen.scrTimAus()->setAccessibleName(QStringLiteral("Zeitintervall Ausgangskanäle in ms"));
     fen.comKanEinLös()->setAccessibleName(QStringLiteral("Eingangskanäle löschen"));
     fen.comkanAusLös()->setAccessibleName(QStringLiteral("Ausgangskanäle löschen"));
     // The operating buttons say their side and their caption.
@@ -206,7 +198,10 @@ void KanZugAuf(frmKanalSteu& fen, KanMod& mod)
 
     // Changes are announced; the widgets have taken them by the time these
     // run, since the window connected to the model first.
-    QObject::connect(&mod, &KanMod::farbeGeaendert, &fen, [anz](Kanal k, int16_t bit, int16_t farbe) {
+    QObject::connect(&mod, &KanMod::farbeGeaendert, &fen, [anz, txt](Kanal k, int16_t bit, int16_t farbe) {
+        // A screen reader on the name field (where Ctrl+Space switches the
+        // bit) speaks a changed description of the focused object.
+        (*txt[static_cast<int>(k)])[static_cast<size_t>(bit & 7)]->setAccessibleDescription(FelBes(k, bit, farbe));
         KreAnz* a = (*anz[static_cast<int>(k)])[static_cast<size_t>(bit & 7)];
         if (!QAccessible::isActive())
             return;

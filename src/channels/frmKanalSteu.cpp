@@ -4,12 +4,14 @@
 #include "channels/KanWid.h"
 #include "channels/TasCod.h"
 #include "channels/KanZug.h"
+#include "channels/ZeiScr.h"
 #include "modell/KanMod.h"
 #include "shared/Farben.h"
 #include "shared/FenHil.h"
 #include "shared/ProUmg.h"
 #include "shared/Schrift.h"
 #include "shared/Twips.h"
+#include "shared/ZugSti.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -178,6 +180,7 @@ void frmKanalSteu::GruAuf(int16_t gruppe)
     gru.ran = new Rechteck(farbe, 3, flae);
     gru.ran->setObjectName(Nam("shaRan", gruppe));
     gru.ran->setGeometry(TwiRechteck(lag.ranL, lag.ranT, RanBre, RanHoe));
+    ZugZieSet(gru.ran);
 
     QLabel* tit = Bes(flae, Nam(lag.titel), Nam(lag.titName), Arial(9.75, true), lag.titL, lag.titT);
     FenHin(tit, farbe);
@@ -253,6 +256,7 @@ void frmKanalSteu::RecSpaAuf()
         r->setObjectName(Nam(kasName[k]));
         r->setGeometry(TwiRechteck(SpaX, kasten[k][0], SpaBre, kasten[k][1] - kasten[k][0]));
         r->lower();
+        ZugZieSet(r);
     }
 
     // Data box; the byte displays belong to the groups.
@@ -289,14 +293,13 @@ void frmKanalSteu::SeiAuf(int16_t seite)
     s.che->setObjectName(Nam(lag.cheName));
     s.che->setGeometry(TwiRechteck(7680, lag.titT + 280, 1335, 495));
     Bes(flae, QStringLiteral("Zeitinterval"), Nam(lag.zeiName), Arial(8.25), 9480, lag.zeiT);
-    s.scr = new QScrollBar(Qt::Horizontal, flae);
+    s.scr = new ZeiScr(flae);
     s.scr->setObjectName(Nam(lag.scrName));
     s.scr->setGeometry(TwiRechteck(9480, lag.scrT, 1455, 255));
     s.scr->setRange(1, 6000);
     s.scr->setSingleStep(50);
     s.scr->setPageStep(100);
     s.scr->setValue(1);
-    s.scr->setFocusPolicy(Qt::StrongFocus);
     s.han = Kno(flae, QStringLiteral("Handbetrieb"), Nam(lag.hanName), fett975, 7680, lag.knoT, 1455);
     s.loe = Kno(flae, QStringLiteral("Löschen"), Nam(lag.loeName), fett975, 9480, lag.knoT, 1455);
 }

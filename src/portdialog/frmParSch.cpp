@@ -7,11 +7,14 @@
 #include "shared/ProUmg.h"
 #include "shared/Schrift.h"
 #include "shared/Twips.h"
+#include "shared/ZugSti.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace {
 
@@ -37,6 +40,7 @@ frmParSch::frmParSch(ProUmg& umg, QWidget* kanSteu, QWidget* parent)
     Shape1->setGeometry(TwiRechteck(160, 105, 4005, 3060));
     Shape1->setAutoFillBackground(true);
     FenFar(Shape1, QPalette::Window, FarHelGru);
+    ZugZieSet(Shape1);
 
     Line1[0] = FenLin(this, QStringLiteral("Line1_0"), 160, 105, 160, 3150, 4, FarBlau);
     Line1[1] = FenLin(this, QStringLiteral("Line1_1"), 4150, 105, 4150, 3150, 4, FarBlau);
@@ -89,6 +93,14 @@ frmParSch::frmParSch(ProUmg& umg, QWidget* kanSteu, QWidget* parent)
     connect(cmdNeuParSch, &QPushButton::clicked, this, [this] { cmdNeuParSch_Click(); });
     connect(cmdParSch, &QPushButton::clicked, this, [this] { cmdParSch_Click(); });
     connect(cmdForSch, &QPushButton::clicked, this, [this] { cmdForSch_Click(); });
+    // Esc closes the dialog as "Schließen" does.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setObjectName(QStringLiteral("tasSchließen"));
+    connect(esc, &QShortcut::activated, this, [this] { cmdForSch_Click(); });
+    txtDezWer->setAccessibleName(QStringLiteral("Adresse dezimal"));
+    txtHexWer->setAccessibleName(QStringLiteral("Adresse hexadezimal"));
+    lblDez->setBuddy(txtDezWer);
+    lblHex->setBuddy(txtHexWer);
 
     Form_Load();
 }

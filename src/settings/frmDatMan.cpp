@@ -164,6 +164,16 @@ void frmDatMan::Aufbau()
     QWidget::setTabOrder(filDat, txtDatNam);
     cmdDatLad->setFocus();
 
+    // Named as their labels say, so a screen reader names them too.
+    drvLauWer->setAccessibleName(QStringLiteral("Laufwerk"));
+    dirVerZei->setAccessibleName(QStringLiteral("Verzeichnis"));
+    filDat->setAccessibleName(QStringLiteral("Dateien (*.ini)"));
+    txtDatNam->setAccessibleName(QStringLiteral("Dateiname"));
+    Label1[0]->setBuddy(drvLauWer);
+    Label1[2]->setBuddy(dirVerZei);
+    Label1[3]->setBuddy(filDat);
+    Label1[4]->setBuddy(txtDatNam);
+
     connect(drvLauWer, &QComboBox::activated, this, [this] { drvLauWer_Change(); });
     connect(dirVerZei, &VerLis::geaendert, this, &frmDatMan::dirVerZei_Change);
     connect(filDat, &QListWidget::itemSelectionChanged, this, &frmDatMan::filDat_Click);

@@ -2,6 +2,7 @@
 #include "shared/FenHil.h"
 
 #include "shared/Twips.h"
+#include "shared/ZugSti.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -34,6 +35,7 @@ QFrame* FenLin(QWidget* eltern, const QString& name, double x1, double y1, doubl
                    std::abs(py2 - py1) + breite);
     l->setAutoFillBackground(true);
     FenFar(l, QPalette::Window, farbe);
+    ZugZieSet(l);  // a drawn line says nothing to a screen reader
     return l;
 }
 

@@ -4,8 +4,10 @@
 #include "shared/ProVar.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 
 int16_t QtMelPra::zeigen(QWidget* eltern, const QString& tex, int16_t sti, const QString& tit)
 {
@@ -21,7 +23,16 @@ int16_t QtMelPra::zeigen(QWidget* eltern, const QString& tex, int16_t sti, const
     // the style would add.
     for (QAbstractButton* knopf : box.buttons())
         knopf->setIcon(QIcon());
+    // Where the user was: without a window manager nobody else hands the
+    // focus back, and it would fall to the root window.
+    QPointer<QWidget> fenster = eltern ? eltern->window() : QApplication::activeWindow();
+    QPointer<QWidget> fokus = QApplication::focusWidget();
     const int antwort = box.exec();
+    if (fenster && fenster->isVisible()) {
+        fenster->activateWindow();
+        if (fokus && fokus->window() == fenster)
+            fokus->setFocus(Qt::OtherFocusReason);
+    }
     if (antwort == QMessageBox::Yes)
         return MelAntJa;
     if (antwort == QMessageBox::No)

@@ -3,8 +3,46 @@
 
 #include "shared/Farben.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
+
+namespace {
+
+// An LED says whether it is lit: a check box that only shows, checked while
+// it is on, with "an" or "aus" as its value.
+class SimLedZug : public QAccessibleWidget {
+public:
+    explicit SimLedZug(SimLed* w) : QAccessibleWidget(w, QAccessible::CheckBox) {}
+    bool an() const { return static_cast<SimLed*>(widget())->an(); }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = an();
+        s.readOnly = true;
+        s.focusable = false;
+        return s;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value || t == QAccessible::Description)
+            return an() ? QStringLiteral("an") : QStringLiteral("aus");
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {}; }
+};
+
+QAccessibleInterface* LedFab(const QString& klasse, QObject* o)
+{
+    if (klasse == QLatin1String("SimLed"))
+        if (auto* l = qobject_cast<SimLed*>(o))
+            return new SimLedZug(l);
+    return nullptr;
+}
+
+}  // namespace
 
 SimSch::SimSch(QWidget* parent) : QAbstractButton(parent)
 {
@@ -44,7 +82,11 @@ void SimSch::paintEvent(QPaintEvent*)
     }
 }
 
-SimLed::SimLed(QWidget* parent) : QWidget(parent) {}
+SimLed::SimLed(QWidget* parent) : QWidget(parent)
+{
+    static const bool fabrik = (QAccessible::installFactory(LedFab), true);
+    Q_UNUSED(fabrik);
+}
 
 void SimLed::setAn(bool an)
 {
@@ -52,6 +94,12 @@ void SimLed::setAn(bool an)
         return;
     an_ = an;
     update();
+    if (QAccessible::isActive()) {
+        QAccessible::State s;
+        s.checked = true;
+        QAccessibleStateChangeEvent ev(this, s);
+        QAccessible::updateAccessibility(&ev);
+    }
 }
 
 QSize SimLed::sizeHint() const

@@ -5,6 +5,7 @@
 #include "shared/Farben.h"
 #include "shared/FenHil.h"
 #include "shared/Schrift.h"
+#include "shared/ZugSti.h"
 #include "shared/WerTex.h"
 #include "sim/SimWid.h"
 
@@ -85,6 +86,11 @@ QLayout* frmModSim::FehAuf()
         zeile->addWidget(lbl);
         zeile->addWidget(cbo);
         connect(cbo, &QComboBox::activated, this, &frmModSim::cboSimFeh_Click);
+        // Named by its label, not by the entry it shows.
+        QString nam = titel;
+        nam.remove(QLatin1Char('&'));
+        nam.remove(QLatin1Char(':'));
+        cbo->setAccessibleName(nam);
         return cbo;
     };
     QStringList leitungen;
@@ -160,6 +166,7 @@ QWidget* frmModSim::GruAuf(int16_t gruppe)
     rah->setFrameShape(QFrame::Box);
     rah->setLineWidth(1);
     FenHin(rah, farbe);
+    rah->setAccessibleName(QString::fromLatin1(GruTit[gruppe]));
 
     auto* lay = new QVBoxLayout(rah);
     lay->setContentsMargins(6, 4, 6, 6);
@@ -171,6 +178,7 @@ QWidget* frmModSim::GruAuf(int16_t gruppe)
     auto* linie = new QFrame(rah);
     linie->setFrameShape(QFrame::HLine);
     linie->setFrameShadow(QFrame::Plain);
+    ZugZieSet(linie);
     lay->addWidget(linie);
 
     auto* raster = new QGridLayout;

@@ -3,7 +3,11 @@
 
 #include "shared/Twips.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -63,9 +67,62 @@ void FenZen(QWidget* w, const BilMas& bild)
             ursprung.y() + static_cast<int>(std::floor(lag.Top / TwiProPix)));
 }
 
+namespace {
+
+// Waits for the first expose of a window (its native window exists from
+// the show on) and centres it again, once, with the frame it has then.
+class RahWar : public QObject {
+public:
+    explicit RahWar(QWidget* w) : QObject(w), w_(w)
+    {
+        setObjectName(QStringLiteral("yrnRahWar"));
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        if (obj == w_ && ev->type() == QEvent::Show && w_->windowHandle()) {
+            w_->removeEventFilter(this);
+            w_->windowHandle()->installEventFilter(this);
+        } else if (w_ && obj == w_->windowHandle() && ev->type() == QEvent::Expose && w_->windowHandle()->isExposed()) {
+            obj->removeEventFilter(this);
+            // After the expose is handled, so the frame is in the geometry.
+            QTimer::singleShot(0, this, [this] {
+                if (w_ && w_->frameGeometry() != w_->geometry())
+                    FenZen(w_, BilMasVon(FenBil(w_)));
+                deleteLater();
+            });
+        }
+        return QObject::eventFilter(obj, ev);
+    }
+
+private:
+    QPointer<QWidget> w_;
+};
+
+}  // namespace
+
 void FenZen(QWidget* w)
 {
     if (!w)
         return;
+    FenZen(w, BilMasVon(FenBil(w)));
+}
+
+void FenZenLad(QWidget* w)
+{
+    if (!w)
+        return;
+    FenZen(w, BilMasVon(FenBil(w)));
+    if (!w->isVisible() && !w->findChild<QObject*>(QStringLiteral("yrnRahWar"), Qt::FindDirectChildrenOnly))
+        new RahWar(w);
+}
+
+void FenZenRah(QWidget* w)
+{
+    if (!w)
+        return;
+    delete w->findChild<QObject*>(QStringLiteral("yrnRahWar"), Qt::FindDirectChildrenOnly);
     FenZen(w, BilMasVon(FenBil(w)));
 }

@@ -35,6 +35,13 @@ BilMas BilMasVon(const QScreen* bild);
 
 // Moves the window's outer frame to the centre of its own screen.
 void FenZen(QWidget* w);
+// The same at load, for a window not shown yet, which has no frame yet: it
+// is centred again once a window manager has put its frame around it, so it
+// lands centred with the frame.
+void FenZenLad(QWidget* w);
+// Centres a shown window now, with the frame it has, and ends the waiting
+// for the frame: whoever places the window next has the last word.
+void FenZenRah(QWidget* w);
 // The same with handed-in metrics; the result is relative to the origin of
 // the window's screen.
 void FenZen(QWidget* w, const BilMas& bild);

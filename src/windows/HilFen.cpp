@@ -8,7 +8,10 @@
 #include "shared/FenHil.h"
 #include "windows/HilTex.h"
 
+#include <QKeySequence>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QPushButton>
 
 HilFen::HilFen(ProUmg& umg, QWidget* kanSteu, const QString& fenNam, const QString& titel, const QString& datNam,
@@ -34,7 +37,16 @@ HilFen::HilFen(ProUmg& umg, QWidget* kanSteu, const QString& fenNam, const QStri
     txt_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txt_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txt_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    txt_->setTabChangesFocus(false);
+    // Tab leaves the text for the button, as in every other window; the
+    // text stays editable.
+    txt_->setTabChangesFocus(true);
+    txt_->setAccessibleName(QStringLiteral("Hilfetext"));
+    txt_->verticalScrollBar()->setAccessibleName(QStringLiteral("Bildlaufleiste Hilfetext"));
+    txt_->horizontalScrollBar()->setAccessibleName(QStringLiteral("Waagerechte Bildlaufleiste Hilfetext"));
+    // Esc closes the window as "Schließen" does.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setObjectName(QStringLiteral("tasSchließen"));
+    connect(esc, &QShortcut::activated, this, [this] { cmdSchließen_Click(); });
 
     // The button comes first in the tab order and has the focus.
     setTabOrder(cmdSchließen, txt_);

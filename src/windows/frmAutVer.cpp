@@ -13,7 +13,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPixmap>
+#include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 
 frmAutVer::frmAutVer(ProUmg&, QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -59,10 +61,15 @@ frmAutVer::frmAutVer(ProUmg&, QWidget* parent) : QWidget(parent, Qt::Window)
     Image1->setGeometry(TwiRechteck(945, 4095, 2205, 1140));
     Image1->setPixmap(QPixmap(QStringLiteral(":/bilder/Logo.png")));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // at its own size, not stretched
+    Image1->setAccessibleName(QStringLiteral("Logo des Partners"));
 
     cmdSchließen = FenKno(this, QStringLiteral("cmdSchließen"), QStringLiteral("Schließen"), 1365, 5355, 1485, 435,
                           Arial(9.75, true));
     connect(cmdSchließen, &QPushButton::clicked, this, [this] { cmdSchließen_Click(); });
+    // Esc closes the window as "Schließen" does.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setObjectName(QStringLiteral("tasSchließen"));
+    connect(esc, &QShortcut::activated, this, [this] { cmdSchließen_Click(); });
     cmdSchließen->setFocus();
 
     // Placed in the middle already, so it does not appear elsewhere first.

@@ -22,7 +22,7 @@ frmProAbl::frmProAbl(ProUmg& umg, QWidget* parent) : QWidget(parent, Qt::Window)
     Form_Load();
 }
 
-void frmProAbl::Form_Load() { FenZen(this); }
+void frmProAbl::Form_Load() { FenZenLad(this); }
 
 bool frmProAbl::event(QEvent* ev)
 {

@@ -89,7 +89,7 @@ void frmStartBild::UhrSet(std::unique_ptr<StaUhr> uhr)
 
 void frmStartBild::Form_Load()
 {
-    FenZen(this);
+    FenZenLad(this);
     tmrStaTim1->setInterval(3000);
     tmrStaTim1->start();
 }

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The interval scroll bars of the channel window. Keys move the handle the
+// way the arrow points (Left/Down smaller by the small step, Right/Up
+// larger, PageDown/PageUp by the large step, Home/End to the ends). The
+// value, as "250 ms", is the tooltip and the accessible description and
+// follows every change, whoever makes it (also a blocked setValue from the
+// model); a key change shows the tooltip at the handle, as a drag does.
+#include <QScrollBar>
+
+class ZeiScr : public QScrollBar {
+    Q_OBJECT
+public:
+    explicit ZeiScr(QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* ev) override;
+    void sliderChange(SliderChange change) override;
+
+private:
+    void WerZei(bool zeigen);
+};
