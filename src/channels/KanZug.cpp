@@ -171,7 +171,9 @@ void KanZugAuf(frmKanalSteu& fen, KanMod& mod)
             QLineEdit* feld = (*txt[g])[static_cast<size_t>(i)];
             feld->setAccessibleName(BitNam(k, i) + QStringLiteral(" Name"));
             feld->setAccessibleDescription(FelBes(k, i, mod.farbe(k, i)));
-            fen.lblSP()[static_cast<size_t>(8 * g + i)]->setBuddy(feld);
+            QLabel* bit = fen.lblSP()[static_cast<size_t>(8 * g + i)];
+            bit->setBuddy(feld);
+            bit->setAccessibleName(FelBes(k, i, mod.farbe(k, i)));
         }
         const QString kan = QLatin1String(KanNam[g]);
         hex[g]->setAccessibleName(kan + QStringLiteral(" hexadezimal"));
@@ -198,10 +200,19 @@ void KanZugAuf(frmKanalSteu& fen, KanMod& mod)
 
     // Changes are announced; the widgets have taken them by the time these
     // run, since the window connected to the model first.
-    QObject::connect(&mod, &KanMod::farbeGeaendert, &fen, [anz, txt](Kanal k, int16_t bit, int16_t farbe) {
-        // A screen reader on the name field (where Ctrl+Space switches the
-        // bit) speaks a changed description of the focused object.
-        (*txt[static_cast<int>(k)])[static_cast<size_t>(bit & 7)]->setAccessibleDescription(FelBes(k, bit, farbe));
+    QLabel* const* bitLbl = fen.lblSP().data();
+    QObject::connect(&mod, &KanMod::farbeGeaendert, &fen, [anz, txt, bitLbl](Kanal k, int16_t bit, int16_t farbe) {
+        // The name field, where Ctrl+Space switches the bit, and its label
+        // say the new value; the field's value change makes a screen reader
+        // speak the focused field again, with its label.
+        const QString bes = FelBes(k, bit, farbe);
+        QLineEdit* feld = (*txt[static_cast<int>(k)])[static_cast<size_t>(bit & 7)];
+        bitLbl[8 * static_cast<int>(k) + (bit & 7)]->setAccessibleName(bes);
+        feld->setAccessibleDescription(bes);
+        if (QAccessible::isActive()) {
+            QAccessibleValueChangeEvent feldWert(feld, farbe == FarWei ? 0 : 1);
+            QAccessible::updateAccessibility(&feldWert);
+        }
         KreAnz* a = (*anz[static_cast<int>(k)])[static_cast<size_t>(bit & 7)];
         if (!QAccessible::isActive())
             return;

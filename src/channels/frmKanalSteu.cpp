@@ -4,6 +4,7 @@
 #include "channels/KanWid.h"
 #include "channels/TasCod.h"
 #include "channels/KanZug.h"
+#include "channels/NamZug.h"
 #include "channels/ZeiScr.h"
 #include "modell/KanMod.h"
 #include "shared/Farben.h"
@@ -217,6 +218,7 @@ void frmKanalSteu::GruAuf(int16_t gruppe)
 
         auto* feld = new QLineEdit(flae);
         feld->setObjectName(Nam(lag.txtName, i));
+        NamZugSet(feld, &mod_, gruppe, i);
         feld->setGeometry(TwiRechteck(lag.txtX, mit - TxtHoe / 2, TxtBre, TxtHoe));
         feld->setMaxLength(std::numeric_limits<int>::max());  // no limit of its own
         feld->installEventFilter(this);
