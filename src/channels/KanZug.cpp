@@ -203,15 +203,17 @@ void KanZugAuf(frmKanalSteu& fen, KanMod& mod)
     QLabel* const* bitLbl = fen.lblSP().data();
     QObject::connect(&mod, &KanMod::farbeGeaendert, &fen, [anz, txt, bitLbl](Kanal k, int16_t bit, int16_t farbe) {
         // The name field, where Ctrl+Space switches the bit, and its label
-        // say the new value; the field's value change makes a screen reader
+        // say the new value; the change of the field's state makes a screen reader
         // speak the focused field again, with its label.
         const QString bes = FelBes(k, bit, farbe);
         QLineEdit* feld = (*txt[static_cast<int>(k)])[static_cast<size_t>(bit & 7)];
         bitLbl[8 * static_cast<int>(k) + (bit & 7)]->setAccessibleName(bes);
         feld->setAccessibleDescription(bes);
         if (QAccessible::isActive()) {
-            QAccessibleValueChangeEvent feldWert(feld, farbe == FarWei ? 0 : 1);
-            QAccessible::updateAccessibility(&feldWert);
+            QAccessible::State an;
+            an.checked = true;
+            QAccessibleStateChangeEvent feldZus(feld, an);
+            QAccessible::updateAccessibility(&feldZus);
         }
         KreAnz* a = (*anz[static_cast<int>(k)])[static_cast<size_t>(bit & 7)];
         if (!QAccessible::isActive())

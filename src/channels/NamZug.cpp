@@ -18,8 +18,7 @@ const char* const EigBit = "yrnNamBit";
 
 class NamFelZug : public QAccessibleWidget,
                   public QAccessibleTextInterface,
-                  public QAccessibleEditableTextInterface,
-                  public QAccessibleValueInterface {
+                  public QAccessibleEditableTextInterface {
 public:
     explicit NamFelZug(QLineEdit* w) : QAccessibleWidget(w, QAccessible::EditableText) {}
 
@@ -30,7 +29,6 @@ public:
         switch (t) {
         case QAccessible::TextInterface: return static_cast<QAccessibleTextInterface*>(this);
         case QAccessible::EditableTextInterface: return static_cast<QAccessibleEditableTextInterface*>(this);
-        case QAccessible::ValueInterface: return static_cast<QAccessibleValueInterface*>(this);
         default: return QAccessibleWidget::interface_cast(t);
         }
     }
@@ -54,22 +52,20 @@ public:
         s.editable = !feld()->isReadOnly();
         s.readOnly = feld()->isReadOnly();
         s.selectableText = true;
+        s.checked = bitAn();
         return s;
     }
 
-    // The bit's value: a mark counts 1, as in the byte value.
-    QVariant currentValue() const override
+    // The bit is on (a mark counts, as in the byte value): the field is
+    // "checked" while it is.
+    bool bitAn() const
     {
         const auto* mod = qobject_cast<KanMod*>(feld()->property(EigMod).value<QObject*>());
         if (!mod)
-            return 0;
+            return false;
         const auto k = static_cast<Kanal>(feld()->property(EigKan).toInt());
-        return mod->farbe(k, static_cast<int16_t>(feld()->property(EigBit).toInt())) == FarWei ? 0 : 1;
+        return mod->farbe(k, static_cast<int16_t>(feld()->property(EigBit).toInt())) != FarWei;
     }
-    void setCurrentValue(const QVariant&) override {}
-    QVariant maximumValue() const override { return 1; }
-    QVariant minimumValue() const override { return 0; }
-    QVariant minimumStepSize() const override { return 1; }
 
     // QAccessibleTextInterface
     void selection(int i, int* anfang, int* ende) const override

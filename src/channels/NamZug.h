@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The accessible interface of the channel window's name fields: an editable
-// text field, labelled by its bit label, that also carries its bit's value
-// (0 or 1). When Ctrl+Space in the field switches the bit, the value change
-// of the focused object is what a screen reader on Qt 6.4 hears (its
-// name and description change events carry no text there): Orca then
-// speaks the field again with its label, which names the bit and its value.
+// text field, labelled by its bit label, whose "checked" state is its bit.
+// When Ctrl+Space in the field switches the bit, the change of that state
+// on the focused object is what a screen reader on Qt 6.4 hears (its name
+// and description change events carry no text there): Orca then speaks the
+// field again with its label, which names the bit and its value.
 class QLineEdit;
 class KanMod;
 
