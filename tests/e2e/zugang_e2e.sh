@@ -8,6 +8,9 @@ programm=$1
 hier=$(cd "$(dirname "$0")" && pwd)
 
 x_starten
+# The accessibility bus puts its socket under XDG_RUNTIME_DIR: one of our own.
+export XDG_RUNTIME_DIR=$E2E_TMP/lauf
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
 exec dbus-run-session -- bash -c '
   "$1" --simulate >"$2/app.log" 2>&1 &

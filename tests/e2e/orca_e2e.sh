@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# What Orca, Debian's screen reader, says in the channel window. Orca runs
+# with speech-dispatcher's dummy output module, on a private X server, a
+# private session bus (where the accessibility bus starts) and private
+# runtime, configuration and home directories; its debug log stands for the
+# speech. Keys come from xdotool, as a user presses them:
+# - Tab from A0.2 to the name field of A0.3: Orca names the bit and its
+#   value 0;
+# - Ctrl+Space there switches the bit: Orca says its new value 1, and 0
+#   after a second Ctrl+Space;
+# - Return moves on to A0.4, which Orca names with its value.
+source "$(dirname "$0")/e2e_lib.sh"
+programm=$1
+
+x_starten
+export XDG_RUNTIME_DIR=$E2E_TMP/lauf XDG_CONFIG_HOME=$E2E_TMP/konf HOME=$E2E_TMP/heim
+export XDG_DATA_HOME=$E2E_TMP/daten XDG_CACHE_HOME=$E2E_TMP/zwischen
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/speech-dispatcher" "$HOME" "$E2E_TMP/orca"
+chmod 700 "$XDG_RUNTIME_DIR"
+# Speech goes to the dummy module; nothing needs a sound card.
+cat >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<'KONF'
+AddModule "dummy" "sd_dummy" ""
+DefaultModule dummy
+KONF
+# Settings in memory: no dconf service, nothing kept.
+export GSETTINGS_BACKEND=memory QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+export LOG=$E2E_TMP/orca.log
+
+exec dbus-run-session -- bash -c '
+  source "$1"
+  programm=$2
+  "$programm" --simulate >"$E2E_TMP/app.log" 2>&1 &
+  APP_PID=$!
+  fenster=$(fenster_warten Kanalsteuerung 30)
+  # Before Orca listens to the keys: from E0.0, where the focus starts, to
+  # A0.2, 18 fields on.
+  for _ in $(seq 18); do xdotool key Tab; sleep 0.05; done
+  # Orca writes its debug file through a block buffer, so a line can wait
+  # there for seconds; on a terminal Python writes each line at once. So
+  # the log goes to the terminal that script(1) makes, and from there to
+  # the file, line by line.
+  script -qfec "orca -u \"$E2E_TMP/orca\" --debug-file=/dev/stdout" "$LOG" >/dev/null 2>&1 </dev/null &
+  ORCA=$!
+  trap "kill $ORCA 2>/dev/null; e2e_ende" EXIT
+  # Each time this text has been spoken once more than before.
+  gesagt() { local n; n=$(grep -c "SPEECH OUTPUT: .$1" "$LOG" 2>/dev/null); echo "${n:-0}"; }
+  warten_auf() {  # text, how often it must have been spoken by then
+    for _ in $(seq 150); do
+      (( $(gesagt "$1") >= $2 )) && return 0
+      sleep 0.1
+    done
+    echo "--- Orca sprach:" >&2
+    grep "SPEECH OUTPUT" "$LOG" | tail -n 20 >&2 || true
+fehler "Orca sagt nicht \"$1\" (${2}. Mal)"
+  }
+  # Orca is ready once it has presented the window it found focused.
+  warten_auf "Kanalsteuerung" 1
+  # and, mostly, the field that has the focus; a key that comes while Orca
+  # still sets itself up is echoed, but what it does goes unsaid.
+  for _ in $(seq 50); do
+    (( $(gesagt "A0.2 ist 0") >= 1 )) && break
+    sleep 0.1
+  done
+  sleep 1
+  xdotool key Tab
+  warten_auf "A0.3 ist 0" 1
+  xdotool key ctrl+space
+  warten_auf "A0.3 ist 1" 1
+  xdotool key ctrl+space
+  warten_auf "A0.3 ist 0" 2
+  xdotool key Return
+  warten_auf "A0.4 ist 0" 1
+  echo "Orca sprach:"
+  grep -o "SPEECH OUTPUT: .A0\.[34] ist [01][^\"]*" "$LOG" | sed "s/{.*//"
+' _ "$(dirname "$0")/e2e_lib.sh" "$programm"
