@@ -10,16 +10,7 @@ aus=$1
 spur=$aus/spur.log
 fehler() { echo "FEHLER: $*" >&2; exit 1; }
 
-# The accesses between marker $1 and marker $2, one per line.
-abschnitt() {
-  awk -v a="$(printf 'val 0x%02x' "$1")" -v b="$(printf 'val 0x%02x' "$2")" '
-    /^parallel_ioport_(write|read)/ {
-      rw = ($1 ~ /write/) ? "W" : "R"
-      off = substr($5, 4) + 0; val = substr($7, 3)
-      if (rw == "W" && off == 1) { if (index($0, a)) f = 1; else if (f && index($0, b)) exit; next }
-      if (f) print rw off "=" val
-    }' "$spur"
-}
+source "$(dirname "$0")/spur_lib.sh"
 
 # One read transfer: module addresses 0..3 with control values 11, 10, 9, 8;
 # what a read returns is the emulated port's business, so only R2 is given.
@@ -34,21 +25,6 @@ schreiben="W0=03 W2=0f W0=02 W2=0c W0=03 W0=07 "
 # (control 15, 14, 13, 12), register values 0 xor 4 = 4 and 1 xor 4 = 5.
 voll="W0=03 W2=0f W0=02 W2=04 W0=03 W0=07 W0=03 W2=0e W0=02 W2=05 W0=03 W0=07 "
 voll+="W0=03 W2=0d W0=02 W2=05 W0=03 W0=07 W0=03 W2=0c W0=02 W2=05 W0=03 W0=07 "
-
-vergleiche() {  # name, from marker, to marker, expected accesses
-  local ist soll m
-  for m in "$2" "$3"; do  # a missing marker would make the comparison empty, not right
-    grep -q "parallel_ioport_write write \[SW\] addr 0x01 val $(printf '0x%02x' "$m")\$" "$spur" ||
-      fehler "$1: Marke $m fehlt in der Spur"
-  done
-  ist=$(abschnitt "$2" "$3" | sed -E 's/^(R[0-9])=.*/\1/' | xargs)
-  soll=$(echo "$4" | xargs)
-  if [[ $ist != "$soll" ]]; then
-    printf 'soll: %s\nist:  %s\n' "$soll" "$ist" >&2
-    fehler "$1 weicht vom Protokoll ab"
-  fi
-  echo "$1: wie vorgeschrieben, $(echo "$soll" | wc -w) Portzugriffe"
-}
 
 # No start-up traffic to the module. The one exception is the claim of
 # /dev/parport0: the kernel's driver writes the control register twice

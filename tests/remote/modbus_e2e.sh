@@ -155,6 +155,14 @@ else
   grep -q "Der Modbus-Server kann 127.0.0.1:$port nicht öffnen: der Port ist schon belegt" "$E2E_TMP/zweit.log" \
     || fehler "keine Meldung für den belegten Port: $(cat "$E2E_TMP/zweit.log")"
   echo "belegter Port: Meldung, Ende mit Status 1"
+  # Beyond loopback: said on stderr, with the networks that reach it.
+  "$programm" --headless --simulate --modbus=0.0.0.0:0 2>"$E2E_TMP/offen.log" &
+  p=$!
+  for _ in $(seq 50); do grep -q "läuft ohne Fenster" "$E2E_TMP/offen.log" && break; sleep 0.1; done
+  kill -TERM "$p"; wait "$p" || true
+  grep -q "Achtung: Der Modbus-Server auf 0.0.0.0:[0-9]* ist nicht nur von diesem Rechner aus erreichbar und hat keine Anmeldung" \
+    "$E2E_TMP/offen.log" || fehler "keine Warnung für 0.0.0.0: $(cat "$E2E_TMP/offen.log")"
+  echo "0.0.0.0: Warnung ohne Anmeldung"
   # SIGHUP and SIGINT end in order as SIGTERM does; a vanished stderr reader
   # (SIGPIPE) ends nothing.
   for sig in HUP INT; do

@@ -7,10 +7,12 @@
 #include "bus/ModBus.h"
 #include "bus/SimMod.h"
 #include "modell/KanMod.h"
+#include "remote/ModAdr.h"
 #include "remote/ModRah.h"
 #include "remote/ModSer.h"
 
 #include <QElapsedTimer>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QTest>
 
@@ -154,6 +156,7 @@ private slots:
     void nurEineEinheit();
     void bindetGenau_data();
     void bindetGenau();
+    void warnungAusserhalb();
 
 private:
     // A second client right after: answered at once, so nothing before it
@@ -368,6 +371,27 @@ void TstModStr::bindetGenau()
         c.senden(Fc4(1));
         QCOMPARE(c.lesen(13, 2000).size(), 13);
     }
+}
+
+void TstModStr::warnungAusserhalb()
+{
+    // Loopback says nothing; anything else names the missing authentication,
+    // the networks that reach it, and the loopback alternative.
+    for (const char* a : {"127.0.0.1", "::1"})
+        QCOMPARE(ModOffTex(ModZie{QHostAddress(QLatin1String(a)), 1502}), QString());
+    const QString alle = ModOffTex(ModZie{QHostAddress(QStringLiteral("0.0.0.0")), 1502});
+    QVERIFY(alle.contains(QStringLiteral("keine Anmeldung")));
+    QVERIFY(alle.contains(QStringLiteral("0.0.0.0:1502")));
+    QVERIFY(alle.contains(QStringLiteral("--modbus=127.0.0.1:1502")));
+    for (const QNetworkInterface& s : QNetworkInterface::allInterfaces())
+        for (const QNetworkAddressEntry& e : s.addressEntries())
+            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol && !e.ip().isLoopback()) {
+                const auto netz = QHostAddress::parseSubnet(
+                    QStringLiteral("%1/%2").arg(e.ip().toString()).arg(e.prefixLength()));
+                const QString text = QStringLiteral("%1/%2").arg(netz.first.toString()).arg(netz.second);
+                QVERIFY2(alle.contains(text), qPrintable(alle));
+                QVERIFY(ModOffTex(ModZie{e.ip(), 1502}).contains(text));
+            }
 }
 
 QTEST_GUILESS_MAIN(TstModStr)
