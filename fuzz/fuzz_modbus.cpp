@@ -39,7 +39,7 @@ void Nehmen(QByteArray& aus, qsizetype n)
         if (fkt & 0x80) {
             Pruefen(r.laenge == ModKopLae + 2);
             const auto code = uint8_t(aus[ModKopLae + 1]);
-            Pruefen(code == ModAusFkt || code == ModAusAdr || code == ModAusWer || code == ModAusBel);
+            Pruefen(code == ModAusFkt || code == ModAusAdr || code == ModAusWer || code == ModAusGer || code == ModAusBel);
         }
         aus.remove(0, r.laenge);
         n -= r.laenge;
