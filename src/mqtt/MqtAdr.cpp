@@ -104,11 +104,10 @@ std::optional<MqtZie> MqtAdrLes(const QString& url, QString* fehler)
 
 QString MqtZieTex(const MqtZie& z)
 {
+    // Joined, not arg()-chained: a host may hold a "%1" (an IPv6 scope).
     const bool v6 = z.host.contains(QLatin1Char(':'));
-    return QStringLiteral("%1://%2%3%4:%5")
-        .arg(z.tls ? QStringLiteral("mqtts") : QStringLiteral("mqtt"), v6 ? QStringLiteral("[") : QString(), z.host,
-             v6 ? QStringLiteral("]") : QString())
-        .arg(z.port);
+    return (z.tls ? QStringLiteral("mqtts://") : QStringLiteral("mqtt://")) + (v6 ? QStringLiteral("[") : QString())
+           + z.host + (v6 ? QStringLiteral("]:") : QStringLiteral(":")) + QString::number(z.port);
 }
 
 bool MqtNamOk(const QString& name, QString* fehler)
@@ -215,8 +214,7 @@ std::optional<MqtZug> MqtZugLes(const QString& datei, QString* fehler, QString* 
         roh.fill('\0');
         *fehler = QStringLiteral("--mqtt-passwort: „%1“ ist länger als %2 Bytes; erwartet werden zwei Zeilen, "
                                  "Benutzer und Passwort.")
-                      .arg(datei)
-                      .arg(Max);
+                      .arg(datei, QString::number(Max));
         return std::nullopt;
     }
     if (hinweis && (info.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup)))

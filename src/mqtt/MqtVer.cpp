@@ -245,8 +245,7 @@ void MqtVer::abbrechen(const QString& grund)
     }
     melden(QStringLiteral("MQTT: %1 %2: %3. Neuer Versuch in %4 s.")
                .arg(war ? QStringLiteral("Verbindung zu") : QStringLiteral("keine Verbindung zu"),
-                    MqtZieTex(ziel_), grund)
-               .arg(double(pauseMs_) / 1000.0, 0, 'g', 2));
+                    MqtZieTex(ziel_), grund, QString::number(double(pauseMs_) / 1000.0, 'g', 2)));
     // Spread so that a fleet does not come back in step.
     const int streu = int(QRandomGenerator::global()->bounded(pauseMs_ / 5 + 1));
     wieder_->start(pauseMs_ + streu);

@@ -46,6 +46,9 @@ void TstMqtt::optionen_data()
     z("port and trailing slash", {"--mqtt=mqtt://10.0.0.5:1884/", "--mqtt-name=a.b_c-d"}, "mqtt://10.0.0.5:1884",
       "a.b_c-d", false, "");
     z("IPv6", {"--mqtt=mqtt://[::1]:1883", "--mqtt-name=x"}, "mqtt://[::1]:1883", "x", false, "");
+    // Found by fuzzing: the scope of an IPv6 address was taken for a placeholder.
+    z("IPv6 with a scope like a placeholder", {"--mqtt=mqtts://[fe80::1%1]", "--mqtt-name=x"}, "mqtts://[fe80::1%1]:8883",
+      "x", false, "");
     z("umlaut in the name", {"--mqtt=mqtt://h", "--mqtt-name=Prüfstand"}, "mqtt://h:1883", "Prüfstand", false, "");
     z("headless: no Modbus beside MQTT", {"--headless", "--mqtt=mqtt://h", "--mqtt-name=x"}, "mqtt://h:1883", "x",
       false, "");
