@@ -82,7 +82,7 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
     // own, so the service is ready without it.
     std::unique_ptr<MqtBru> mqttCli;
     if (mqtt)
-        mqttCli = MqtLauStarten(mod, *mqtt, [](const QString& text, bool abgewiesen) {
+        mqttCli = MqtLauStarten(mod, lau, *mqtt, [](const QString& text, bool abgewiesen) {
             KopMel(abgewiesen ? KopPri::Warnung : KopPri::Hinweis, text);
         });
     KopMel(KopPri::Hinweis, QStringLiteral("läuft ohne Fenster (%1); Ende mit SIGTERM oder Strg+C.").arg(quelle));

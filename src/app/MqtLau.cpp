@@ -2,6 +2,7 @@
 #include "app/MqtLau.h"
 
 #include "modell/KanMod.h"
+#include "programm/AblLau.h"
 
 #include <QCoreApplication>
 
@@ -19,11 +20,15 @@ std::optional<MqtLauf> MqtLauLes(const MqtEin& ein, QString* fehler, QString* hi
     return l;
 }
 
-std::unique_ptr<MqtBru> MqtLauStarten(KanMod& mod, MqtLauf& lauf,
+std::unique_ptr<MqtBru> MqtLauStarten(KanMod& mod, AblLau& lau, MqtLauf& lauf,
                                       const std::function<void(const QString&, bool)>& melden)
 {
     auto bru = std::make_unique<MqtBru>(mod, lauf.ein, QCoreApplication::applicationVersion());
     QObject::connect(bru.get(), &MqtBru::meldung, bru.get(), melden);
+    MqtBru* b = bru.get();
+    QObject::connect(&lau, &AblLau::schrittBegonnen, b, [b](int nr, qint64) { b->schrittSet(nr); });
+    QObject::connect(&lau, &AblLau::zustandGeaendert, b, [b, &lau](AblZus) { b->schrittSet(lau.schritt()); });
+    b->schrittSet(lau.schritt());
     QString fehler;
     if (!bru->starten(lauf.zug, &fehler)) {
         melden(fehler, true);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class AblLau;
 class KanMod;
 
 struct MqtLauf {
@@ -20,7 +21,8 @@ struct MqtLauf {
 // cause; hinweis: a note that does not stop the start.
 std::optional<MqtLauf> MqtLauLes(const MqtEin& ein, QString* fehler, QString* hinweis);
 
-// Starts the client; melden gets every note (fehler: refused or lost).
+// Starts the client; melden gets every note (fehler: refused or lost);
+// lau: the sequence program runner whose step is published.
 // nullptr when the settings cannot work at all (said through melden).
-std::unique_ptr<MqtBru> MqtLauStarten(KanMod& mod, MqtLauf& lauf,
+std::unique_ptr<MqtBru> MqtLauStarten(KanMod& mod, AblLau& lau, MqtLauf& lauf,
                                       const std::function<void(const QString&, bool)>& melden);

@@ -44,7 +44,9 @@ MqtBru::MqtBru(KanMod& mod, const MqtEin& ein, const QString& version, QObject* 
     }
     th_[RatEin].topic = wurzel_ + "/zyklen/ein";
     th_[RatAus].topic = wurzel_ + "/zyklen/aus";
+    th_[ProSch].topic = wurzel_ + "/programm/schritt";
     raten();
+    schrittSet(0);
 
     rate_ = new QTimer(this);
     rate_->setInterval(1000);
@@ -109,6 +111,11 @@ void MqtBru::kanalLesen(Kanal k)
     for (int b = 0; b < 8; ++b)
         setzen(n * 8 + b, (w >> b) & 1 ? QByteArrayLiteral("ON") : QByteArrayLiteral("OFF"));
     setzen(BitAnz + n, QByteArray::number(w));
+}
+
+void MqtBru::schrittSet(int nr)
+{
+    setzen(ProSch, QByteArray::number(nr));
 }
 
 void MqtBru::raten()

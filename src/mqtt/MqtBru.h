@@ -37,6 +37,10 @@ public:
     // Says "offline" and ends the connection cleanly.
     void beenden();
 
+    // The step a sequence program is in (1, 2, …; 0: none runs), published
+    // on …/programm/schritt.
+    void schrittSet(int nr);
+
     const QByteArray& wurzel() const { return wurzel_; }
     MqtVer& verbindung() { return *ver_; }
 
@@ -53,7 +57,7 @@ private:
         qint64 zuletztMs = -1'000'000;
     };
     static constexpr int BitAnz = 32, BytAnz = 4;
-    static constexpr int RatEin = BitAnz + BytAnz, RatAus = RatEin + 1, ThemaAnz = RatAus + 1;
+    static constexpr int RatEin = BitAnz + BytAnz, RatAus = RatEin + 1, ProSch = RatAus + 1, ThemaAnz = ProSch + 1;
 
     void verbunden();
     void nachricht(const QByteArray& topic, const QByteArray& nutz);

@@ -10,6 +10,7 @@
 //   yrn-win/<name>/status     "online"/"offline", retained, the last will
 //   yrn-win/<name>/fehler     why a command was refused
 //   yrn-win/<name>/zyklen/ein, …/zyklen/aus   cycles per second achieved
+//   yrn-win/<name>/programm/schritt          the sequence program's step, 0: none
 #include "bus/KanAnz.h"
 
 #include <QByteArray>

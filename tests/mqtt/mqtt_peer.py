@@ -157,6 +157,28 @@ for i, (opt, text) in enumerate(abweisungen):
     p.wait(10)
     print(f"abgewiesen mit Meldung: {text}")
 
+# --- a sequence program's step as its own topic (headless, the example
+# running light: eight steps of 200 ms, ten rounds).
+if lauf == "kopflos":
+    beispiel = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "beispiele",
+                            "LAUFLICHT.ABL")
+    hp = Hoerer(broker, "hoerer-programm", ["yrn-win/programm-" + art + "/programm/schritt"])
+    p, log = starten("programm-" + art, "--mqtt=" + broker.url(), f"--programm={beispiel}")
+    schritte = set()
+    ende_ = time.monotonic() + 20
+    while len(schritte) < 4 and time.monotonic() < ende_:
+        with hp.lock:
+            w = hp.letzt.get("yrn-win/programm-" + art + "/programm/schritt")
+        if w and w != b"0":
+            schritte.add(int(w))
+        time.sleep(0.05)
+    if len(schritte) < 4 or not schritte <= set(range(1, 9)):
+        fehler(f"programm/schritt zeigt die Schritte nicht: {sorted(schritte)}")
+    p.send_signal(signal.SIGTERM)
+    p.wait(10)
+    hp.ende()
+    print(f"programm/schritt: Schritte {sorted(schritte)} des Lauflichts veröffentlicht")
+
 # --- the program under test.
 ini = os.path.join(TMP, "BETRIEB.INI")
 einstellungen(ini, 1, 0)
