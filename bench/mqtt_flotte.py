@@ -34,7 +34,7 @@ arg = ap.parse_args()
 
 TMP = tempfile.mkdtemp(prefix="mqtt-flotte-")
 TAKT = os.sysconf("SC_CLK_TCK")
-broker = Broker("plain", extra="sys_interval 1\nmax_queued_messages 100000")
+broker = Broker("plain", extra="sys_interval 1\nmax_queued_messages 100000\n" + os.environ.get("FLOTTE_BROKER", ""))
 broker.starten()
 prozesse = []
 
