@@ -162,12 +162,17 @@ void MqtVer::schreibWunsch()
 
 void MqtVer::lesen()
 {
-    // TLS may hold decrypted bytes the socket no longer signals.
+    // Up to a bounded number of packets per wake-up, so a flood of commands
+    // is taken in batches without starving the rest of the event loop; the
+    // socket stops when it has nothing more (EAGAIN). TLS may hold
+    // decrypted bytes that the socket no longer signals.
     int rc = MOSQ_ERR_SUCCESS;
     for (int i = 0; i < 64 && rc == MOSQ_ERR_SUCCESS && lesN_; ++i) {
+        errno = 0;
         rc = mosquitto_loop_read(m_, 1);
         auto* ssl = static_cast<SSL*>(mosquitto_ssl_get(m_));
-        if (!ssl || SSL_pending(ssl) <= 0)
+        const bool mehr = ssl ? SSL_pending(ssl) > 0 : errno != EAGAIN && errno != EWOULDBLOCK;
+        if (!mehr)
             break;
     }
     if (rc != MOSQ_ERR_SUCCESS) {
