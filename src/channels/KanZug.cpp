@@ -44,7 +44,9 @@ AnzOrt Ort(const QObject* o)
 // "Umschalten" (as a click), for an input bit "Markieren".
 class KreAnzZug : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    explicit KreAnzZug(KreAnz* w) : QAccessibleWidget(w, QAccessible::Indicator) {}
+    // A check box that is checked while the bit is 1 (or marked): a role
+    // every screen reader knows, which "indicator" is not on AT-SPI.
+    explicit KreAnzZug(KreAnz* w) : QAccessibleWidget(w, QAccessible::CheckBox) {}
 
     KreAnz* anz() const { return static_cast<KreAnz*>(widget()); }
 
@@ -66,6 +68,8 @@ public:
     {
         QAccessible::State s = QAccessibleWidget::state();
         s.focusable = false;
+        s.checkable = true;
+        s.checked = anz()->farbe() != FarWei;
         return s;
     }
 
