@@ -111,12 +111,13 @@ QString VerTex(const VerLei& lei)
 QString VerSum(const VerBer& ber)
 {
     int fehler = 0;
-    bool offen = false;
+    bool folgt = false;  // some input follows its output, alone or with others
     for (const VerLei& l : ber) {
         fehler += l.zus != VerZus::InOrd;
-        offen = offen || l.zus == VerZus::Offen;
+        folgt = folgt || l.zus == VerZus::InOrd || l.zus == VerZus::Verbunden;
     }
-    if (offen)
+    // Whatever level the inputs hold without the plug: nothing follows.
+    if (!folgt)
         return QStringLiteral("Kein Eingang folgt seinem Ausgang: Ist der Prüfstecker aufgesteckt?");
     if (fehler == 0)
         return QStringLiteral("Alle 16 Leitungen in Ordnung.");

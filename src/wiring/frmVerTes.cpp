@@ -58,8 +58,11 @@ frmVerTes::frmVerTes(KanMod& mod, QWidget* parent, int takt)
     lstVerBer->setHeaderLabels({QStringLiteral("Leitung"), QStringLiteral("Ergebnis")});
     lstVerBer->setRootIsDecorated(false);
     lstVerBer->setAccessibleName(QStringLiteral("Ergebnis je Leitung"));
-    for (int i = 0; i < VerLeiAnz; ++i)
-        new QTreeWidgetItem(lstVerBer, {LeiZei(i), QStringLiteral("–")});
+    for (int i = 0; i < VerLeiAnz; ++i) {
+        auto* it = new QTreeWidgetItem(lstVerBer, {LeiZei(i), QStringLiteral("–")});
+        // A result to read, nothing to tick.
+        it->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    }
     lstVerBer->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     // All 16 rows at once, without a scroll bar.
     const int zeile = lstVerBer->sizeHintForRow(0);
@@ -144,6 +147,11 @@ void frmVerTes::BerZei(const VerBer& ber)
     }
     lblVerSum->setText(VerSum(ber));
     cmdVerKop->setEnabled(true);
+    // The result is announced: the focus goes to it, and a screen reader
+    // says the summary with it.
+    lstVerBer->setAccessibleDescription(lblVerSum->text());
+    if (isActiveWindow())
+        lstVerBer->setFocus(Qt::OtherFocusReason);
 }
 
 QString frmVerTes::BerTex() const

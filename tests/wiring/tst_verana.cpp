@@ -110,6 +110,18 @@ void TstVerAna::fehlerTabelle_data()
     QTest::newRow("1 mit Kurzschluss") << std::vector<SimFeh>{{A::Eins, 3}, {A::Kurz, 10, 3}}
                                        << QStringLiteral("A0.3=%1;A1.2=%1").arg(ein)
                                        << QStringLiteral("2 von 16 Leitungen fehlerhaft.");
+    // Without the plug the inputs may hold any level: 0, or some 0 and some 1.
+    std::vector<SimFeh> aufNull, gemischt;
+    QString alleNull, nullUndEins;
+    for (int16_t i = 0; i < 16; ++i) {
+        aufNull.push_back({A::Null, i});
+        gemischt.push_back({i < 8 ? A::Null : A::Eins, i});
+        alleNull += QStringLiteral("A%1.%2=bleibt auf 0;").arg(i / 8).arg(i % 8);
+        nullUndEins += QStringLiteral("A%1.%2=%3;").arg(i / 8).arg(i % 8).arg(i < 8 ? QStringLiteral("bleibt auf 0") : ein);
+    }
+    const QString stecker = QStringLiteral("Kein Eingang folgt seinem Ausgang: Ist der Prüfstecker aufgesteckt?");
+    QTest::newRow("kein Stecker, Eingänge auf 0") << aufNull << alleNull << stecker;
+    QTest::newRow("kein Stecker, Eingänge gemischt") << gemischt << nullUndEins << stecker;
     QTest::newRow("kein Stecker") << keinStecker << alleOffen
                                   << QStringLiteral("Kein Eingang folgt seinem Ausgang: Ist der Prüfstecker "
                                                     "aufgesteckt?");
