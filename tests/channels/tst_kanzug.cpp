@@ -71,6 +71,10 @@ private slots:
     void namen();
     void anzeigeWertUndAktion();
     void intervallTipp();
+    void intervallTasten_data();
+    void intervallTasten();
+    void intervallVonEinstellungen();
+    void namFelBit();
 };
 
 void TstKanZug::strgLeer_data()
@@ -196,6 +200,82 @@ void TstKanZug::intervallTipp()
     QCOMPARE(Zug(scr)->text(QAccessible::Description), QStringLiteral("251 ms"));
     QCOMPARE(scr->geometry(), vorher);
     QCOMPARE(w_->scrTimEin()->toolTip(), QStringLiteral("1 ms"));
+}
+
+void TstKanZug::intervallTasten_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("taste");
+    QTest::addColumn<int>("soll");
+    // The handle moves the way the arrow points; the small step is 50, the
+    // large 100; the ends stay the ends.
+    QTest::newRow("Links") << 1001 << int(Qt::Key_Left) << 951;
+    QTest::newRow("Rechts") << 1001 << int(Qt::Key_Right) << 1051;
+    QTest::newRow("Runter") << 1001 << int(Qt::Key_Down) << 951;
+    QTest::newRow("Hoch") << 1001 << int(Qt::Key_Up) << 1051;
+    QTest::newRow("Bild runter") << 1001 << int(Qt::Key_PageDown) << 901;
+    QTest::newRow("Bild hoch") << 1001 << int(Qt::Key_PageUp) << 1101;
+    QTest::newRow("Pos1") << 1001 << int(Qt::Key_Home) << 1;
+    QTest::newRow("Ende") << 1001 << int(Qt::Key_End) << 6000;
+    QTest::newRow("Links am Anfang") << 1 << int(Qt::Key_Left) << 1;
+    QTest::newRow("Rechts am Ende") << 6000 << int(Qt::Key_Right) << 6000;
+}
+
+void TstKanZug::intervallTasten()
+{
+    QFETCH(int, start);
+    QFETCH(int, taste);
+    QFETCH(int, soll);
+    QScrollBar* scr = w_->scrTimAus();
+    scr->setValue(start);
+    scr->setFocus();
+    QTest::keyClick(scr, static_cast<Qt::Key>(taste));
+    QCOMPARE(scr->value(), soll);
+    QCOMPARE(mod_->aus().intervall(), soll);
+    const QString ms = QStringLiteral("%1 ms").arg(soll);
+    QCOMPARE(scr->toolTip(), ms);
+    QCOMPARE(Zug(scr)->text(QAccessible::Description), ms);
+}
+
+// Settings set the interval through the model, which sets the scroll bar
+// with its signals blocked: the tooltip follows all the same.
+void TstKanZug::intervallVonEinstellungen()
+{
+    QVERIFY(w_->scrTimEinSet(6000));
+    QCOMPARE(w_->scrTimEin()->toolTip(), QStringLiteral("6000 ms"));
+    QVERIFY(w_->scrTimEinSet(1));
+    QCOMPARE(w_->scrTimEin()->value(), 1);
+    QCOMPARE(w_->scrTimEin()->toolTip(), QStringLiteral("1 ms"));
+    QCOMPARE(Zug(w_->scrTimEin())->text(QAccessible::Description), QStringLiteral("1 ms"));
+}
+
+// The name field is labelled by its bit label, which says the bit's value,
+// and carries the value as its state and description, also after Ctrl+Space.
+void TstKanZug::namFelBit()
+{
+    QLineEdit* feld = w_->txtAusKan0()[3];
+    QLabel* bit = w_->lblSP()[19];
+    QAccessibleInterface* z = Zug(feld);
+    QVERIFY(z->textInterface());
+    QVERIFY(z->editableTextInterface());
+    QVERIFY(!z->valueInterface());  // no increase or decrease on a text field
+    const auto labels = z->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first().first->object(), bit);
+    QCOMPARE(Zug(bit)->text(QAccessible::Name), QStringLiteral("A0.3 ist 0"));
+    QCOMPARE(bit->text(), QStringLiteral("A0.3"));
+    QVERIFY(!z->state().checked);
+    feld->setFocus();
+    QTest::keyClick(feld, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(Zug(bit)->text(QAccessible::Name), QStringLiteral("A0.3 ist 1"));
+    QCOMPARE(z->text(QAccessible::Description), QStringLiteral("A0.3 ist 1"));
+    QVERIFY(z->state().checked);
+    QCOMPARE(feld->text(), QString());  // Ctrl+Space types nothing
+    // Text through the interface, as a screen reader's edit would.
+    z->editableTextInterface()->insertText(0, QStringLiteral("Pumpe"));
+    QCOMPARE(feld->text(), QStringLiteral("Pumpe"));
+    QCOMPARE(z->textInterface()->text(1, 3), QStringLiteral("um"));
+    QCOMPARE(z->textInterface()->characterCount(), 5);
 }
 
 QTEST_MAIN(TstKanZug)
