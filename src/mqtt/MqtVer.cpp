@@ -2,6 +2,8 @@
 #include "mqtt/MqtVer.h"
 
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -123,8 +125,29 @@ void MqtVer::versuchen()
     zustand_ = Zustand::Verbindet;
     tlsFehler_.clear();
     abwGrund_.clear();
+    if (QHostAddress ip; ip.setAddress(ziel_.host)) {
+        verbinden();
+        return;
+    }
+    // libmosquitto resolves a name synchronously. It is asked off the event
+    // loop first, so a resolver that does not answer, or a name that does not
+    // exist, never holds up the program; with the answer known, the lookup
+    // inside libmosquitto returns at once.
+    suche_ = QHostInfo::lookupHost(ziel_.host, this, [this](const QHostInfo& info) {
+        suche_ = -1;
+        if (zustand_ != Zustand::Verbindet)
+            return;
+        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+            abbrechen(QStringLiteral("der Rechnername „%1“ lässt sich nicht auflösen").arg(ziel_.host));
+        else
+            verbinden();
+    });
+}
+
+void MqtVer::verbinden()
+{
     // Non-blocking: the TCP connect and the TLS handshake go on in lesen()
-    // and schreiben(). A host name is resolved by the system's resolver.
+    // and schreiben().
     const int rc = mosquitto_connect_async(m_, host_.constData(), ziel_.port, HalSek);
     if (rc != MOSQ_ERR_SUCCESS) {
         abbrechen(fehlerTex(rc));
@@ -224,6 +247,10 @@ bool MqtVer::abonnieren(const QByteArray& muster, int qos)
 void MqtVer::beenden()
 {
     wieder_->stop();
+    if (suche_ >= 0) {
+        QHostInfo::abortHostLookup(suche_);
+        suche_ = -1;
+    }
     if (zustand_ == Zustand::Verbunden) {
         // Whatever fits into the socket now goes; the rest is dropped.
         for (int i = 0; i < 256 && mosquitto_want_write(m_); ++i)
@@ -239,6 +266,10 @@ void MqtVer::abbrechen(const QString& grund)
 {
     if (zustand_ == Zustand::Pause || zustand_ == Zustand::Aus)
         return;
+    if (suche_ >= 0) {
+        QHostInfo::abortHostLookup(suche_);
+        suche_ = -1;
+    }
     const bool war = zustand_ == Zustand::Verbunden;
     socketLoesen();
     zustand_ = Zustand::Pause;

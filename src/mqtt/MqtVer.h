@@ -68,6 +68,7 @@ private:
     static void beiLog(mosquitto*, void* obj, int stufe, const char* text);
 
     void versuchen();
+    void verbinden();
     void lesen();
     void schreiben();
     void pflegen();
@@ -89,6 +90,7 @@ private:
     QTimer* antwort_ = nullptr;
     int pauseMs_ = PauMinMs;
     int ausstehend_ = 0;
+    int suche_ = -1;  // a host name lookup under way
     QString letzteMel_;
     QString abwGrund_;   // why the broker refused the login
     QString tlsFehler_;  // the last TLS error libmosquitto logged

@@ -29,6 +29,7 @@ private slots:
     void zusammengefasst();
     void belegtAbgewiesen();
     void nameNeu();
+    void rechnerUnbekannt();
 
 private:
     bool brokerStarten();
@@ -199,6 +200,32 @@ void TstMqtBru::nameNeu()
     QTest::qWait(500);
     QCOMPARE(zeilen().size(), 1);
     QVERIFY2(zeilen().constFirst().contains(QStringLiteral("\"name\":\"Pumpe\"")), qPrintable(zeilen().constFirst()));
+}
+
+void TstMqtBru::rechnerUnbekannt()
+{
+    // A name that never resolves (RFC 6761): said in German, tried again,
+    // and the event loop keeps its timers meanwhile.
+    MqtZie z;
+    z.host = QStringLiteral("yrn-win-test.invalid");
+    MqtVer ver(z, QStringLiteral("yrn-win-dns"));
+    MqtZug zug;
+    QString fehler;
+    QVERIFY(ver.einrichten(zug, QString(), "yrn-win/dns/status", "offline", &fehler));
+    QSignalSpy mel(&ver, &MqtVer::meldung);
+    int ticks = 0;
+    QTimer takt;
+    connect(&takt, &QTimer::timeout, this, [&] { ++ticks; });
+    takt.start(10);
+    ver.starten();
+    QTRY_VERIFY_WITH_TIMEOUT(!mel.isEmpty(), 20000);
+    const QString text = mel.constFirst().constFirst().toString();
+    QVERIFY2(text.contains(QStringLiteral("der Rechnername „yrn-win-test.invalid“ lässt sich nicht auflösen"))
+                 && text.contains(QStringLiteral("Neuer Versuch")),
+             qPrintable(text));
+    QVERIFY(!ver.verbunden());
+    QVERIFY(ticks > 0);
+    ver.beenden();
 }
 
 QTEST_GUILESS_MAIN(TstMqtBru)
