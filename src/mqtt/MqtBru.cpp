@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -52,12 +53,12 @@ MqtBru::MqtBru(KanMod& mod, const MqtEin& ein, const QString& version, QObject* 
     rate_->setInterval(1000);
     connect(rate_, &QTimer::timeout, this, [this] {
         raten();
-        if (fehUnter_ > 0)
+        // A new second: the count of the last one is said first, in its place.
+        fehSek_ = 0;
+        if (const int unter = std::exchange(fehUnter_, 0); unter > 0)
             fehlerSenden(QStringLiteral("%1 weitere fehlerhafte oder abgewiesene Befehle in der letzten Sekunde "
                                         "nicht einzeln gemeldet.")
-                             .arg(fehUnter_));
-        fehSek_ = 0;
-        fehUnter_ = 0;
+                             .arg(unter));
     });
     rate_->start();
     namen_ = new QTimer(this);

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 class TstMqtBru : public QObject {
     Q_OBJECT
@@ -30,6 +31,7 @@ private slots:
     void belegtAbgewiesen();
     void nameNeu();
     void rechnerUnbekannt();
+    void fehlerGezaehlt();
 
 private:
     bool brokerStarten();
@@ -226,6 +228,34 @@ void TstMqtBru::rechnerUnbekannt()
     QVERIFY(!ver.verbunden());
     QVERIFY(ticks > 0);
     ver.beenden();
+}
+
+void TstMqtBru::fehlerGezaehlt()
+{
+    // 25 bad commands at once: some one by one, the rest counted, none lost.
+    hoeren(QStringLiteral("yrn-win/t1/fehler"));
+    QProcess p;
+    p.start(QStringLiteral("mosquitto_pub"), {QStringLiteral("-p"), QString::number(port_), QStringLiteral("-q"),
+                                              QStringLiteral("1"), QStringLiteral("-t"),
+                                              QStringLiteral("yrn-win/t1/A0/set"), QStringLiteral("-l")});
+    QVERIFY(p.waitForStarted());
+    for (int i = 0; i < 25; ++i)
+        p.write("nix\n");
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(5000));
+    const auto gezaehlt = [this] {
+        int einzeln = 0, weitere = 0;
+        for (const QString& z : zeilen()) {
+            if (z.contains(QStringLiteral("„nix“ ist kein Wert")))
+                ++einzeln;
+            else if (const int i = int(z.indexOf(QStringLiteral(" weitere fehlerhafte"))); i > 0)
+                weitere += z.mid(z.indexOf(u' ') + 1, i - z.indexOf(u' ') - 1).toInt();
+        }
+        return std::pair{einzeln, weitere};
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(gezaehlt().first + gezaehlt().second, 25, 4000);
+    QVERIFY2(gezaehlt().first <= 2 * MqtBru::FehProSek, qPrintable(zeilen().join(u'\n')));
+    QCOMPARE(mod_->wert(Kanal::A0), uint8_t(0));
 }
 
 QTEST_GUILESS_MAIN(TstMqtBru)
