@@ -15,12 +15,28 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 const char* const GruNam[4] = {"E0", "E1", "A0", "A1"};
 const char* const GruTit[4] = {"Eingang E0", "Eingang E1", "Ausgang A0", "Ausgang A1"};
+
+// "A0.3 bleibt auf 0", "A0.1 mit A0.2 verbunden".
+QString FehTex(const SimFeh& f)
+{
+    switch (f.art) {
+    case SimFehArt::Null: return SimLeiNam(f.lei) + QStringLiteral(" bleibt auf 0");
+    case SimFehArt::Eins: return SimLeiNam(f.lei) + QStringLiteral(" bleibt auf 1");
+    case SimFehArt::Kurz: return SimLeiNam(f.lei) + QStringLiteral(" mit ") + SimLeiNam(f.mit) + QStringLiteral(" verbunden");
+    case SimFehArt::Offen: return SimLeiNam(f.lei) + QStringLiteral(" offen");
+    }
+    return QString();
+}
 
 }  // namespace
 
@@ -54,6 +70,34 @@ frmModSim::frmModSim(SimMod& sim, QWidget* parent) : QWidget(parent, Qt::Window)
     unten->addStretch();
     haupt->addLayout(unten);
     haupt->addLayout(FehAuf());
+
+    // The list of faults that act at once.
+    auto* liste = new QHBoxLayout;
+    lstSimFeh = new QListWidget(this);
+    lstSimFeh->setObjectName(QStringLiteral("lstSimFeh"));
+    lstSimFeh->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstSimFeh->setAccessibleName(QStringLiteral("Fehlerliste"));
+    lstSimFeh->setFixedHeight(lstSimFeh->fontMetrics().height() * 4 + 8);
+    auto* knoepfe = new QVBoxLayout;
+    auto knopf = [this, knoepfe](const QString& text, const char* name) {
+        auto* k = new QPushButton(text, this);
+        k->setObjectName(QString::fromLatin1(name));
+        k->setAutoDefault(false);
+        knoepfe->addWidget(k);
+        return k;
+    };
+    cmdSimFehHin = knopf(QStringLiteral("&Hinzufügen"), "cmdSimFehHin");
+    cmdSimFehHin->setToolTip(QStringLiteral("Den gewählten Fehler in die Liste, damit mehrere zugleich wirken"));
+    cmdSimFehEnt = knopf(QStringLiteral("&Entfernen"), "cmdSimFehEnt");
+    cmdSimFehLee = knopf(QStringLiteral("&Alle entfernen"), "cmdSimFehLee");
+    knoepfe->addStretch();
+    liste->addWidget(lstSimFeh, 1);
+    liste->addLayout(knoepfe);
+    haupt->addLayout(liste);
+    connect(cmdSimFehHin, &QPushButton::clicked, this, &frmModSim::cmdSimFehHin_Click);
+    connect(cmdSimFehEnt, &QPushButton::clicked, this, &frmModSim::cmdSimFehEnt_Click);
+    connect(cmdSimFehLee, &QPushButton::clicked, this, &frmModSim::cmdSimFehLee_Click);
+    connect(lstSimFeh, &QListWidget::itemSelectionChanged, this, &frmModSim::FehFrei);
 
     connect(cheRücKop, &QCheckBox::clicked, this, &frmModSim::cheRücKop_Click);
     for (int16_t i = 0; i < 8; ++i) {
@@ -110,24 +154,75 @@ QLayout* frmModSim::FehAuf()
     return zeile;
 }
 
-void frmModSim::cboSimFeh_Click()
+bool frmModSim::Gewaehlt(SimFeh* f) const
+{
+    static constexpr SimFehArt arten[] = {SimFehArt::Null, SimFehArt::Eins, SimFehArt::Kurz, SimFehArt::Offen};
+    const int art = cboSimFeh->currentIndex();
+    if (art < 1 || art > 4)
+        return false;
+    *f = SimFeh{arten[art - 1], static_cast<int16_t>(cboSimLei->currentIndex()),
+                static_cast<int16_t>(art == 3 ? cboSimMit->currentIndex() : -1)};
+    return SimFehGue(*f);
+}
+
+// The module gets the listed faults and the chosen one.
+void frmModSim::FehSet()
 {
     if (!sim_)
         return;
-    static constexpr SimFehArt arten[] = {SimFehArt::Null, SimFehArt::Eins, SimFehArt::Kurz, SimFehArt::Offen};
-    const int art = cboSimFeh->currentIndex();
-    std::vector<SimFeh> fehler;
-    if (art >= 1 && art <= 4) {
-        const SimFeh f{arten[art - 1], static_cast<int16_t>(cboSimLei->currentIndex()),
-                       static_cast<int16_t>(cboSimMit->currentIndex())};
-        if (SimFehGue(f))
-            fehler.push_back(f);
-    }
-    // The boxes stay as chosen, even while they name a short of a line with
-    // itself, which the module has no fault for.
+    std::vector<SimFeh> fehler = liste_;
+    SimFeh f;
+    if (Gewaehlt(&f) && std::find(fehler.begin(), fehler.end(), f) == fehler.end())
+        fehler.push_back(f);
     eigen_ = true;
     sim_->setFehler(fehler);
     eigen_ = false;
+    FehFrei();
+}
+
+void frmModSim::cboSimFeh_Click()
+{
+    // The boxes stay as chosen, even while they name a short of a line with
+    // itself, which the module has no fault for.
+    FehSet();
+}
+
+void frmModSim::cmdSimFehHin_Click()
+{
+    SimFeh f;
+    if (!Gewaehlt(&f))
+        return;
+    if (std::find(liste_.begin(), liste_.end(), f) == liste_.end())
+        liste_.push_back(f);
+    cboSimFeh->setCurrentIndex(0);  // the next one can be chosen
+    LisZei();
+    FehSet();
+}
+
+void frmModSim::cmdSimFehEnt_Click()
+{
+    std::vector<SimFeh> bleibt;
+    for (int i = 0; i < lstSimFeh->count(); ++i)
+        if (!lstSimFeh->item(i)->isSelected() && static_cast<size_t>(i) < liste_.size())
+            bleibt.push_back(liste_[static_cast<size_t>(i)]);
+    liste_ = bleibt;
+    LisZei();
+    FehSet();
+}
+
+void frmModSim::cmdSimFehLee_Click()
+{
+    liste_.clear();
+    cboSimFeh->setCurrentIndex(0);
+    LisZei();
+    FehSet();
+}
+
+void frmModSim::LisZei()
+{
+    lstSimFeh->clear();
+    for (const SimFeh& f : liste_)
+        lstSimFeh->addItem(FehTex(f));
     FehFrei();
 }
 
@@ -135,24 +230,22 @@ void frmModSim::FehFrei()
 {
     cboSimLei->setEnabled(cboSimFeh->currentIndex() != 0);
     cboSimMit->setEnabled(cboSimFeh->currentIndex() == 3);
+    if (!cmdSimFehHin)
+        return;
+    SimFeh f;
+    cmdSimFehHin->setEnabled(Gewaehlt(&f));
+    cmdSimFehEnt->setEnabled(!lstSimFeh->selectedItems().isEmpty());
+    cmdSimFehLee->setEnabled(!liste_.empty() || cboSimFeh->currentIndex() != 0);
 }
 
-// Faults set from outside: the boxes show the module's first one.
+// Faults set from outside: all of them are the list, none is chosen.
 void frmModSim::FehAnz()
 {
-    if (!sim_ || !cboSimFeh || eigen_)
+    if (!sim_ || !cboSimFeh || !lstSimFeh || eigen_)
         return;
-    const std::vector<SimFeh>& fehler = sim_->fehler();
-    if (fehler.empty()) {
-        cboSimFeh->setCurrentIndex(0);
-    } else {
-        const SimFeh& f = fehler.front();
-        cboSimFeh->setCurrentIndex(1 + static_cast<int>(f.art));
-        cboSimLei->setCurrentIndex(f.lei);
-        if (f.art == SimFehArt::Kurz)
-            cboSimMit->setCurrentIndex(f.mit);
-    }
-    FehFrei();
+    liste_ = sim_->fehler();
+    cboSimFeh->setCurrentIndex(0);
+    LisZei();
 }
 
 QWidget* frmModSim::GruAuf(int16_t gruppe)

@@ -4,15 +4,21 @@
 // 16 input lines are switches, the 16 output latches LEDs; "Rückkopplung"
 // plugs the test plug in (A0 -> E0, A1 -> E1), and then the input switches
 // show the looped-back values and cannot be used. Below it, a fault of the
-// looped-back lines can be chosen, to see what the wiring test makes of it.
+// looped-back lines can be chosen, to see what the wiring test makes of it;
+// "Hinzufügen" keeps it in the list of faults, so several act at once.
 #include <QPointer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <vector>
+
+#include "bus/SimFeh.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QListWidget;
+class QPushButton;
 class SimLed;
 class SimMod;
 class SimSch;
@@ -25,8 +31,13 @@ public:
     void cheSimE0_Click(int16_t Index);
     void cheSimE1_Click(int16_t Index);
     void cheRücKop_Click();
-    // Any of the three fault boxes changed: the module gets that one fault.
+    // Any of the three fault boxes changed: the module gets that fault
+    // besides those in the list.
     void cboSimFeh_Click();
+    // The chosen fault into the list; the selected ones out; all out.
+    void cmdSimFehHin_Click();
+    void cmdSimFehEnt_Click();
+    void cmdSimFehLee_Click();
 
     // Controls, named as their objectName (arrays: "cheSimE0_3")
     std::array<SimSch*, 8> cheSimE0{}, cheSimE1{};
@@ -37,6 +48,9 @@ public:
     // Fault kind (0 = none, then held at 0, held at 1, shorted, open), its
     // line and, for a short, the other line.
     QComboBox *cboSimFeh = nullptr, *cboSimLei = nullptr, *cboSimMit = nullptr;
+    // The faults that act besides the chosen one.
+    QListWidget* lstSimFeh = nullptr;
+    QPushButton *cmdSimFehHin = nullptr, *cmdSimFehEnt = nullptr, *cmdSimFehLee = nullptr;
 
 private:
     QWidget* GruAuf(int16_t gruppe);
@@ -47,7 +61,12 @@ private:
     QLayout* FehAuf();
     void FehAnz();
     void FehFrei();
+    // The fault the boxes name, if it is one.
+    bool Gewaehlt(SimFeh* f) const;
+    void FehSet();
+    void LisZei();
 
     QPointer<SimMod> sim_;
     bool eigen_ = false;  // the boxes are setting the fault themselves
+    std::vector<SimFeh> liste_;
 };

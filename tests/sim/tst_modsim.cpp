@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -44,6 +46,7 @@ private slots:
     void rueckkopplungBeimOeffnen();
     void fehlerWahl_data();
     void fehlerWahl();
+    void fehlerListe();
 };
 
 void TstModSim::aufbau()
@@ -239,6 +242,45 @@ void TstModSim::fehlerWahl()
     waehlen(w.cboSimFeh, 0);
     QVERIFY(sim.fehler().empty());
     QCOMPARE(int(sim.eingang(0)), 0x0F);
+}
+
+// Several faults at once: each chosen one is added to the list; selected
+// entries go, and "Alle entfernen" leaves the lines whole.
+void TstModSim::fehlerListe()
+{
+    SimMod sim;
+    sim.setRueckkopplung(true);
+    frmModSim w(sim);
+    auto waehlen = [](QComboBox* cbo, int n) {
+        cbo->setCurrentIndex(n);
+        emit cbo->activated(n);
+    };
+    QVERIFY(!w.cmdSimFehHin->isEnabled());
+    waehlen(w.cboSimFeh, 1);  // line held at 0
+    waehlen(w.cboSimLei, 2);
+    QVERIFY(w.cmdSimFehHin->isEnabled());
+    w.cmdSimFehHin->click();
+    QCOMPARE(w.cboSimFeh->currentIndex(), 0);
+    QCOMPARE(w.lstSimFeh->count(), 1);
+    QCOMPARE(w.lstSimFeh->item(0)->text(), QStringLiteral("A0.2 bleibt auf 0"));
+    waehlen(w.cboSimFeh, 3);  // a short: A1.1 with A1.2, chosen but not yet added
+    waehlen(w.cboSimLei, 9);
+    waehlen(w.cboSimMit, 10);
+    const std::vector<SimFeh> beide{{SimFehArt::Null, 2, -1}, {SimFehArt::Kurz, 9, 10}};
+    QCOMPARE(sim.fehler(), beide);
+    w.cmdSimFehHin->click();
+    w.cmdSimFehHin->click();  // nothing chosen: nothing twice
+    QCOMPARE(w.lstSimFeh->count(), 2);
+    QCOMPARE(w.lstSimFeh->item(1)->text(), QStringLiteral("A1.1 mit A1.2 verbunden"));
+    QCOMPARE(sim.fehler(), beide);
+    QVERIFY(!w.cmdSimFehEnt->isEnabled());
+    w.lstSimFeh->item(0)->setSelected(true);
+    w.cmdSimFehEnt->click();
+    QCOMPARE(sim.fehler(), (std::vector<SimFeh>{{SimFehArt::Kurz, 9, 10}}));
+    QCOMPARE(w.lstSimFeh->count(), 1);
+    w.cmdSimFehLee->click();
+    QVERIFY(sim.fehler().empty());
+    QCOMPARE(w.lstSimFeh->count(), 0);
 }
 
 QTEST_MAIN(TstModSim)
