@@ -4,10 +4,11 @@
 #include "modell/MonUhr.h"
 #include "modell/TakGeb.h"
 
-BetSei::BetSei(std::function<void()> zyklus, const QString& timName, QObject* parent)
-    : QObject(parent), zyklus_(std::move(zyklus)), geb_(new TakGeb([this] { takt(); }, this))
+#include <algorithm>
+
+BetSei::BetSei(std::function<void()> zyklus, BetUhr uhr, QObject* parent)
+    : QObject(parent), zyklus_(std::move(zyklus)), uhr_(std::move(uhr))
 {
-    geb_->setObjectName(timName);
 }
 
 BetSei::~BetSei() = default;
@@ -78,10 +79,8 @@ void BetSei::staSto()
     if (z == Zustand::Hand)
         return;
     laeuft_ = z == Zustand::Bereit;
-    if (laeuft_) {
+    if (laeuft_)
         startUs_ = MonUs();
-        zeiten_.clear();
-    }
     timerSetzen();
     emit zustandGeaendert();
 }
@@ -109,29 +108,21 @@ void BetSei::fortsetzen()
 void BetSei::timerSetzen()
 {
     const bool an = laeuft_ && pause_ == 0;
-    if (an == geb_->aktiv())
+    if (an == uhrAn_)
         return;
+    uhrAn_ = an;
     if (!an) {
-        geb_->anhalten();
+        uhr_.anhalten();
         return;
     }
     // The first tick one interval from now, or just after on the other
     // side's grid.
     qint64 erst = TakGeb::JetztUs() + 1000LL * taktIntervall_;
-    if (partner_ && partner_->geb_->aktiv())
-        erst = TakGeb::Raster(erst, taktIntervall_, partner_->geb_->intervall(), partner_->geb_->ursprungUs());
-    geb_->starten(taktIntervall_, erst);
-}
-
-void BetSei::takt()
-{
-    if (!laeuft_ || pause_ > 0)
-        return;
-    const qint64 jetzt = MonUs();
-    zeiten_.push_back(jetzt);
-    while (!zeiten_.empty() && zeiten_.front() <= jetzt - 1000000)
-        zeiten_.pop_front();
-    zyklus_();
+    if (partner_ && partner_->uhrAn_)
+        erst = TakGeb::Raster(erst, taktIntervall_, partner_->uhrMs_, partner_->uhrUrUs_);
+    uhrMs_ = std::max(1, taktIntervall_);
+    uhrUrUs_ = erst;
+    uhr_.starten(uhrMs_, erst);
 }
 
 double BetSei::zykProSek() const
@@ -139,10 +130,8 @@ double BetSei::zykProSek() const
     if (!laeuft_ || pause_ > 0)
         return 0.0;
     const qint64 jetzt = MonUs();
-    qint64 von = std::max(startUs_, jetzt - 1000000);
-    size_t n = 0;
-    for (auto it = zeiten_.rbegin(); it != zeiten_.rend() && *it > von; ++it)
-        ++n;
+    const qint64 von = std::max(startUs_, jetzt - 1000000);
+    const size_t n = uhr_.takte(von);
     const qint64 dauer = jetzt - von;
     return dauer > 0 ? double(n) * 1e6 / double(dauer) : 0.0;
 }

@@ -8,10 +8,15 @@
 #include <QString>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 
-class TakGeb;
+// The side's clock as the side drives it. The clock itself runs elsewhere
+// (on the model's cycle thread); these reach it.
+struct BetUhr {
+    std::function<void(int ms, qint64 erstUs)> starten;  // first tick at erstUs, then every ms
+    std::function<void()> anhalten;                      // no tick starts after it returns
+    std::function<size_t(qint64 nachUs)> takte;          // timed cycles begun after nachUs
+};
 
 class BetSei : public QObject {
     Q_OBJECT
@@ -21,8 +26,8 @@ public:
     static constexpr int16_t IntMin = 1;
     static constexpr int16_t IntMax = 6000;
 
-    // zyklus runs one cycle of the side; timName names its timer.
-    BetSei(std::function<void()> zyklus, const QString& timName, QObject* parent = nullptr);
+    // zyklus runs one cycle of the side (manual operation); uhr its clock.
+    BetSei(std::function<void()> zyklus, BetUhr uhr, QObject* parent = nullptr);
     ~BetSei() override;
 
     Zustand zustand() const;
@@ -73,18 +78,22 @@ public:
     // is a multiple of the other, they tick on one grid, so the program
     // wakes once for both.
     void partnerSet(const BetSei* partner) { partner_ = partner; }
-    // The side's clock, for tests and measurements.
-    const TakGeb& taktgeber() const { return *geb_; }
+    // The clock's grid while it runs: interval (ms) and origin (µs).
+    bool uhrAktiv() const { return uhrAn_; }
+    int uhrIntervall() const { return uhrMs_; }
+    qint64 uhrUrsprungUs() const { return uhrUrUs_; }
 
 signals:
     void zustandGeaendert();
 
 private:
-    void takt();
     void timerSetzen();
 
     std::function<void()> zyklus_;
-    TakGeb* geb_;
+    BetUhr uhr_;
+    bool uhrAn_ = false;
+    int uhrMs_ = 0;
+    qint64 uhrUrUs_ = 0;
     const BetSei* partner_ = nullptr;
     bool laeuft_ = false;
     int16_t autWert_ = 0;
@@ -92,5 +101,4 @@ private:
     int taktIntervall_ = 1;
     int pause_ = 0;
     qint64 startUs_ = 0;
-    std::deque<qint64> zeiten_;  // time stamps of the timed cycles of the last second
 };

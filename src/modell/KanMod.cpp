@@ -1,18 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "modell/KanMod.h"
 
-#include "bus/KanZyk.h"
-#include "modell/MonUhr.h"
+#include "modell/WecSig.h"
 #include "shared/FarInd.h"
-#include "shared/WerTex.h"
+
+#include <QThread>
+
+#include <utility>
+
+BetUhr KanMod::uhr(Seite s)
+{
+    BetUhr u;
+    u.starten = [this, s](int ms, qint64 erstUs) { aufZyklus([this, s, ms, erstUs] { ker_->uhrStarten(s, ms, erstUs); }); };
+    u.anhalten = [this, s] { aufZyklus([this, s] { ker_->uhrAnhalten(s); }); };
+    u.takte = [this, s](qint64 nachUs) { return ker_->takte(s, nachUs); };
+    return u;
+}
 
 #include <utility>
 
 KanMod::KanMod(ModBus& bus, QObject* parent)
     : QObject(parent),
-      bus_(bus),
-      ein_([this] { einZyk(); }, QStringLiteral("timKanEin"), this),
-      aus_([this] { ausZyk(); }, QStringLiteral("timKanAus"), this)
+      wec_(new WecSig([this] { abholen(); }, this)),
+      thr_(std::make_unique<KanThr>(bus, [this] { wec_->wecken(); })),
+      ein_([this] { einZyk(); }, uhr(Seite::Ein), this),
+      aus_([this] { ausZyk(); }, uhr(Seite::Aus), this)
 {
     ein_.partnerSet(&aus_);
     aus_.partnerSet(&ein_);
@@ -20,9 +32,62 @@ KanMod::KanMod(ModBus& bus, QObject* parent)
         kanal.fill(FarWei);
     dez_.fill(QStringLiteral("0"));
     hex_.fill(QStringLiteral("00"));
+
+    // One wake-up per batch of changes; the cycle thread only signals it.
+    // The core ends with its thread, before this object.
+    ker_ = thr_->ker();
 }
 
-KanMod::~KanMod() = default;
+KanMod::~KanMod()
+{
+    // The core, its clocks and their notifiers go on their own thread.
+    thr_.reset();
+    ker_ = nullptr;
+}
+
+void KanMod::aufZyklus(const std::function<void()>& f)
+{
+    if (QThread::currentThread() == thr_->qthread())
+        f();
+    else
+        ker_->ausfuehren(f);
+    abholen();
+}
+
+void KanMod::abholen()
+{
+    if (!ker_)
+        return;
+    for (KanMel& m : ker_->abholen())
+        offen_.push_back(std::move(m));
+    // A receiver that calls the model again takes the newer changes into
+    // the same queue; they are signalled after the older ones.
+    if (imAbholen_)
+        return;
+    imAbholen_ = true;
+    while (!offen_.empty()) {
+        const KanMel m = std::move(offen_.front());
+        offen_.pop_front();
+        switch (m.art) {
+        case KanMel::Art::Farbe:
+            far_[idx(m.k)][size_t(m.bit)] = m.farbe;
+            emit farbeGeaendert(m.k, m.bit, m.farbe);
+            break;
+        case KanMel::Art::Dez:
+            dez_[idx(m.k)] = m.text;
+            emit anzeigeGeaendert(m.k);
+            break;
+        case KanMel::Art::Hex:
+            hex_[idx(m.k)] = m.text;
+            emit anzeigeGeaendert(m.k);
+            break;
+        case KanMel::Art::Zyk:
+            emit zykGelaufen(m.s, m.w[0], m.w[1], m.w[2], m.w[3], m.zeitUs);
+            break;
+        }
+    }
+    imAbholen_ = false;
+}
 
 int16_t KanMod::farbe(Kanal k, int16_t bit) const
 {
@@ -53,116 +118,52 @@ void KanMod::nameSet(Kanal k, int16_t bit, const QString& name)
 
 void KanMod::AnzFarSet(Kanal k, int16_t bit, int16_t farbe)
 {
-    if (!bitOk(bit))
-        return;
-    int16_t& f = far_[idx(k)][size_t(bit)];
-    if (f == farbe)
-        return;
-    f = farbe;
-    emit farbeGeaendert(k, bit, farbe);
-}
-
-void KanMod::DezAnzSet(Kanal k, const QString& text)
-{
-    if (dez_[idx(k)] == text)
-        return;
-    dez_[idx(k)] = text;
-    emit anzeigeGeaendert(k);
-}
-
-void KanMod::HexAnzSet(Kanal k, const QString& text)
-{
-    if (hex_[idx(k)] == text)
-        return;
-    hex_[idx(k)] = text;
-    emit anzeigeGeaendert(k);
+    aufZyklus([this, k, bit, farbe] { ker_->AnzFarSet(k, bit, farbe); });
 }
 
 void KanMod::DatWerAnz()
 {
-    for (Kanal k : {Kanal::E0, Kanal::E1, Kanal::A0, Kanal::A1}) {
-        const int w = wert(k);
-        DezAnzSet(k, DezTex(w));
-        HexAnzSet(k, HexTex(w));
-    }
+    aufZyklus([this] { ker_->DatWerAnz(); });
 }
 
 void KanMod::ausBitKli(Kanal k, int16_t bit)
 {
-    if (!bitOk(bit) || (k != Kanal::A0 && k != Kanal::A1))
-        return;
-    const int16_t f = farbe(k, bit);
-    if (f == FarBla)
-        AnzFarSet(k, bit, FarWei);
-    else if (f == FarWei)
-        AnzFarSet(k, bit, FarBla);
-    DatWerAnz();
+    aufZyklus([this, k, bit] { ker_->ausBitKli(k, bit); });
 }
 
 void KanMod::einBitKli(Kanal k, int16_t bit)
 {
-    if (!bitOk(bit) || (k != Kanal::E0 && k != Kanal::E1))
-        return;
-    // What was read from the module is cleared in both input channels; the
-    // user's red marks stay.
-    for (int16_t j = 0; j < 8; ++j) {
-        if (farbe(Kanal::E0, j) == FarBla)
-            AnzFarSet(Kanal::E0, j, FarWei);
-        if (farbe(Kanal::E1, j) == FarBla)
-            AnzFarSet(Kanal::E1, j, FarWei);
-    }
-    const int16_t f = farbe(k, bit);
-    if (f == FarRot)
-        AnzFarSet(k, bit, FarWei);
-    else if (f == FarWei)
-        AnzFarSet(k, bit, FarRot);
-    DatWerAnz();
+    aufZyklus([this, k, bit] { ker_->einBitKli(k, bit); });
 }
 
 void KanMod::ausWertSet(Kanal k, uint8_t wert)
 {
-    if (k != Kanal::A0 && k != Kanal::A1)
-        return;
-    for (int16_t i = 0; i < 8; ++i)
-        AnzFarSet(k, i, (wert >> i) & 1 ? FarBla : FarWei);
-    DatWerAnz();
+    aufZyklus([this, k, wert] { ker_->ausWertSet(k, wert); });
 }
 
 void KanMod::einLoe()
 {
-    for (int16_t j = 0; j < 8; ++j) {
-        AnzFarSet(Kanal::E0, j, FarWei);
-        AnzFarSet(Kanal::E1, j, FarWei);
-    }
-    DatWerAnz();
+    aufZyklus([this] { ker_->einLoe(); });
 }
 
 void KanMod::ausLoe()
 {
-    for (int16_t j = 0; j < 8; ++j) {
-        AnzFarSet(Kanal::A0, j, FarWei);
-        AnzFarSet(Kanal::A1, j, FarWei);
-    }
-    DatWerAnz();
+    aufZyklus([this] { ker_->ausLoe(); });
 }
 
 void KanMod::einZyk()
 {
-    const qint64 t = MonUs();
-    EinKanAkt(bus_, *this);
-    zykMel(Seite::Ein, t);
+    aufZyklus([this] { ker_->einZyk(); });
 }
 
 void KanMod::ausZyk()
 {
-    const qint64 t = MonUs();
-    AusKanAkt(bus_, *this);
-    zykMel(Seite::Aus, t);
+    aufZyklus([this] { ker_->ausZyk(); });
 }
 
-void KanMod::zykMel(Seite s, qint64 zeitUs)
+void KanMod::mitBus(const std::function<void(ModBus&)>& f)
 {
-    emit zykGelaufen(s, wert(Kanal::E0), wert(Kanal::E1), wert(Kanal::A0), wert(Kanal::A1), zeitUs);
+    aufZyklus([this, &f] { ker_->mitBus(f); });
 }
 
 void KanMod::belegen()
@@ -183,11 +184,18 @@ bool KanMod::ausFernSet(Kanal k, uint8_t wert)
 {
     if (belegt() || (k != Kanal::A0 && k != Kanal::A1))
         return false;
-    ausWertSet(k, wert);
-    if (umL_)
+    if (umL_) {
+        ausWertSet(k, wert);
         umL_(k, wert);
-    else if (!aus_.laeuft())
-        ausZyk();
+        return true;
+    }
+    // The byte and its output cycle in one go: no tick comes in between.
+    const bool zyk = !aus_.laeuft();
+    aufZyklus([this, k, wert, zyk] {
+        ker_->ausWertSet(k, wert);
+        if (zyk)
+            ker_->ausZyk();
+    });
     return true;
 }
 

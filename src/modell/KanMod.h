@@ -5,25 +5,48 @@
 // It runs the cycles over the bus and is the only thing that changes channel
 // state; the channel window, remote control, the recorder and the wiring
 // test are views of it. No widgets here.
-#include "bus/KanAnz.h"
+//
+// Threads. The bus, the two sides' clocks and every cycle run on a thread
+// of the model's own (the cycle thread), so no paint, dialog or flood of
+// requests on the program's thread can hold up a tick. The rules:
+// - KanMod itself belongs to the thread that created it (the model's
+//   thread); call it, and its sides ein()/aus(), from there only. Signals
+//   come on that thread too.
+// - A call that changes channel state or runs a cycle is carried out on the
+//   cycle thread while the caller waits for it (a few microseconds; one
+//   cycle at most), and every change it made has been signalled and can be
+//   read here when it returns. So a click lands before the next cycle, a
+//   remote write's output cycle runs at once, and a pause or stop has taken
+//   effect when it returns: no timed cycle starts after it.
+// - Timed cycles report what they changed through a list that the model's
+//   thread takes in order, woken once per batch; the cycle thread never
+//   waits for the model's thread. Every cycle is reported (zykGelaufen),
+//   in order; colour and text changes are signalled as they happened.
+// - No lock is held across a port access; the one lock on the list of
+//   changes is held only to append to it or to take it.
+// - Nothing but the cycle thread touches the bus while the model exists;
+//   a fast capture borrows the port through mitBus().
 #include "modell/BetSei.h"
+#include "modell/KanKer.h"
 
 #include <QObject>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 
 class ModBus;
+class QThread;
+class WecSig;
 
-enum class Seite : int16_t { Ein = 0, Aus = 1 };
-
-class KanMod : public QObject, public KanAnz {
+class KanMod : public QObject {
     Q_OBJECT
 public:
     explicit KanMod(ModBus& bus, QObject* parent = nullptr);
-    ~KanMod() override;
+    ~KanMod() override;  // stops both sides and the cycle thread
 
     // Palette index of a bit: FarWei (0), FarBla (1) or FarRot (1, marked).
     int16_t farbe(Kanal k, int16_t bit) const;
@@ -64,8 +87,9 @@ public:
     // byte at its next tick).
     bool ausFernSet(Kanal k, uint8_t wert);
     // While the port is lent to a thread of its own (fast capture), remote
-    // writes go to f instead of an output cycle; f may be called on any
-    // thread that calls ausFernSet. An empty function ends the diversion.
+    // writes go to f instead of an output cycle; f is called on the model's
+    // thread, must be safe against the borrower's thread. An empty function
+    // ends the diversion.
     void ausUmleiten(std::function<void(Kanal, uint8_t)> f);
     bool umgeleitet() const { return static_cast<bool>(umL_); }
     // A remote read of the inputs: one input cycle, as "Handbetrieb" would,
@@ -73,17 +97,27 @@ public:
     // then the values last read stay.
     void einFernLes();
 
+    // For lending the port to a thread of its own (fast capture): f runs on
+    // the cycle thread with the bus, while the caller waits, e.g. to set
+    // ModBus::verliehen and hand over the nibbles last sent. Both sides
+    // should be paused first. Nothing else may use the bus.
+    void mitBus(const std::function<void(ModBus&)>& f);
+
     BetSei& ein() { return ein_; }
     BetSei& aus() { return aus_; }
     const BetSei& ein() const { return ein_; }
     const BetSei& aus() const { return aus_; }
     BetSei& seite(Seite s) { return s == Seite::Ein ? ein_ : aus_; }
 
-    // KanAnz: the cycles work on the colours and display texts here.
-    int16_t AnzFar(Kanal k, int16_t bit) const override { return farbe(k, bit); }
-    void AnzFarSet(Kanal k, int16_t bit, int16_t farbe) override;
-    void DezAnzSet(Kanal k, const QString& text) override;
-    void HexAnzSet(Kanal k, const QString& text) override;
+    // The colour set directly, as the cycles do (kept for the window's
+    // routine of that name).
+    int16_t AnzFar(Kanal k, int16_t bit) const { return farbe(k, bit); }
+    void AnzFarSet(Kanal k, int16_t bit, int16_t farbe);
+
+    // The cycle thread (for tests and the priority request).
+    QThread* zyklusThread() const { return thr_->qthread(); }
+    // Its native handle, for the scheduling policy.
+    std::thread::native_handle_type zyklusHandle() { return thr_->handle(); }
 
 signals:
     void farbeGeaendert(Kanal k, int16_t bit, int16_t farbe);
@@ -97,12 +131,20 @@ signals:
 private:
     static size_t idx(Kanal k) { return static_cast<size_t>(k); }
     static bool bitOk(int16_t bit) { return bit >= 0 && bit <= 7; }
-    void zykMel(Seite s, qint64 zeitUs);
+    // Runs f on the cycle thread and waits for it; then takes the changes.
+    void aufZyklus(const std::function<void()>& f);
+    // Takes the changes of the cycle thread and signals them, in order.
+    void abholen();
+    BetUhr uhr(Seite s);
 
-    ModBus& bus_;
+    WecSig* wec_;  // the cycle thread's wake-up for abholen
+    std::unique_ptr<KanThr> thr_;
+    KanKer* ker_ = nullptr;
     std::array<std::array<int16_t, 8>, 4> far_{};
     std::array<std::array<QString, 8>, 4> nam_{};
     std::array<QString, 4> dez_, hex_;
+    std::deque<KanMel> offen_;  // taken, not yet signalled
+    bool imAbholen_ = false;
     BetSei ein_;
     BetSei aus_;
     int bel_ = 0;

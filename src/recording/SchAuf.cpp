@@ -25,11 +25,15 @@ bool SchAuf::zurueck()
 {
     // The worker's bus sent the outputs last: the program's bus takes over
     // what it sent, and what came after the worker stopped goes out now.
-    bus_.AltA0U = erg_.altAus[0];
-    bus_.AltA0O = erg_.altAus[1];
-    bus_.AltA1U = erg_.altAus[2];
-    bus_.AltA1O = erg_.altAus[3];
-    bus_.verliehen = false;
+    // On the cycle thread, which owns the bus.
+    const std::array<int16_t, 4> alt = erg_.altAus;
+    mod_.mitBus([&alt](ModBus& b) {
+        b.AltA0U = alt[0];
+        b.AltA0O = alt[1];
+        b.AltA1U = alt[2];
+        b.AltA1O = alt[3];
+        b.verliehen = false;
+    });
     const bool offen = erg_.geschrieben > 0 || (aus_ && !aus_->leer());
     aus_.reset();
     mod_.aus().fortsetzen();
@@ -44,11 +48,17 @@ SchAuf::Start SchAuf::starten(qint64 dauerUs, const SchAusl& ausl)
     if (dauerUs < DauMin || dauerUs > DauMax)
         return Start::Dauer;
     // The wiring test rests both sides while it has the bus.
-    if (mod_.ein().pausiert() || mod_.aus().pausiert() || bus_.verliehen)
+    if (mod_.ein().pausiert() || mod_.aus().pausiert())
         return Start::Belegt;
     mod_.ein().pausieren();
     mod_.aus().pausieren();
-    bus_.verliehen = true;
+    // Set on the cycle thread, which owns the bus; when this returns no
+    // cycle touches the port any more.
+    std::array<int16_t, 4> altAus{};
+    mod_.mitBus([&altAus](ModBus& b) {
+        b.verliehen = true;
+        altAus = {b.AltA0U, b.AltA0O, b.AltA1U, b.AltA1O};
+    });
     abbruch_ = false;
     stand_ = 0;
     dauerUs_ = dauerUs;
@@ -58,7 +68,7 @@ SchAuf::Start SchAuf::starten(qint64 dauerUs, const SchAusl& ausl)
     par.ausl = ausl;
     par.a0 = mod_.wert(Kanal::A0);
     par.a1 = mod_.wert(Kanal::A1);
-    par.altAus = {bus_.AltA0U, bus_.AltA0O, bus_.AltA1U, bus_.AltA1O};
+    par.altAus = altAus;
     wartenUs_ = ausl.art == SchAusl::Art::Sofort ? 0 : ausl.wartenUs;
     aus_ = std::make_shared<SchAus>();
     std::shared_ptr<SchAus> aus = aus_;

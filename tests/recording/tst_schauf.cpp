@@ -9,13 +9,14 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <thread>
 
 namespace {
-// The simulated module, noting whether the GUI thread touched it while the
-// port was lent.
+// The simulated module, noting whether the program's threads (the GUI's and
+// the model's cycle thread) touched it while the port was lent.
 class WacPort final : public PortIo {
 public:
     void vbOut(int16_t port, int16_t wert) override
@@ -30,13 +31,15 @@ public:
     }
     void pruefen()
     {
-        if (gesperrt && std::this_thread::get_id() == gui)
+        const bool programm = std::this_thread::get_id() == gui || QThread::currentThread() == zyklus;
+        if (gesperrt && programm)
             ++fremd;
-        else if (std::this_thread::get_id() != gui)
+        else if (!programm)
             ++arbeiter;
     }
     SimMod sim;
     std::thread::id gui = std::this_thread::get_id();
+    QThread* zyklus = nullptr;
     std::atomic<bool> gesperrt = false;
     std::atomic<int> fremd = 0;
     std::atomic<int64_t> arbeiter = 0;
@@ -47,6 +50,7 @@ struct Aufbau {
     ModBus bus{port};
     KanMod mod{bus};
     SchAuf sch{mod, bus};
+    Aufbau() { port.zyklus = mod.zyklusThread(); }
 };
 }  // namespace
 

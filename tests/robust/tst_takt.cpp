@@ -95,10 +95,10 @@ private slots:
         mod.ein().knopf();
         QTest::qWait(7);
         mod.aus().knopf();
-        const TakGeb& e = mod.ein().taktgeber();
-        const TakGeb& a = mod.aus().taktgeber();
-        QCOMPARE((a.ursprungUs() - e.ursprungUs()) % 1000, 0);
-        QVERIFY(a.ursprungUs() > e.ursprungUs());
+        const qint64 e = mod.ein().uhrUrsprungUs();
+        const qint64 a = mod.aus().uhrUrsprungUs();
+        QCOMPARE((a - e) % 1000, 0);
+        QVERIFY(a > e);
         mod.ein().knopf();
         mod.aus().knopf();
     }
