@@ -53,8 +53,13 @@ void KanKer::ausfuehren(const std::function<void()>& f)
         auf_.push_back(&a);
     }
     auftragWec_->wecken();
+    // Most calls are done within microseconds once the thread is awake:
+    // look a little while before going to sleep on it.
+    const qint64 bis = MonUs() + WarUs;
+    while (!a.fertig.load(std::memory_order_acquire) && MonUs() < bis)
+        std::this_thread::yield();
     std::unique_lock<std::mutex> l(aufMx_);
-    aufCv_.wait(l, [&a] { return a.fertig; });
+    aufCv_.wait(l, [&a] { return a.fertig.load(std::memory_order_relaxed); });
 }
 
 void KanKer::beenden(QEventLoop* l)
@@ -68,6 +73,7 @@ void KanKer::beenden(QEventLoop* l)
 
 void KanKer::abarbeiten()
 {
+    qint64 bis = 0;  // after a call: stay awake a little for the next one
     for (;;) {
         Auftrag* a = nullptr;
         {
@@ -76,17 +82,26 @@ void KanKer::abarbeiten()
                 ende_->quit();
                 return;
             }
-            if (auf_.empty())
+            if (!auf_.empty()) {
+                a = auf_.front();
+                auf_.pop_front();
+            }
+        }
+        if (!a) {
+            // A burst of calls (a flood of remote requests) then costs no
+            // wake-up per call.
+            if (bis == 0 || MonUs() >= bis)
                 return;
-            a = auf_.front();
-            auf_.pop_front();
+            std::this_thread::yield();
+            continue;
         }
         (*a->f)();
         {
             const std::lock_guard<std::mutex> l(aufMx_);
-            a->fertig = true;
+            a->fertig.store(true, std::memory_order_release);
         }
         aufCv_.notify_all();
+        bis = MonUs() + WarUs;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -101,8 +102,9 @@ private:
 
     struct Auftrag {
         const std::function<void()>* f;
-        bool fertig = false;
+        std::atomic<bool> fertig = false;
     };
+    static constexpr qint64 WarUs = 30;  // how long either side looks before it sleeps
     std::mutex aufMx_;
     std::condition_variable aufCv_;
     std::deque<Auftrag*> auf_;
