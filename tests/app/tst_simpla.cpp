@@ -42,7 +42,9 @@ private slots:
         QTest::addColumn<bool>("frei");      // room for both windows apart
         QTest::addColumn<bool>("kanBleibt");  // the channel window stays centred
         const QMargins ohne, openbox(1, 20, 1, 1);
-        QTest::newRow("1024x768") << QSize(1024, 768) << ohne << true << false;
+        // With its list of faults the simulator no longer fits beside the
+        // channel window at 1024x768: it waits in a corner beneath it.
+        QTest::newRow("1024x768") << QSize(1024, 768) << ohne << false << true;
         QTest::newRow("1024x768 openbox") << QSize(1024, 768) << openbox << false << true;
         QTest::newRow("1280x800") << QSize(1280, 800) << ohne << true << false;
         QTest::newRow("1280x800 openbox") << QSize(1280, 800) << openbox << true << false;
