@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "zeitverlauf/ZeiBil.h"
 
+#include "recording/ZeiAna.h"
+
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QTimer>
 #include <QMouseEvent>
 #include <QPainter>
+#include <tuple>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -64,7 +67,7 @@ void ZeiBil::bereichSet(qint64 von, qint64 bis)
 {
     if (bis <= von)
         bis = von + 1;
-    usProPx_ = std::clamp(double(bis - von) / spurBre(), UsProPxMin, UsProPxMax);
+    usProPx_ = std::clamp(double(bis - von) / spurBre(), UsProPxMin, usMax());
     rechts_ = von + qint64(std::llround(usProPx_ * spurBre()));
     if (live_) {
         live_ = false;
@@ -75,7 +78,7 @@ void ZeiBil::bereichSet(qint64 von, qint64 bis)
 
 void ZeiBil::zoomen(double faktor, int x)
 {
-    const double neu = std::clamp(usProPx_ * faktor, UsProPxMin, UsProPxMax);
+    const double neu = std::clamp(usProPx_ * faktor, UsProPxMin, usMax());
     if (!live_) {
         // The time under the mouse stays under it.
         const qint64 anker = zeitBei(x);
@@ -97,9 +100,67 @@ void ZeiBil::cursorSet(std::optional<qint64> us)
 {
     if (us == cursor_)
         return;
+    if (us && live_)
+        bereichSet(rechts() - qint64(std::llround(usProPx_ * spurBre())), rechts());
     cursor_ = us;
     anfordern();
     emit cursorGeaendert();
+}
+
+void ZeiBil::cursorBSet(std::optional<qint64> us)
+{
+    if (us == cursorB_)
+        return;
+    if (us && live_)
+        bereichSet(rechts() - qint64(std::llround(usProPx_ * spurBre())), rechts());
+    cursorB_ = us;
+    update();
+    emit cursorGeaendert();
+}
+
+void ZeiBil::auswahlSet(int bit)
+{
+    bit = std::clamp(bit, 0, 31);
+    if (bit == auswahl_)
+        return;
+    auswahl_ = bit;
+    update();
+    emit auswahlGeaendert();
+}
+
+double ZeiBil::usMax() const
+{
+    // Zooming out ends at twice the recording (at least 10 s) across the
+    // strips: further out there is nothing but empty time.
+    const double spanne = std::max(10e6, double(jetzt_() - auf_.datenAb()));
+    return std::clamp(2 * spanne / spurBre(), UsProPxMin, UsProPxMax);
+}
+
+std::pair<qint64, qint64> ZeiBil::bereich() const
+{
+    const qint64 r = rechts();
+    return {r - qint64(std::llround(usProPx_ * spurBre())), r};
+}
+
+void ZeiBil::springen(qint64 us)
+{
+    const auto [t0, t1] = bereich();
+    if (us < t0 || us > t1) {
+        const qint64 halb = (t1 - t0) / 2;
+        bereichSet(us - halb, us + halb);
+    }
+    cursorSet(us);
+}
+
+bool ZeiBil::flankeSpringen(bool vor)
+{
+    const auto [t0, t1] = bereich();
+    const qint64 ab = cursor_ ? *cursor_ : (vor ? t1 : t0);
+    const auto t = FlaNae(auf_, auswahl_, ab, vor);
+    if (!t)
+        return false;
+    springen(*t);
+    return true;
 }
 
 qint64 ZeiBil::zeitBei(int x) const
@@ -167,11 +228,18 @@ void ZeiBil::paintEvent(QPaintEvent* ev)
         p.drawImage(r, bild_, QRectF(r.x() * d, r.y() * d, r.width() * d, r.height() * d));
     }
     const auto [t0, t1] = gezeigt_;
-    if (cursor_ && *cursor_ >= t0 && *cursor_ <= t1) {
-        const int x = LabBre + int(double(*cursor_ - t0) / usProPx_);
-        p.setPen(QPen(QColor(220, 0, 0), 1));
+    for (const auto& [c, far, name] : {std::tuple{cursor_, QColor(220, 0, 0), QStringLiteral("A")},
+                                       std::tuple{cursorB_, QColor(0, 70, 220), QStringLiteral("B")}}) {
+        if (!c || *c < t0 || *c > t1)
+            continue;
+        const int x = LabBre + int(double(*c - t0) / usProPx_);
+        p.setPen(QPen(far, 1));
         p.drawLine(x, AchHoe - 6, x, height());
+        p.drawText(QRect(x + 2, AchHoe - 24, 12, 12), Qt::AlignLeft | Qt::AlignVCenter, name);
     }
+    // The selected strip, framed across the whole width.
+    p.setPen(QPen(palette().highlight().color(), 2));
+    p.drawRect(QRect(1, AchHoe + BitZei(auswahl_) * ZeiHoe, width() - 2, ZeiHoe));
     if (hasFocus()) {
         p.setPen(QPen(palette().highlight().color(), 1, Qt::DotLine));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -191,9 +259,17 @@ void ZeiBil::mousePressEvent(QMouseEvent* ev)
 {
     if (ev->button() == Qt::RightButton) {
         cursorSet(std::nullopt);
+        cursorBSet(std::nullopt);
         return;
     }
-    if (ev->button() != Qt::LeftButton || ev->position().x() < LabBre)
+    if (ev->button() != Qt::LeftButton)
+        return;
+    // A click on a bit's row selects that strip.
+    const int zeile = (int(ev->position().y()) - AchHoe) / ZeiHoe;
+    for (int i = 0; i < 32; ++i)
+        if (ev->position().y() >= AchHoe && BitZei(i) == zeile)
+            auswahlSet(i);
+    if (ev->position().x() < LabBre)
         return;
     druck_ = ev->position().toPoint();
     druckRechts_ = rechts();
@@ -217,22 +293,37 @@ void ZeiBil::mouseMoveEvent(QMouseEvent* ev)
 
 void ZeiBil::mouseReleaseEvent(QMouseEvent* ev)
 {
-    if (druck_ && !gezogen_ && ev->button() == Qt::LeftButton)
-        cursorSet(zeitBei(int(ev->position().x())));
+    if (druck_ && !gezogen_ && ev->button() == Qt::LeftButton) {
+        if (ev->modifiers() & Qt::ShiftModifier)
+            cursorBSet(zeitBei(int(ev->position().x())));
+        else
+            cursorSet(zeitBei(int(ev->position().x())));
+    }
     druck_.reset();
 }
 
 void ZeiBil::keyPressEvent(QKeyEvent* ev)
 {
     const int zehntel = std::max(1, spurBre() / 10);
+    if (ev->modifiers() & Qt::ControlModifier && (ev->key() == Qt::Key_Left || ev->key() == Qt::Key_Right)) {
+        flankeSpringen(ev->key() == Qt::Key_Left);
+        ev->accept();
+        return;
+    }
     switch (ev->key()) {
+    case Qt::Key_Up: auswahlSet(auswahl_ - 1); break;
+    case Qt::Key_Down: auswahlSet(auswahl_ + 1); break;
+    case Qt::Key_B: cursorBSet(cursor_); break;
     case Qt::Key_Left: schieben(-zehntel); break;
     case Qt::Key_Right: schieben(zehntel); break;
     case Qt::Key_Plus: zoomen(1 / 1.25, LabBre + spurBre() / 2); break;
     case Qt::Key_Minus: zoomen(1.25, LabBre + spurBre() / 2); break;
     case Qt::Key_End: liveSet(true); break;
     case Qt::Key_Home: bereichSet(auf_.datenAb(), auf_.datenAb() + qint64(usProPx_ * spurBre())); break;
-    case Qt::Key_Escape: cursorSet(std::nullopt); break;
+    case Qt::Key_Escape:
+        cursorSet(std::nullopt);
+        cursorBSet(std::nullopt);
+        break;
     case Qt::Key_A: bereichSet(auf_.datenAb(), std::max(auf_.ende(), auf_.datenAb() + 1000)); break;
     default: QWidget::keyPressEvent(ev); return;
     }

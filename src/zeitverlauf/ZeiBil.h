@@ -40,8 +40,23 @@ public:
     void zoomen(double faktor, int x);        // > 1 zooms out, around pixel x of the traces
     void schieben(int px);                    // positive: later
 
+    // Cursor A (a click) and cursor B (Shift+click). Setting one while the
+    // view is live pauses it, so the cursor stays where it was set.
     std::optional<qint64> cursor() const { return cursor_; }
     void cursorSet(std::optional<qint64> us);
+    std::optional<qint64> cursorB() const { return cursorB_; }
+    void cursorBSet(std::optional<qint64> us);
+    // The selected strip (bit 0..31): edges and measurements refer to it.
+    int auswahl() const { return auswahl_; }
+    void auswahlSet(int bit);
+    // Cursor A to the next (or previous) edge of the selected strip, from
+    // cursor A or else from the view's edge; the view follows. False when
+    // there is none.
+    bool flankeSpringen(bool vor);
+    // Cursor A to a time, the view moved so it is seen.
+    void springen(qint64 us);
+    // The visible range.
+    std::pair<qint64, qint64> bereich() const;
     // The time at a pixel column of the widget.
     qint64 zeitBei(int x) const;
     int spurBre() const { return std::max(1, width() - LabBre); }
@@ -52,6 +67,7 @@ public:
 signals:
     void liveGeaendert(bool live);
     void cursorGeaendert();
+    void auswahlGeaendert();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -66,6 +82,7 @@ private:
     static constexpr int Baender = 3;
     void zeigen();
     void BanZei();
+    double usMax() const;  // the zoom-out limit
 
     const ZeiAuf& auf_;
     const BitNam& namen_;
@@ -73,7 +90,8 @@ private:
     bool live_ = true;
     qint64 rechts_ = 0;          // right edge when not live
     double usProPx_ = 5000.0;    // 5 s over 1000 pixels
-    std::optional<qint64> cursor_;
+    std::optional<qint64> cursor_, cursorB_;
+    int auswahl_ = 0;
     std::optional<QPoint> druck_;  // where a press began
     qint64 druckRechts_ = 0;
     bool gezogen_ = false;

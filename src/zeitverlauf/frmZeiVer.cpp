@@ -11,6 +11,7 @@
 #include "zeitverlauf/ZeiAch.h"
 #include "zeitverlauf/ZeiBil.h"
 #include "recording/ZeiSr.h"
+#include "recording/ZeiAna.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -33,6 +34,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 constexpr Kanal Kanaele[4] = {Kanal::E0, Kanal::E1, Kanal::A0, Kanal::A1};
@@ -240,6 +243,34 @@ void frmZeiVer::Aufbau()
     sl->addWidget(cmdSchAbb);
     haupt->addWidget(schnell);
 
+    auto* ana = new QHBoxLayout;
+    auto* sucLab = new QLabel(QStringLiteral("M&uster suchen:"), this);
+    txtSucMus = new QLineEdit(this);
+    txtSucMus->setObjectName(QStringLiteral("txtSucMus"));
+    txtSucMus->setPlaceholderText(QStringLiteral("E0 E1 A0 A1, z. B. xxxxxxx1 xxxxxxxx 1xxxxxxx"));
+    txtSucMus->setToolTip(QStringLiteral("Je Kanal acht Zeichen, Bit 7 zuerst: 1 = an, 0 = aus, x = beliebig; "
+                                         "gesucht wird, wo das Muster zu gelten beginnt"));
+    txtSucMus->setAccessibleName(QStringLiteral("Suchmuster"));
+    sucLab->setBuddy(txtSucMus);
+    cmdSucZur = knopf(QStringLiteral("◀ Zurück"), "cmdSucZur");
+    cmdSucZur->setAccessibleName(QStringLiteral("Muster rückwärts suchen"));
+    cmdSucVor = knopf(QStringLiteral("&Weiter ▶"), "cmdSucVor");
+    cmdSucVor->setAccessibleName(QStringLiteral("Muster vorwärts suchen"));
+    cmdFlaZur = knopf(QStringLiteral("◀ Flanke"), "cmdFlaZur");
+    cmdFlaZur->setAccessibleName(QStringLiteral("Vorige Flanke der gewählten Spur"));
+    cmdFlaZur->setToolTip(QStringLiteral("Cursor A auf die vorige Flanke der gewählten Spur (Strg+←)"));
+    cmdFlaVor = knopf(QStringLiteral("Flanke ▶"), "cmdFlaVor");
+    cmdFlaVor->setAccessibleName(QStringLiteral("Nächste Flanke der gewählten Spur"));
+    cmdFlaVor->setToolTip(QStringLiteral("Cursor A auf die nächste Flanke der gewählten Spur (Strg+→)"));
+    ana->addWidget(sucLab);
+    ana->addWidget(txtSucMus, 1);
+    ana->addWidget(cmdSucZur);
+    ana->addWidget(cmdSucVor);
+    ana->addSpacing(12);
+    ana->addWidget(cmdFlaZur);
+    ana->addWidget(cmdFlaVor);
+    haupt->addLayout(ana);
+
     lblSchErg = label("lblSchErg");
     lblSchErg->setWordWrap(true);
     // Two lines kept free, so the drawing keeps its place when a result comes.
@@ -264,9 +295,11 @@ void frmZeiVer::Aufbau()
 
     lblCursor = label("lblCursor");
     haupt->addWidget(lblCursor);
+    lblMes = label("lblMes");
+    haupt->addWidget(lblMes);
     auto* hilfe = new QLabel(QStringLiteral("Mausrad: vergrößern und verkleinern · Ziehen: verschieben · "
-                                            "Klick: Cursor setzen, Rechtsklick: entfernen · "
-                                            "Tasten: ← → + − Pos1 Ende Esc, A alles"),
+                                            "Klick: Cursor A, Umschalt+Klick: Cursor B, Rechtsklick: entfernen · "
+                                            "Tasten: ← → + − Pos1 Ende Esc, A alles, B, ↑ ↓ Spur, Strg+← → Flanke"),
                              this);
     hilfe->setFont(Arial(8));
     haupt->addWidget(hilfe);
@@ -286,6 +319,13 @@ void frmZeiVer::Aufbau()
     connect(bilZei, &ZeiBil::liveGeaendert, this,
             [this](bool live) { cmdPause->setText(live ? QStringLiteral("Anhalten") : QStringLiteral("Fortsetzen")); });
     connect(bilZei, &ZeiBil::cursorGeaendert, this, &frmZeiVer::CurAkt);
+    connect(bilZei, &ZeiBil::cursorGeaendert, this, &frmZeiVer::MesAkt);
+    connect(bilZei, &ZeiBil::auswahlGeaendert, this, &frmZeiVer::MesAkt);
+    connect(cmdSucVor, &QPushButton::clicked, this, [this] { Suchen(false); });
+    connect(cmdSucZur, &QPushButton::clicked, this, [this] { Suchen(true); });
+    connect(txtSucMus, &QLineEdit::returnPressed, this, [this] { Suchen(false); });
+    connect(cmdFlaVor, &QPushButton::clicked, this, [this] { bilZei->flankeSpringen(false); });
+    connect(cmdFlaZur, &QPushButton::clicked, this, [this] { bilZei->flankeSpringen(true); });
     SchKno();
 }
 
@@ -317,6 +357,9 @@ void frmZeiVer::Takt()
 
 void frmZeiVer::KopAkt()
 {
+    // The view may have moved: what refers to it follows.
+    CurAkt();
+    MesAkt();
     const qint64 jetzt = MonUs();
     lblEinSta->setText(AbsTex(QStringLiteral("Eingabe"), AbsBer(auf_.stempel(0), jetzt)));
     lblAusSta->setText(AbsTex(QStringLiteral("Ausgabe"), AbsBer(auf_.stempel(1), jetzt)));
@@ -334,21 +377,79 @@ void frmZeiVer::KopAkt()
 
 void frmZeiVer::CurAkt()
 {
-    const auto c = bilZei->cursor();
-    if (!c) {
+    static const char* const kan[4] = {"E0", "E1", "A0", "A1"};
+    const auto werte = [this](qint64 c) {
+        const auto i = auf_.index(c);
+        if (!i || c > auf_.ende())
+            return QStringLiteral(" · keine Daten");
+        QString t;
+        for (int k = 0; k < 4; ++k)
+            t += QStringLiteral(" · %1 = %2").arg(QLatin1String(kan[k]), HexTex(auf_[*i].wert[static_cast<size_t>(k)]));
+        return t;
+    };
+    const auto [t0, t1] = bilZei->bereich();
+    const auto teil = [&](const char* name, qint64 c) {
+        QString t = QStringLiteral("%1: %2 (%3)").arg(QLatin1String(name), ZeiTex(c - auf_.beginn()),
+                                                    UhrTex(wandZeit(c), true));
+        // The values column shows the cursor's values even when the view
+        // has moved away from it: say so.
+        if (c < t0 || c > t1)
+            t += QStringLiteral(" außerhalb der Ansicht");
+        return t + werte(c);
+    };
+    const auto a = bilZei->cursor(), b = bilZei->cursorB();
+    if (!a && !b) {
         lblCursor->setText(QStringLiteral("Cursor: keiner"));
         return;
     }
-    const auto i = auf_.index(*c);
-    QString text = QStringLiteral("Cursor: %1 (%2)").arg(ZeiTex(*c - auf_.beginn()), UhrTex(wandZeit(*c), true));
-    if (!i || *c > auf_.ende()) {
-        lblCursor->setText(text + QStringLiteral(" · keine Daten"));
+    QString text = a ? teil("Cursor A", *a) : QStringLiteral("Cursor A: keiner");
+    if (b)
+        text += QStringLiteral(" · ") + teil("B", *b);
+    if (a && b && *a != *b) {
+        const qint64 d = std::llabs(*b - *a);
+        text += QStringLiteral(" · Δt = ") + DauTex(d) + QStringLiteral(" · 1/Δt = ") + FrqTex(1e6 / double(d));
+    }
+    lblCursor->setText(text);
+}
+
+void frmZeiVer::MesAkt()
+{
+    const int bit = bilZei->auswahl();
+    const auto a = bilZei->cursor(), b = bilZei->cursorB();
+    qint64 von = 0, bis = 0;
+    QString wo;
+    if (a && b && *a != *b) {
+        von = std::min(*a, *b);
+        bis = std::max(*a, *b);
+        wo = QStringLiteral("zwischen den Cursorn");
+    } else {
+        std::tie(von, bis) = bilZei->bereich();
+        wo = QStringLiteral("in der Ansicht");
+    }
+    const QString name = nam_[size_t(bit)].trimmed();
+    lblMes->setText(QStringLiteral("%1%2 %3: %4")
+                        .arg(BitLab(bit), name.isEmpty() ? QString() : QStringLiteral(" ") + name, wo,
+                             BitMesTex(BitMesBer(auf_, bit, von, std::min(bis, auf_.ende())))));
+}
+
+void frmZeiVer::Suchen(bool vor)
+{
+    uint32_t w = 0, m = 0;
+    if (!MusLes(txtSucMus->text(), 4, w, m) || m == 0) {
+        umg_.Melden(this,
+                    QStringLiteral("Das Suchmuster „%1“ ist ungültig.\r\n\r\nJe Kanal acht Zeichen, Bit 7 zuerst: "
+                                   "1 = an, 0 = aus, x = beliebig; die Kanäle E0, E1, A0, A1 der Reihe nach, durch "
+                                   "Leerzeichen getrennt, z. B. „xxxxxxx1 xxxxxxxx 1xxxxxxx“.")
+                        .arg(txtSucMus->text()),
+                    MelStiOk, QStringLiteral("Hinweis"));
         return;
     }
-    static const char* const kan[4] = {"E0", "E1", "A0", "A1"};
-    for (int k = 0; k < 4; ++k)
-        text += QStringLiteral(" · %1 = %2").arg(QLatin1String(kan[k]), HexTex(auf_[*i].wert[static_cast<size_t>(k)]));
-    lblCursor->setText(text);
+    const auto [t0, t1] = bilZei->bereich();
+    const qint64 ab = bilZei->cursor().value_or(vor ? t1 : t0);
+    if (const auto t = MusSuc(auf_, w, m, ab, vor))
+        bilZei->springen(*t);
+    else
+        lblMes->setText(QStringLiteral("Muster %1 nicht gefunden.").arg(vor ? QStringLiteral("davor") : QStringLiteral("danach")));
 }
 
 void frmZeiVer::markeSetzen(MarArt art, int32_t nummer, const QString& text, qint64 us)

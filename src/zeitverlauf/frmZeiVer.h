@@ -47,6 +47,8 @@ public:
     void cmdCsv_Click();     // "Speichern als CSV…"
     void cmdSr_Click();      // "Speichern für sigrok…"
     void cmdAllZei_Click();  // "Alles zeigen": the whole recording in view
+    void Suchen(bool vor);   // the pattern in txtSucMus, from cursor A
+    void MesAkt();           // measurements of the selected strip
 
     // A marker on the timeline and in the exports (a program's step, say);
     // us is the model's monotonic clock. Markers before the window opened
@@ -74,6 +76,9 @@ public:
     QSpinBox* spnAusVor = nullptr;
     QDoubleSpinBox* spnAusWar = nullptr;
     QScrollArea* rolZei = nullptr;
+    QLineEdit* txtSucMus = nullptr;
+    QPushButton *cmdSucZur = nullptr, *cmdSucVor = nullptr, *cmdFlaZur = nullptr, *cmdFlaVor = nullptr;
+    QLabel* lblMes = nullptr;
     QProgressBar* prgSch = nullptr;
 
 signals:

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProgressBar>
 #include <QEventLoop>
 #include <QTimer>
 #include <functional>
@@ -96,6 +97,9 @@ private slots:
     void exportZiele_data();
     void exportZiele();
     void seriellNachSigrok();
+    void analyse();
+    void kanalFensterZuWaehrendAufzeichnung();
+    void abbruchFortschritt();
     void bildTakt();
     void endeWaehrendAufzeichnung();
 };
@@ -134,13 +138,16 @@ void TstZeiVer::menueUndAufzeichnung()
     QVERIFY(f->lblCursor->text().endsWith(QStringLiteral("· keine Daten")));
     QVERIFY(f->lblDatAb->text().startsWith(QStringLiteral("Daten ab ")));
 
-    // Pause and continue.
-    QVERIFY(f->bilZei->live());
-    f->cmdPause->click();
+    // Setting the cursor paused the view, so the cursor stays in it; then
+    // continue and pause.
     QVERIFY(!f->bilZei->live());
     QCOMPARE(f->cmdPause->text(), QStringLiteral("Fortsetzen"));
     f->cmdPause->click();
+    QVERIFY(f->bilZei->live());
     QCOMPARE(f->cmdPause->text(), QStringLiteral("Anhalten"));
+    f->cmdPause->click();
+    QVERIFY(!f->bilZei->live());
+    QCOMPARE(f->cmdPause->text(), QStringLiteral("Fortsetzen"));
 
     // Closed, it records nothing more and is gone.
     f->close();
@@ -385,6 +392,85 @@ void TstZeiVer::seriellNachSigrok()
     for (int n = 0; n < 3 && bytes != "YRN"; ++n)
         bytes = versuch();
     QCOMPARE(bytes, QByteArray("YRN"));
+}
+
+void TstZeiVer::analyse()
+{
+    // Cursor A set while live pauses the view, so it stays where it was
+    // set; B beside it gives the time between and its inverse; the strip's
+    // edges are found; the measurement names the strip and the range; a
+    // cursor the view left is said to be outside; zooming out stops.
+    Programm p;
+    frmZeiVer* f = p.oeffnen();
+    ZeiBil* b = f->bilZei;
+    QVERIFY(b->live());
+    const qint64 t0 = f->aufzeichnung().beginn();
+    for (int i = 1; i <= 6; ++i) {
+        p.sim->setEingang(0, uint8_t(i & 1));
+        p.mod().einZyk();
+        QTest::qWait(5);
+    }
+    const ZeiAuf& a = f->aufzeichnung();
+    QVERIFY(a.anzahl() >= 7);
+    b->cursorSet(a[2].us);
+    QVERIFY(!b->live());
+    QCOMPARE(f->cmdPause->text(), QStringLiteral("Fortsetzen"));
+    b->cursorBSet(a[2].us + 10'000);
+    QVERIFY2(f->lblCursor->text().contains(QStringLiteral("Δt = 10,00 ms · 1/Δt = 100,00 Hz")),
+             qPrintable(f->lblCursor->text()));
+    QVERIFY(f->lblMes->text().startsWith(QStringLiteral("E0.0 zwischen den Cursorn: ")));
+    b->cursorBSet(std::nullopt);
+    QVERIFY(b->flankeSpringen(false));
+    QCOMPARE(b->cursor(), std::optional<qint64>(a[3].us));
+    QVERIFY(b->flankeSpringen(true));
+    QCOMPARE(b->cursor(), std::optional<qint64>(a[2].us));
+    b->auswahlSet(7);  // E0.7 never moves
+    QVERIFY(!b->flankeSpringen(false));
+    QCOMPARE(b->cursor(), std::optional<qint64>(a[2].us));
+    b->bereichSet(t0 + 100'000'000, t0 + 101'000'000);
+    QTRY_VERIFY2(f->lblCursor->text().contains(QStringLiteral("außerhalb der Ansicht")), qPrintable(f->lblCursor->text()));
+    for (int i = 0; i < 200; ++i)
+        b->zoomen(2.0, b->width() / 2);
+    QVERIFY(b->usProPx() * b->spurBre() <= 2 * 10.5e6);
+    f->cmdAllZei->click();
+    const auto [v, z] = b->bereich();
+    QVERIFY(v <= a.datenAb() + 1 && z >= a.ende() - 1);
+}
+
+void TstZeiVer::kanalFensterZuWaehrendAufzeichnung()
+{
+    // The channel window closed by its title bar during a fast capture:
+    // the capture ends, the Zeitverlauf closes with it, the sides are free
+    // again (not left paused), nothing waits on a thread.
+    Programm p;
+    frmZeiVer* f = p.oeffnen();
+    QPointer<frmZeiVer> fen(f);
+    f->spnSchDau->setValue(10.0);
+    f->cmdSchSta->click();
+    QVERIFY(f->schnell().laeuft());
+    QVERIFY(p.mod().ein().pausiert());
+    QElapsedTimer uhr;
+    uhr.start();
+    p.pro->kanSteu()->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!fen, 5000);
+    QVERIFY(uhr.elapsed() < 5000);
+    QVERIFY(!p.mod().ein().pausiert());
+    QVERIFY(!p.mod().aus().pausiert());
+    QVERIFY(!p.mod().umgeleitet());
+}
+
+void TstZeiVer::abbruchFortschritt()
+{
+    // Cancelled early, the bar shows how far the capture came, not 100 %.
+    Programm p;
+    frmZeiVer* f = p.oeffnen();
+    f->spnSchDau->setValue(10.0);
+    f->cmdSchSta->click();
+    QTest::qWait(300);
+    f->cmdSchAbb->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!f->schnell().laeuft(), 5000);
+    QVERIFY2(f->prgSch->value() < 500, qPrintable(QString::number(f->prgSch->value())));
+    QVERIFY(f->lblSchErg->text().startsWith(QStringLiteral("Schnellaufzeichnung abgebrochen")));
 }
 
 void TstZeiVer::bildTakt()
