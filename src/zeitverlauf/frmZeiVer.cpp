@@ -378,7 +378,7 @@ void frmZeiVer::KopAkt()
 void frmZeiVer::CurAkt()
 {
     static const char* const kan[4] = {"E0", "E1", "A0", "A1"};
-    const auto werte = [this](qint64 c) {
+    const auto werte = [this](qint64 c) -> QString {
         const auto i = auf_.index(c);
         if (!i || c > auf_.ende())
             return QStringLiteral(" · keine Daten");
@@ -387,8 +387,9 @@ void frmZeiVer::CurAkt()
             t += QStringLiteral(" · %1 = %2").arg(QLatin1String(kan[k]), HexTex(auf_[*i].wert[static_cast<size_t>(k)]));
         return t;
     };
-    const auto [t0, t1] = bilZei->bereich();
-    const auto teil = [&](const char* name, qint64 c) {
+    const std::pair<qint64, qint64> ber = bilZei->bereich();
+    const qint64 t0 = ber.first, t1 = ber.second;
+    const auto teil = [&](const char* name, qint64 c) -> QString {
         QString t = QStringLiteral("%1: %2 (%3)").arg(QLatin1String(name), ZeiTex(c - auf_.beginn()),
                                                     UhrTex(wandZeit(c), true));
         // The values column shows the cursor's values even when the view
