@@ -76,6 +76,8 @@ private slots:
     void basis();
     void entscheidung_data();
     void entscheidung();
+    void ohneFenster_data();
+    void ohneFenster();
 };
 
 void TstPorErk::ioports_data()
@@ -348,6 +350,72 @@ void TstPorErk::entscheidung()
     QCOMPARE(e.hinweis.isEmpty(), worte.isEmpty());
     for (const QString& w : worte)
         QVERIFY2(e.hinweis.contains(w), qPrintable(QStringLiteral("„%1“ missing in: %2").arg(w, e.hinweis)));
+}
+
+void TstPorErk::ohneFenster_data()
+{
+    // Headless never runs on the simulated module unless asked: what it says
+    // instead, for a service (names the unit) and by hand.
+    QTest::addColumn<PorLag>("lag");
+    QTest::addColumn<bool>("dienst");
+    QTest::addColumn<QStringList>("worte");  // all must appear; none: it may run
+    QTest::addColumn<QStringList>("nie");    // none may appear
+
+    const QStringList nie{"BENUTZER", "arbeitet mit dem simulierten Modul"};
+    PorLag l = Lage(true, 0);
+    l.kla = KlaZus::Beansprucht;
+    QTest::newRow("direct, claimed: runs") << l << true << QStringList() << nie;
+    l.kla = KlaZus::KeinGer;
+    QTest::newRow("direct, no device to claim: runs") << l << true << QStringList() << nie;
+    l = Lage(false, -1);
+    l.simulieren = true;
+    QTest::newRow("--simulate: runs") << l << true << QStringList() << nie;
+
+    l = Lage(false, -1);
+    QTest::newRow("no driver, service")
+        << l << true
+        << QStringList{"keine parallele Schnittstelle", "sudo modprobe parport_pc", "systemctl restart yrn-win",
+                       "von selbst"}
+        << nie;
+    QTest::newRow("no driver, by hand") << l << false << QStringList{"sudo modprobe parport_pc", "neu starten"}
+                                        << (nie + QStringList{"systemctl"});
+    l = Lage(true, 0);
+    l.kla = KlaZus::Belegt;
+    l.klaGer = QStringLiteral("/dev/parport0");
+    l.klaHal = QStringLiteral("lp0");
+    QTest::newRow("lp holds it") << l << true
+                                 << QStringList{"Druckertreiber lp", "sudo modprobe -r lp", "modules-load.d",
+                                                "systemctl restart yrn-win"}
+                                 << nie;
+    l.klaHal = QStringLiteral("ppdev0");
+    QTest::newRow("a second copy holds it")
+        << l << true << QStringList{"anderes Programm", "fuser -v /dev/parport0"} << nie;
+    l.kla = KlaZus::KeinZugriff;
+    l.klaGrund = QStringLiteral("Keine Berechtigung");
+    QTest::newRow("claim refused, service")
+        << l << true << QStringList{"nicht für sich allein", "DeviceAllow=char-ppdev rw", "systemctl restart yrn-win"}
+        << (nie + QStringList{"adduser"});
+    l.benutzer = QString();
+    QTest::newRow("claim refused, by hand, no user name")
+        << l << false << QStringList{"sudo adduser \"$(id -un)\" lp"} << nie;
+    l = Lage(true, EPERM);
+    QTest::newRow("no permission, service")
+        << l << true << QStringList{"AmbientCapabilities=CAP_SYS_RAWIO", "systemctl restart yrn-win"}
+        << (nie + QStringList{"setcap"});
+}
+
+void TstPorErk::ohneFenster()
+{
+    QFETCH(PorLag, lag);
+    QFETCH(bool, dienst);
+    QFETCH(QStringList, worte);
+    QFETCH(QStringList, nie);
+    const QString t = PorKopFeh(lag, PorEnt(lag), dienst);
+    QCOMPARE(t.isEmpty(), worte.isEmpty());
+    for (const QString& w : worte)
+        QVERIFY2(t.contains(w), qPrintable(QStringLiteral("„%1“ missing in: %2").arg(w, t)));
+    for (const QString& w : nie)
+        QVERIFY2(!t.contains(w), qPrintable(QStringLiteral("„%1“ in: %2").arg(w, t)));
 }
 
 QTEST_GUILESS_MAIN(TstPorErk)
