@@ -454,7 +454,7 @@ AblLesErg AblProLes(const QByteArray& daten)
                       .arg(QLatin1String(AblKopZei)));
     p.schluss = vor;
 
-    if (e.fehler.isEmpty() && kopf) {
+    if (kopf) {
         // References need the whole program; each fault names the step's line.
         static const QRegularExpression schritt(QStringLiteral("^Schritt (\\d+): (.*)$"));
         for (const QString& b : AblProPru(p)) {

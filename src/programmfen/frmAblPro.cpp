@@ -106,7 +106,13 @@ frmAblPro::frmAblPro(ProUmg& umg, AblLau& lau, QWidget* parent)
     Zustand(lau_.zustand());
 }
 
-frmAblPro::~frmAblPro() = default;
+frmAblPro::~frmAblPro()
+{
+    // The undo stack reports itself clean again while it goes; the window
+    // is half gone by then.
+    disconnect(undo_, nullptr, this, nullptr);
+    disconnect(&lau_, nullptr, this, nullptr);
+}
 
 QMenu* frmAblPro::MenAuf()
 {
