@@ -12,7 +12,9 @@ in turn, then every instance's A0/0 toggled every 10 ms for S seconds while
 the broker's message rate ($SYS) and each instance's CPU and memory are
 recorded. Prints a Markdown table."""
 import argparse
+import atexit
 import os
+import shutil
 import signal
 import statistics
 import subprocess
@@ -33,6 +35,7 @@ ap.add_argument("--sekunden", type=float, default=20)
 arg = ap.parse_args()
 
 TMP = tempfile.mkdtemp(prefix="mqtt-flotte-")
+atexit.register(shutil.rmtree, TMP, True)
 TAKT = os.sysconf("SC_CLK_TCK")
 broker = Broker("plain", extra="sys_interval 1\nmax_queued_messages 100000\n" + os.environ.get("FLOTTE_BROKER", ""))
 broker.starten()

@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Debian's mosquitto broker for the tests: on a free port of its own, plain,
 with a password file, or with TLS from a CA made here by openssl."""
+import atexit
 import os
 import pwd
+import shutil
 import signal
 import socket
 import subprocess
@@ -29,6 +31,8 @@ class Broker:
     def __init__(self, art, verz=None, extra=""):
         self.art = art
         self.verz = verz or tempfile.mkdtemp(prefix="mqtt-broker-")
+        if not verz:
+            atexit.register(shutil.rmtree, self.verz, True)
         self.extra = extra
         self.proc = None
         self.port = None

@@ -7,7 +7,9 @@ and restarted and stopped for 30 s, wrong logins and missing TLS.
 
   mqtt_peer.py plain|passwort|tls fenster|kopflos PROGRAMM
 (fenster: DISPLAY names an X server of the caller's.)"""
+import atexit
 import json
+import shutil
 import os
 import signal
 import subprocess
@@ -21,6 +23,7 @@ from broker import Broker  # noqa: E402
 
 art, lauf, programm = sys.argv[1:4]
 TMP = tempfile.mkdtemp(prefix="mqtt-e2e-")
+atexit.register(shutil.rmtree, TMP, True)
 NAME = f"pruef-{art}"
 W = f"yrn-win/{NAME}"
 kinder = []
