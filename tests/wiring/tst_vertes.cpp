@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTreeWidget>
 #include <QTest>
 
 class TstVerTes : public QObject {
@@ -75,6 +76,11 @@ void TstVerTes::bericht()
     QCOMPARE(zeilen[14], QStringLiteral("A1.5 → E1.5: bleibt auf 0"));
     QCOMPARE(zeilen.last(), QStringLiteral("1 von 16 Leitungen fehlerhaft."));
     QVERIFY(dlg.cmdVerKop->isEnabled());
+    // The summary goes with the result to a screen reader, and a result cell
+    // is nothing to tick.
+    QCOMPARE(dlg.lstVerBer->accessibleDescription(), QStringLiteral("1 von 16 Leitungen fehlerhaft."));
+    for (int i = 0; i < dlg.lstVerBer->topLevelItemCount(); ++i)
+        QVERIFY(!(dlg.lstVerBer->topLevelItem(i)->flags() & Qt::ItemIsUserCheckable));
 }
 
 QTEST_MAIN(TstVerTes)
