@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "modell/KanMod.h"
 
+#include "modell/MonUhr.h"
 #include "modell/WecSig.h"
 #include "shared/FarInd.h"
 
 #include <QThread>
+#include <QTimer>
 
 #include <utility>
 
@@ -21,11 +23,15 @@ BetUhr KanMod::uhr(Seite s)
 
 KanMod::KanMod(ModBus& bus, QObject* parent)
     : QObject(parent),
-      wec_(new WecSig([this] { abholen(); }, this)),
+      wec_(new WecSig([this] { geweckt(); }, this)),
       thr_(std::make_unique<KanThr>(bus, [this] { wec_->wecken(); })),
+      bild_(new QTimer(this)),
       ein_([this] { einZyk(); }, uhr(Seite::Ein), this),
       aus_([this] { ausZyk(); }, uhr(Seite::Aus), this)
 {
+    bild_->setSingleShot(true);
+    bild_->setTimerType(Qt::PreciseTimer);
+    connect(bild_, &QTimer::timeout, this, &KanMod::abholen);
     ein_.partnerSet(&aus_);
     aus_.partnerSet(&ein_);
     for (auto& kanal : far_)
@@ -54,10 +60,20 @@ void KanMod::aufZyklus(const std::function<void()>& f)
     abholen();
 }
 
+void KanMod::geweckt()
+{
+    const qint64 seit = MonUs() - abgeholtUs_;
+    if (seit >= BildUs)
+        abholen();
+    else if (!bild_->isActive())
+        bild_->start(static_cast<int>((BildUs - seit + 999) / 1000));
+}
+
 void KanMod::abholen()
 {
     if (!ker_)
         return;
+    abgeholtUs_ = MonUs();
     for (KanMel& m : ker_->abholen())
         offen_.push_back(std::move(m));
     // A receiver that calls the model again takes the newer changes into
@@ -91,11 +107,13 @@ void KanMod::abholen()
 
 int16_t KanMod::farbe(Kanal k, int16_t bit) const
 {
+    frisch();
     return bitOk(bit) ? far_[idx(k)][size_t(bit)] : FarWei;
 }
 
 uint8_t KanMod::wert(Kanal k) const
 {
+    frisch();
     unsigned w = 0;
     for (size_t i = 0; i < 8; ++i)
         if (far_[idx(k)][i] != FarWei)

@@ -19,9 +19,13 @@
 //   remote write's output cycle runs at once, and a pause or stop has taken
 //   effect when it returns: no timed cycle starts after it.
 // - Timed cycles report what they changed through a list that the model's
-//   thread takes in order, woken once per batch; the cycle thread never
-//   waits for the model's thread. Every cycle is reported (zykGelaufen),
-//   in order; colour and text changes are signalled as they happened.
+//   thread takes in order; the cycle thread never waits for the model's
+//   thread. The model's thread is woken for it at most once a screen frame
+//   (BildUs), so views repaint at frame rate however fast the cycles run;
+//   a read of the state (farbe, wert, the texts) takes what is pending
+//   first, so it is never older than the last cycle. Every cycle is
+//   reported (zykGelaufen), in order; colour and text changes are signalled
+//   as they happened.
 // - No lock is held across a port access; the one lock on the list of
 //   changes is held only to append to it or to take it.
 // - Nothing but the cycle thread touches the bus while the model exists;
@@ -40,11 +44,16 @@
 
 class ModBus;
 class QThread;
+class QTimer;
 class WecSig;
 
 class KanMod : public QObject {
     Q_OBJECT
 public:
+    // One screen frame at 60 Hz: timed cycles' changes reach the model's
+    // thread at most this often.
+    static constexpr qint64 BildUs = 16'667;
+
     explicit KanMod(ModBus& bus, QObject* parent = nullptr);
     ~KanMod() override;  // stops both sides and the cycle thread
 
@@ -54,8 +63,16 @@ public:
     uint8_t wert(Kanal k) const;
     // Texts of the byte displays, as last refreshed: "0" and "00" until the
     // first refresh, then the decimal with its leading blank and two hex digits.
-    QString dezTex(Kanal k) const { return dez_[idx(k)]; }
-    QString hexTex(Kanal k) const { return hex_[idx(k)]; }
+    QString dezTex(Kanal k) const
+    {
+        frisch();
+        return dez_[idx(k)];
+    }
+    QString hexTex(Kanal k) const
+    {
+        frisch();
+        return hex_[idx(k)];
+    }
 
     QString name(Kanal k, int16_t bit) const;
     void nameSet(Kanal k, int16_t bit, const QString& name);
@@ -135,6 +152,8 @@ private:
     void aufZyklus(const std::function<void()>& f);
     // Takes the changes of the cycle thread and signals them, in order.
     void abholen();
+    void frisch() const { const_cast<KanMod*>(this)->abholen(); }
+    void geweckt();  // changes pending: taken now or at the next frame
     BetUhr uhr(Seite s);
 
     WecSig* wec_;  // the cycle thread's wake-up for abholen
@@ -144,6 +163,8 @@ private:
     std::array<std::array<QString, 8>, 4> nam_{};
     std::array<QString, 4> dez_, hex_;
     std::deque<KanMel> offen_;  // taken, not yet signalled
+    QTimer* bild_;              // the next frame, when woken too early
+    qint64 abgeholtUs_ = 0;     // last time the changes were taken
     bool imAbholen_ = false;
     BetSei ein_;
     BetSei aus_;

@@ -554,6 +554,9 @@ private slots:
         const BetSei& tim = ein ? w_->modell().ein() : w_->modell().aus();
         if (!ein)
             w_->lblKanA0_Click(0);  // an output cycle then has something to send
+        // The cycles run on a thread of their own: a long interval, so that
+        // "zyklus" sees manual cycles only, not a tick of a started side.
+        QVERIFY(ein ? w_->scrTimEinSet(6000) : w_->scrTimAusSet(6000));
         for (QChar c : schritte) {
             if (c == QLatin1Char('T'))
                 che->click();
