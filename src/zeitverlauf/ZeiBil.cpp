@@ -2,6 +2,9 @@
 #include "zeitverlauf/ZeiBil.h"
 
 #include "recording/ZeiAna.h"
+#include "zeitverlauf/ZeiZug.h"
+
+#include <QAccessible>
 
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -35,6 +38,16 @@ ZeiBil::ZeiBil(const ZeiAuf& auf, const BitNam& namen, std::function<qint64()> j
     setMouseTracking(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(QStringLiteral("Zeitverlauf der 32 Kanalbits"));
+    static const bool fabrik = [] {
+        QAccessible::installFactory(ZeiZugFab);
+        return true;
+    }();
+    (void)fabrik;
+    // An interface made while the widget was still a plain QWidget (its
+    // base's construction) is dropped, so the list above is what is seen.
+    if (QAccessibleInterface* alt = QAccessible::queryAccessibleInterface(this);
+        alt && alt->role() != QAccessible::List)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(alt));
 }
 
 QSize ZeiBil::sizeHint() const
@@ -126,6 +139,16 @@ void ZeiBil::auswahlSet(int bit)
     auswahl_ = bit;
     update();
     emit auswahlGeaendert();
+}
+
+QString ZeiBil::bitTex(int bit) const
+{
+    if (!cursor_)
+        return QString::number(BitWer(auf_.letzter(), bit));
+    const auto i = auf_.index(*cursor_);
+    if (!i || *cursor_ > auf_.ende())
+        return QStringLiteral("keine Daten am Cursor A");
+    return QString::number(BitWer(auf_[*i], bit)) + QStringLiteral(" am Cursor A");
 }
 
 double ZeiBil::usMax() const

@@ -61,6 +61,11 @@ public:
     qint64 zeitBei(int x) const;
     int spurBre() const { return std::max(1, width() - LabBre); }
 
+    // For the screen reader: a bit's name, and its value now or at cursor A
+    // ("1", "1 am Cursor A", "keine Daten am Cursor A").
+    QString bitName(int bit) const { return namen_[size_t(bit & 31)]; }
+    QString bitTex(int bit) const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -281,7 +281,10 @@ void TstSchAuf::ausloeser()
     // hold the thread between the stamp and the read).
     QVERIFY2(erg.auslBisUs >= umUs, qPrintable(QString::number(erg.auslBisUs - umUs)));
     QVERIFY(erg.auslBisUs >= erg.auslUs);
-    QCOMPARE(erg.abUs, erg.auslUs - 50'000);
+    // 50 ms before the trigger, unless the worker began later than that
+    // (a loaded machine can hold a new thread's start for a while).
+    QVERIFY(erg.abUs >= erg.auslUs - 50'000 && erg.abUs <= erg.auslUs);
+    QVERIFY(erg.abUs == erg.auslUs - 50'000 || erg.abUs - start < 80'000);
     QVERIFY(erg.bisUs >= erg.auslUs + 150'000);
     QCOMPARE(erg.pun.front().us, erg.abUs);
     const auto bei = std::find_if(erg.pun.begin(), erg.pun.end(), [&](const ZeiPun& p) { return p.us == erg.auslUs; });

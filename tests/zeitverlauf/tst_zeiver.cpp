@@ -7,12 +7,14 @@
 #include "bus/SimMod.h"
 #include "modell/KanMod.h"
 #include "recording/ZeiExp.h"
+#include "recording/ZeiAna.h"
 #include "remote/ModSer.h"
 #include "support/TesMelPra.h"
 #include "support/ZieTab.h"
 #include "zeitverlauf/ZeiBil.h"
 #include "zeitverlauf/frmZeiVer.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
@@ -435,6 +437,24 @@ void TstZeiVer::analyse()
     f->cmdAllZei->click();
     const auto [v, z] = b->bereich();
     QVERIFY(v <= a.datenAb() + 1 && z >= a.ende() - 1);
+
+    // A screen reader sees the chart as a list of 32 named rows with the
+    // value at cursor A (and without a cursor, the current one).
+    QAccessibleInterface* zug = QAccessible::queryAccessibleInterface(b);
+    QVERIFY(zug);
+    QCOMPARE(zug->role(), QAccessible::List);
+    QCOMPARE(zug->text(QAccessible::Name), QStringLiteral("Zeitverlauf der 32 Kanalbits"));
+    QCOMPARE(zug->childCount(), 32);
+    p.mod().nameSet(Kanal::E0, 0, QStringLiteral("Takt"));
+    QAccessibleInterface* zeile = zug->child(0);
+    QVERIFY(zeile && zeile->isValid());
+    QCOMPARE(zeile->role(), QAccessible::ListItem);
+    QCOMPARE(zeile->text(QAccessible::Name), QStringLiteral("E0.0 Takt"));
+    QCOMPARE(zeile->text(QAccessible::Value), QStringLiteral("%1 am Cursor A").arg(BitWer(a[2], 0)));
+    QCOMPARE(zug->indexOfChild(zeile), 0);
+    QCOMPARE(zug->child(31)->text(QAccessible::Name), QStringLiteral("A1.7"));
+    b->cursorSet(std::nullopt);
+    QCOMPARE(zeile->text(QAccessible::Value), QString::number(BitWer(a.letzter(), 0)));
 }
 
 void TstZeiVer::kanalFensterZuWaehrendAufzeichnung()
