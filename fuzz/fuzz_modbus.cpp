@@ -13,6 +13,8 @@
 #include "remote/ModRah.h"
 #include "remote/ModSer.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -47,6 +49,14 @@ void Nehmen(QByteArray& aus, qsizetype n)
 }
 
 }  // namespace
+
+// The channel model runs its cycles on a thread with an event loop of its
+// own, which needs the application object, as in the program.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
 {
