@@ -12,6 +12,7 @@
 
 #include <QEventLoop>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -219,6 +220,8 @@ void TstMqtBru::rechnerUnbekannt()
     QTimer takt;
     connect(&takt, &QTimer::timeout, this, [&] { ++ticks; });
     takt.start(10);
+    QElapsedTimer uhr;
+    uhr.start();
     ver.starten();
     QTRY_VERIFY_WITH_TIMEOUT(!mel.isEmpty(), 20000);
     const QString text = mel.constFirst().constFirst().toString();
@@ -226,7 +229,10 @@ void TstMqtBru::rechnerUnbekannt()
                  && text.contains(QStringLiteral("Neuer Versuch")),
              qPrintable(text));
     QVERIFY(!ver.verbunden());
-    QVERIFY(ticks > 0);
+    // Where the resolver answers at once (no network at all), no tick falls
+    // inside; where it takes its time, the timers went on meanwhile.
+    if (uhr.elapsed() >= 100)
+        QVERIFY(ticks > 0);
     ver.beenden();
 }
 
