@@ -36,11 +36,17 @@ exec dbus-run-session -- bash -c '
   # Before Orca listens to the keys: from E0.0, where the focus starts, to
   # A0.2, 18 fields on.
   for _ in $(seq 18); do xdotool key Tab; sleep 0.05; done
+  # Orca starts through orca_start.py, which leaves out the check for other
+  # Orcas of the same user: a second test run beside this one has its own.
+  # It runs with the Python named in /usr/bin/orca'"'"'s first line, which has
+  # Orca'"'"'s modules (a python3 found first on the PATH may not).
   # Orca writes its debug file through a block buffer, so a line can wait
   # there for seconds; on a terminal Python writes each line at once. So
   # the log goes to the terminal that script(1) makes, and from there to
   # the file, line by line.
-  script -qfec "orca -u \"$E2E_TMP/orca\" --debug-file=/dev/stdout" "$LOG" >/dev/null 2>&1 </dev/null &
+  orca_python=$(sed -n "1s/^#! *//p" /usr/bin/orca)
+  script -qfec "exec $orca_python \"$3\" -u \"$E2E_TMP/orca\" --debug-file=/dev/stdout" "$LOG" \
+    >/dev/null 2>&1 </dev/null &
   ORCA=$!
   trap "kill $ORCA 2>/dev/null; e2e_ende" EXIT
   # Each time this text has been spoken once more than before.
@@ -73,4 +79,4 @@ fehler "Orca sagt nicht \"$1\" (${2}. Mal)"
   warten_auf "A0.4 ist 0" 1
   echo "Orca sprach:"
   grep -o "SPEECH OUTPUT: .A0\.[34] ist [01][^\"]*" "$LOG" | sed "s/{.*//"
-' _ "$(dirname "$0")/e2e_lib.sh" "$programm"
+' _ "$(dirname "$0")/e2e_lib.sh" "$programm" "$(cd "$(dirname "$0")" && pwd)/orca_start.py"
