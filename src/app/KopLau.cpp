@@ -2,6 +2,7 @@
 #include "app/KopLau.h"
 
 #include "app/AblMod.h"
+#include "app/EchRtk.h"
 #include "app/KopMel.h"
 #include "app/SigEnd.h"
 #include "bus/ModBus.h"
@@ -42,6 +43,7 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
         KopMel(KopPri::Warnung, wahl.hinweis);
     ModBus bus(*wahl.port);
     KanMod mod(bus);
+    const EchErg ech = EchZyk(mod, opt.keinEchtzeit);
     if (ein)
         StaEinAnw(mod, *ein);
 
@@ -85,6 +87,7 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
         mqttCli = MqtLauStarten(mod, lau, *mqtt, [](const QString& text, bool abgewiesen) {
             KopMel(abgewiesen ? KopPri::Warnung : KopPri::Hinweis, text);
         });
+    KopMel(KopPri::Hinweis, EchTex(ech) + u'.');
     KopMel(KopPri::Hinweis, QStringLiteral("läuft ohne Fenster (%1); Ende mit SIGTERM oder Strg+C.").arg(quelle));
 
     // Ready only now: the port is decided and the socket listens.

@@ -22,6 +22,7 @@ struct KopOpt {
     ModZie ziel;
     std::optional<uint8_t> einheit;  // --modbus-unit
     bool simulieren = false;         // --simulate given: the simulated module is what was asked for
+    bool keinEchtzeit = false;       // --kein-echtzeit
 };
 
 // Runs until a signal ends it; returns the exit code.

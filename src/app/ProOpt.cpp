@@ -82,6 +82,7 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
     const QCommandLineOption modbus(QStringLiteral("modbus"), QString(), QStringLiteral("ADRESSE:PORT"));
     const QCommandLineOption modEin(QStringLiteral("modbus-unit"), QString(), QStringLiteral("N"));
     const QCommandLineOption kopflos(QStringLiteral("headless"));
+    const QCommandLineOption keinEch(QStringLiteral("kein-echtzeit"));
     const QCommandLineOption einDat(QStringLiteral("settings"), QString(), QStringLiteral("DATEI"));
     const QCommandLineOption proDat(QStringLiteral("programm"), QString(), QStringLiteral("DATEI"));
     const QCommandLineOption mqtt(QStringLiteral("mqtt"), QString(), QStringLiteral("URL"));
@@ -92,7 +93,7 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
     const QCommandLineOption hilfe(QStringList{QStringLiteral("help"), QStringLiteral("h")});
     const QCommandLineOption version(QStringLiteral("version"));
     p.addOptions({simulate, simDelay, ioBase, modbus, modEin, kopflos, einDat, proDat, mqtt, mqttName, mqttCa, mqttZug,
-                  mqttDis, hilfe, version});
+                  mqttDis, keinEch, hilfe, version});
     for (const QtOpt& q : QtOptTab)
         p.addOption(q.wert ? QCommandLineOption(QLatin1String(q.name), QString(), QStringLiteral("WERT"))
                            : QCommandLineOption(QLatin1String(q.name)));
@@ -160,6 +161,7 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
         }
     }
     o.kopflos = p.isSet(kopflos);
+    o.keinEchtzeit = p.isSet(keinEch);
     if (p.isSet(modbus)) {
         QString fehler;
         o.modbus = ModAdrLes(p.values(modbus).constLast(), &fehler);
@@ -321,6 +323,7 @@ QString Aufrufhilfe()
         "                        YRN_MQTT_BENUTZER und YRN_MQTT_PASSWORT\n"
         "  --mqtt-discovery=nein keine Konfiguration für Home Assistant veröffentlichen\n"
         "                        (Standard ja)\n"
+        "  --kein-echtzeit       die Zyklen nicht mit Echtzeitpriorität laufen lassen\n"
         "  --help                diese Hilfe anzeigen\n"
         "  --version             Version anzeigen\n"
         "  --                    Ende der Optionen\n"
@@ -349,6 +352,11 @@ QString Aufrufhilfe()
         "Beispiel: A0 = 0x5A und A1 = 0xC3 setzen, dann E0 und E1 lesen:\n"
         "  mbpoll -m tcp -p 1502 -0 -t 4 -r 0 127.0.0.1 0x5A 0xC3\n"
         "  mbpoll -m tcp -p 1502 -0 -t 3 -r 0 -c 2 -1 127.0.0.1\n"
+        "\n"
+        "Die Zyklen laufen in einem eigenen Thread, wo es erlaubt ist mit\n"
+        "Echtzeitpriorität (SCHED_FIFO, Priorität 10; erlaubt mit RLIMIT_RTPRIO ab 10\n"
+        "oder CAP_SYS_NICE, auf dem Desktop über rtkit), sonst mit normaler Priorität;\n"
+        "welche sie bekommen haben, sagt die Startmeldung.\n"
         "\n"
         "Ein Passwort nimmt das Programm nie auf der Befehlszeile an: die Argumente\n"
         "jedes Prozesses kann jeder Benutzer des Rechners lesen (ps, /proc), und sie\n"

@@ -20,6 +20,7 @@ struct ProOpt {
     std::optional<ModZie> modbus;  // --modbus[=ADRESSE:PORT]; --headless implies the default
     std::optional<uint8_t> modbusEinheit;  // --modbus-unit=N: only this unit id is answered
     bool kopflos = false;          // --headless
+    bool keinEchtzeit = false;     // --kein-echtzeit: the cycles never ask for real-time priority
     // --mqtt=URL with --mqtt-name, --mqtt-ca, --mqtt-passwort, --mqtt-discovery.
     // The login itself is read later, as the user (MqtZugLes/MqtZugUmg).
     std::optional<MqtEin> mqtt;

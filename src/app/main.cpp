@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // YRN-WIN: drives an I/O module on the parallel port.
 #include "app/AblMod.h"
+#include "app/EchRtk.h"
 #include "app/PorWah.h"
 #include "app/ProObj.h"
 #include "app/KopLau.h"
@@ -99,7 +100,7 @@ int main(int argc, char** argv)
         QCoreApplication::setApplicationVersion(QStringLiteral(YRN_VERSION));
         return KopLauf(argc, argv, std::move(wahl),
                        KopOpt{opt.modbus.has_value(), opt.modbus.value_or(ModZie()), opt.modbusEinheit,
-                              opt.por.simulieren},
+                              opt.por.simulieren, opt.keinEchtzeit},
                        staEin, ablPro, std::move(mqtt));
     }
 
@@ -133,6 +134,9 @@ int main(int argc, char** argv)
 
     QtMelPra mel;
     ProObj programm(std::move(wahl), mel);
+    // Said on standard error only: either way the program works, and a box
+    // at every start would say nothing the user has to act on.
+    std::fprintf(stderr, "yrn-win: %s\n", EchTex(EchZyk(programm.modell(), opt.keinEchtzeit)).toLocal8Bit().constData());
     if (staEin) {
         programm.umg().var.AdrParSch = staEin->AdrParSch;
         StaEinAnw(programm.modell(), *staEin);

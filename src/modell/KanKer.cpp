@@ -12,6 +12,7 @@
 #include <utility>
 
 #include <pthread.h>
+#include <unistd.h>
 
 KanKer::KanKer(ModBus& bus, std::function<void()> wecken) : bus_(bus), wecken_(std::move(wecken))
 {
@@ -31,7 +32,7 @@ KanKer::~KanKer() = default;
 void KanKer::uhrStarten(Seite s, int ms, qint64 erstUs)
 {
     {
-        const std::lock_guard<std::mutex> l(ratMx_);
+        const std::lock_guard<PriMx> l(ratMx_);
         zeiten_[size_t(s)].clear();
     }
     ++lauf_[size_t(s)];
@@ -49,7 +50,7 @@ void KanKer::ausfuehren(const std::function<void()>& f)
 {
     Auftrag a{&f};
     {
-        const std::lock_guard<std::mutex> l(aufMx_);
+        const std::lock_guard<PriMx> l(aufMx_);
         auf_.push_back(&a);
     }
     auftragWec_->wecken();
@@ -58,7 +59,7 @@ void KanKer::ausfuehren(const std::function<void()>& f)
     const qint64 bis = MonUs() + WarUs;
     while (!a.fertig.load(std::memory_order_acquire) && MonUs() < bis)
         std::this_thread::yield();
-    std::unique_lock<std::mutex> l(aufMx_);
+    std::unique_lock<PriMx> l(aufMx_);
     aufCv_.wait(l, [&a] { return a.fertig.load(std::memory_order_relaxed); });
 }
 
@@ -66,7 +67,7 @@ void KanKer::beenden(QEventLoop* l)
 {
     // Woken under the lock: a tick could see the flag first and end the
     // thread, closing the descriptor before the write.
-    const std::lock_guard<std::mutex> g(aufMx_);
+    const std::lock_guard<PriMx> g(aufMx_);
     ende_ = l;
     auftragWec_->wecken();
 }
@@ -77,7 +78,7 @@ void KanKer::abarbeiten()
     for (;;) {
         Auftrag* a = nullptr;
         {
-            const std::lock_guard<std::mutex> l(aufMx_);
+            const std::lock_guard<PriMx> l(aufMx_);
             if (ende_) {
                 ende_->quit();
                 return;
@@ -90,14 +91,14 @@ void KanKer::abarbeiten()
         if (!a) {
             // A burst of calls (a flood of remote requests) then costs no
             // wake-up per call.
-            if (bis == 0 || MonUs() >= bis)
+            if (bis == 0 || MonUs() >= bis || echtzeit_.load(std::memory_order_relaxed))
                 return;
             std::this_thread::yield();
             continue;
         }
         (*a->f)();
         {
-            const std::lock_guard<std::mutex> l(aufMx_);
+            const std::lock_guard<PriMx> l(aufMx_);
             a->fertig.store(true, std::memory_order_release);
         }
         aufCv_.notify_all();
@@ -116,7 +117,7 @@ void KanKer::takt(Seite s)
         return;
     const qint64 jetzt = MonUs();
     {
-        const std::lock_guard<std::mutex> l(ratMx_);
+        const std::lock_guard<PriMx> l(ratMx_);
         auto& z = zeiten_[size_t(s)];
         z.push_back(jetzt);
         while (!z.empty() && z.front() <= jetzt - 1000000)
@@ -130,7 +131,7 @@ void KanKer::takt(Seite s)
 
 size_t KanKer::takte(Seite s, qint64 nachUs) const
 {
-    const std::lock_guard<std::mutex> l(ratMx_);
+    const std::lock_guard<PriMx> l(ratMx_);
     const auto& z = zeiten_[size_t(s)];
     size_t n = 0;
     for (auto it = z.rbegin(); it != z.rend() && *it > nachUs; ++it)
@@ -142,7 +143,7 @@ void KanKer::melden(KanMel m)
 {
     bool leer = false;
     {
-        const std::lock_guard<std::mutex> l(melMx_);
+        const std::lock_guard<PriMx> l(melMx_);
         leer = mel_.empty();
         mel_.push_back(std::move(m));
     }
@@ -153,7 +154,7 @@ void KanKer::melden(KanMel m)
 std::vector<KanMel> KanKer::abholen()
 {
     std::vector<KanMel> v;
-    const std::lock_guard<std::mutex> l(melMx_);
+    const std::lock_guard<PriMx> l(melMx_);
     v.swap(mel_);
     return v;
 }
@@ -331,6 +332,7 @@ void KanThr::lauf(ModBus& bus, std::function<void()> wecken)
         schleife_ = &schleife;
         qthr_ = QThread::currentThread();
         ker_ = &ker;
+        tid_ = gettid();
     }
     cv_.notify_all();
     schleife.exec();

@@ -7,6 +7,7 @@
 // outgoing list under a short lock (never held across a port access) and
 // the model's thread is woken once for it; this thread never waits for it.
 #include "bus/KanAnz.h"
+#include "modell/PriMx.h"
 
 #include <QObject>
 #include <QString>
@@ -21,6 +22,8 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include <sys/types.h>
 #include <vector>
 
 class ModBus;
@@ -51,12 +54,17 @@ public:
     ~KanKer() override;
 
     // Any other thread: runs f on this object's thread and waits until it
-    // has run. Handed over under a standard mutex, so that thread checkers
+    // has run. Handed over under a pthread mutex, so that thread checkers
     // see the order too.
     void ausfuehren(const std::function<void()>& f);
     // Any other thread: ends the loop l (the thread's) without waiting; works
     // also before the loop has begun to run.
     void beenden(QEventLoop* l);
+
+    // Any thread: the thread runs with real-time priority (set from outside
+    // through its tid), so it no longer stays awake after a call: a spin at
+    // that priority would keep every normal thread off its core.
+    void echtzeitSet(bool an) { echtzeit_.store(an, std::memory_order_relaxed); }
 
     // Everything below runs on this object's thread only, except abholen()
     // and takte().
@@ -105,14 +113,16 @@ private:
         std::atomic<bool> fertig = false;
     };
     static constexpr qint64 WarUs = 30;  // how long either side looks before it sleeps
-    std::mutex aufMx_;
-    std::condition_variable aufCv_;
+    std::atomic<bool> echtzeit_ = false;
+    // The locks this thread shares with others inherit its priority.
+    PriMx aufMx_;
+    std::condition_variable_any aufCv_;
     std::deque<Auftrag*> auf_;
     QEventLoop* ende_ = nullptr;
 
-    std::mutex melMx_;
+    PriMx melMx_;
     std::vector<KanMel> mel_;
-    mutable std::mutex ratMx_;
+    mutable PriMx ratMx_;
     std::array<std::deque<qint64>, 2> zeiten_;  // timed cycles of the last second
 };
 
@@ -130,6 +140,8 @@ public:
     KanKer* ker() const { return ker_; }
     QThread* qthread() const { return qthr_; }
     std::thread::native_handle_type handle() { return thr_.native_handle(); }
+    // The kernel's id of the thread, for its scheduling policy.
+    pid_t tid() const { return tid_; }
 
 private:
     void lauf(ModBus& bus, std::function<void()> wecken);
@@ -139,5 +151,6 @@ private:
     KanKer* ker_ = nullptr;
     QEventLoop* schleife_ = nullptr;
     QThread* qthr_ = nullptr;
+    pid_t tid_ = 0;
     std::thread thr_;
 };

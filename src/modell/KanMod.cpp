@@ -184,6 +184,22 @@ void KanMod::mitBus(const std::function<void(ModBus&)>& f)
     aufZyklus([this, &f] { ker_->mitBus(f); });
 }
 
+EchErg KanMod::echtzeit(bool aus, const std::function<QString(pid_t, int)>& rtkit)
+{
+    const pid_t tid = thr_->tid();
+    EchWege w;
+    w.direkt = [tid](int prio) { return EchDirekt(tid, prio); };
+    if (rtkit)
+        w.rtkit = [tid, &rtkit](int prio) { return rtkit(tid, prio); };
+    EchErg e = EchAnf(aus, w);
+    const bool an = e.art == EchArt::Direkt || e.art == EchArt::Rtkit;
+    // Either way may have granted less than asked (a lower limit).
+    if (an)
+        e.prio = EchPrioJetzt(tid);
+    ker_->echtzeitSet(an);
+    return e;
+}
+
 void KanMod::belegen()
 {
     if (++bel_ == 1)

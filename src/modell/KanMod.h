@@ -31,6 +31,7 @@
 // - Nothing but the cycle thread touches the bus while the model exists;
 //   a fast capture borrows the port through mitBus().
 #include "modell/BetSei.h"
+#include "modell/EchZei.h"
 #include "modell/KanKer.h"
 
 #include <QObject>
@@ -133,8 +134,15 @@ public:
 
     // The cycle thread (for tests and the priority request).
     QThread* zyklusThread() const { return thr_->qthread(); }
-    // Its native handle, for the scheduling policy.
+    // Its native handle and kernel id, for the scheduling policy.
     std::thread::native_handle_type zyklusHandle() { return thr_->handle(); }
+    pid_t zyklusTid() const { return thr_->tid(); }
+    // Asks for real-time priority for the cycle thread (see EchZei.h):
+    // directly, else through rtkit (called with the thread's tid and the
+    // priority; empty when granted, else why not), unless aus. Once granted,
+    // the cycle thread sleeps at once after a call instead of staying awake
+    // for the next.
+    EchErg echtzeit(bool aus, const std::function<QString(pid_t, int)>& rtkit);
 
 signals:
     void farbeGeaendert(Kanal k, int16_t bit, int16_t farbe);

@@ -84,6 +84,14 @@ for c in CapInh CapPrm CapEff CapAmb; do
 done
 [[ $(awk '/^NoNewPrivs:/ { print $2 }' "$st") == 1 ]] || fehler "NoNewPrivs nicht gesetzt"
 sag "Prozess $pid: UID $uid, Gruppe lp, keine Fähigkeiten, NoNewPrivs"
+# The cycle thread alone at real-time priority, granted by the unit's
+# limit, and the start note says so once.
+plan=$(ps -L -o cls=,rtprio=,comm= -p "$pid" | awk '{ print $3 ":" $1 ":" $2 }' | sort -u | xargs)
+grep -qw "yrn-zyklus:FF:10" <<<"$plan" || fehler "Zyklusthread nicht SCHED_FIFO 10: $plan"
+grep -qw "yrn-win:TS:-" <<<"$plan" || fehler "Hauptthread nicht normal: $plan"
+n=$(journalctl -b -u yrn-win -o cat --no-pager | grep -c "Zyklen mit Echtzeitpriorität (SCHED_FIFO, Priorität 10)")
+((n == 1)) || fehler "Echtzeitpriorität steht $n-mal im Journal"
+sag "Threads: $plan"
 
 # 3. A second copy, started by root outside the unit, cannot claim the port
 # and does not touch it.

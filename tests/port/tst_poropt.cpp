@@ -203,7 +203,8 @@ void TstPorOpt::hilfe()
     const QString h = Aufrufhilfe();
     for (const char* w : {"--simulate", "--simulate=loopback", "--simulate-delay=", "--io-base=", "0x378", "--help",
                           "--version", "setcap cap_sys_rawio+ep", "-platform", "--",
-                          "--modbus[=ADRESSE:PORT]", "--modbus-unit=N", "--headless", "--settings=DATEI", "keine Anmeldung"})
+                          "--modbus[=ADRESSE:PORT]", "--modbus-unit=N", "--headless", "--settings=DATEI", "keine Anmeldung",
+                          "--kein-echtzeit"})
         QVERIFY2(h.contains(QLatin1String(w)), w);
 }
 
