@@ -261,10 +261,24 @@ for i in range(10000):
 dauer = time.monotonic() - t0
 if unter_asan(app.pid):
     # Slowed by the sanitizer, the program falls behind the flood and the
-    # broker drops what its queue for the client cannot hold; a command
-    # after the flood must still arrive.
-    h.c.publish(W + "/A0/set", "77", qos=1)
-    warte(lambda: h.ist(W + "/E0", b"77"), 120, "nach der Flut gilt der nächste Befehl")
+    # broker drops what its queues (for the program and for the listener)
+    # cannot hold, a command sent after the flood included. So a command on
+    # A1, which the flood does not touch, is sent again until it holds; a
+    # fresh subscriber reads the retained byte, which no dropped message
+    # can hide.
+    ende = time.monotonic() + 120
+    while True:
+        h.c.publish(W + "/A1/set", "77", qos=1)
+        neu = Hoerer(broker, "hoerer-nach-flut", [W + "/E1"])
+        bis = time.monotonic() + 5
+        while not neu.ist(W + "/E1", b"77") and time.monotonic() < bis:
+            time.sleep(0.02)
+        gilt = neu.ist(W + "/E1", b"77")
+        neu.ende()
+        if gilt:
+            break
+        if time.monotonic() > ende:
+            fehler("nach 120 s nicht erreicht: nach der Flut gilt der nächste Befehl")
 else:
     warte(lambda: h.ist(W + "/E0", str(9999 % 256).encode()), 20, "nach der Flut zeigt E0 den letzten Befehl")
 print(f"Flut: 10000 Befehle in {dauer:.1f} s, E0 folgt dem letzten; "
