@@ -230,6 +230,7 @@ warte(lambda: h.ist(W + "/E0/3", b"OFF"), 5, "TOGGLE schaltet A0/3 aus")
 h.c.publish(W + "/A1/set", "165", qos=1)
 warte(lambda: h.ist(W + "/E1", b"165") and h.ist(W + "/E1/0", b"ON") and h.ist(W + "/E1/1", b"OFF"), 5,
       "A1/set 165 -> E1 = 165")
+e1_soll = b"165"  # what the broker's restart must not change
 print("paho: TOGGLE und Bytewert")
 
 # Bad payloads: each reported on …/fehler, nothing switched.
@@ -276,6 +277,7 @@ if unter_asan(app.pid):
         gilt = neu.ist(W + "/E1", b"77")
         neu.ende()
         if gilt:
+            e1_soll = b"77"
             break
         if time.monotonic() > ende:
             fehler("nach 120 s nicht erreicht: nach der Flut gilt der nächste Befehl")
@@ -297,8 +299,8 @@ h = Hoerer(broker, "hoerer2", [W + "/#"])
 warte(lambda: h.ist(W + "/status", b"online") and W + "/E1" in h.letzt, 40, "nach dem Neustart wieder online")
 warte(lambda: W + "/zyklen/ein" in h.letzt, 5, "die Zyklenrate nach dem Neustart")
 rate = int(h.letzt[W + "/zyklen/ein"])
-if h.letzt.get(W + "/E1") != b"165":
-    fehler(f"E1 nach dem Neustart {h.letzt.get(W + '/E1')}, erwartet 165")
+if h.letzt.get(W + "/E1") != e1_soll:
+    fehler(f"E1 nach dem Neustart {h.letzt.get(W + '/E1')}, erwartet {e1_soll}")
 if rate < 200:
     fehler(f"die Eingangsseite zykliert nach dem Neustart nur {rate}/s")
 print(f"Broker getötet und neu gestartet: wieder online, Zustände neu veröffentlicht, "
