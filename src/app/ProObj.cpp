@@ -205,7 +205,7 @@ void ProObj::verbinden()
     zeiVer->setObjectName(QStringLiteral("MenZeiVer"));
     connect(zeiVer, &QAction::triggered, this, [this] {
         umg_.reg.oeffnen(QStringLiteral("frmZeiVer"), [this] {
-            auto* fen = new frmZeiVer(umg_, *mod_, *bus_);
+            auto* fen = new frmZeiVer(umg_, *mod_, *bus_, zeiOrd_);
             // While the fast capture has the port, the channel window waits.
             connect(fen, &frmZeiVer::busBelegt, this, [this](bool belegt) {
                 if (kan_)

@@ -7,6 +7,7 @@
 #include "channels/frmKanalSteu.h"
 #include "shared/ProUmg.h"
 #include "sim/frmModSim.h"
+#include "zeitverlauf/ZeiOrd.h"
 
 #include <QObject>
 #include <QPointer>
@@ -64,4 +65,5 @@ private:
     QPointer<frmKanalSteu> kan_;
     std::unique_ptr<EinSteKom> kom_;
     QPointer<frmModSim> sim_;
+    ZeiOrd zeiOrd_;  // the Zeitverlauf's rows, kept while the program runs
 };

@@ -6,7 +6,9 @@
 
 #include <QAccessible>
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QTimer>
 #include <QMouseEvent>
@@ -52,12 +54,12 @@ ZeiBil::ZeiBil(const ZeiAuf& auf, const BitNam& namen, std::function<qint64()> j
 
 QSize ZeiBil::sizeHint() const
 {
-    return {LabBre + 1000, AchHoe + 36 * ZeiHoe + 4};
+    return {LabBre + 1000, AchHoe + ord_.zeilen() * ZeiHoe + 4};
 }
 
 QSize ZeiBil::minimumSizeHint() const
 {
-    return {LabBre + 300, AchHoe + 36 * ZeiHoe + 4};
+    return {LabBre + 300, AchHoe + ord_.zeilen() * ZeiHoe + 4};
 }
 
 qint64 ZeiBil::rechts() const
@@ -134,11 +136,119 @@ void ZeiBil::cursorBSet(std::optional<qint64> us)
 void ZeiBil::auswahlSet(int bit)
 {
     bit = std::clamp(bit, 0, 31);
-    if (bit == auswahl_)
+    if (bit == auswahl_ || ord_.verborgen(bit))
         return;
     auswahl_ = bit;
     update();
     emit auswahlGeaendert();
+}
+
+void ZeiBil::ordnungSet(const ZeiOrd& ord)
+{
+    if (ord == ord_)
+        return;
+    ord_ = ord;
+    OrdNeu();
+}
+
+bool ZeiBil::spurVerbergen(int element)
+{
+    // The selection moves on before its strip goes: below, else above.
+    int neu = auswahl_;
+    if (element == auswahl_) {
+        neu = ord_.nachbarBit(element, 1);
+        if (neu < 0)
+            neu = ord_.nachbarBit(element, -1);
+    }
+    if (!ord_.verbergen(element))
+        return false;
+    if (neu != auswahl_) {
+        auswahl_ = neu;
+        emit auswahlGeaendert();
+    }
+    OrdNeu();
+    return true;
+}
+
+bool ZeiBil::spurSchieben(int element, int richtung)
+{
+    if (!ord_.schieben(element, richtung))
+        return false;
+    OrdNeu();
+    return true;
+}
+
+void ZeiBil::spurenZeigen()
+{
+    if (!ord_.etwasVerborgen())
+        return;
+    ord_.alleZeigen();
+    OrdNeu();
+}
+
+void ZeiBil::spurenZuruecksetzen()
+{
+    if (ord_.ursprung())
+        return;
+    ord_.zuruecksetzen();
+    OrdNeu();
+}
+
+void ZeiBil::OrdNeu()
+{
+    if (ord_.verborgen(auswahl_)) {
+        const std::vector<int> b = ord_.bits();
+        auswahl_ = b.front();  // one bit strip always stays
+        emit auswahlGeaendert();
+    }
+    updateGeometry();
+    anfordern();
+    update();
+    QAccessibleEvent e(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&e);
+    emit ordnungGeaendert();
+}
+
+int ZeiBil::elementBei(int y) const
+{
+    if (y < AchHoe)
+        return -1;
+    return ord_.element((y - AchHoe) / ZeiHoe);
+}
+
+QMenu* ZeiBil::spurMenue(int element)
+{
+    auto* m = new QMenu(this);
+    m->setObjectName(QStringLiteral("mnuSpur"));
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    const QString name = element >= SpuBus ? QStringLiteral("Bus %1").arg(BitLab((element - SpuBus) * 8).left(2))
+                                           : BitLab(element);
+    m->setTitle(name);
+    const auto eintrag = [&](const QString& text, const char* objName, const QKeySequence& taste, bool an,
+                             auto&& tun) {
+        QAction* a = m->addAction(text);
+        a->setObjectName(QString::fromLatin1(objName));
+        if (!taste.isEmpty())
+            a->setShortcut(taste);  // shown as a hint; the keys work on the selected strip
+        a->setShortcutContext(Qt::WidgetShortcut);
+        a->setEnabled(an);
+        connect(a, &QAction::triggered, this, std::forward<decltype(tun)>(tun));
+    };
+    const bool bit = element < SpuBus;
+    const bool letzte = bit && ord_.bits().size() <= 1;
+    eintrag(QStringLiteral("%1 &verbergen").arg(name), "mnuSpuVer", QKeySequence(Qt::Key_Delete),
+            !ord_.verborgen(element) && !letzte, [this, element] { spurVerbergen(element); });
+    const int z = ord_.zeile(element);
+    eintrag(QStringLiteral("Nach &oben"), "mnuSpuObe", QKeySequence(Qt::CTRL | Qt::Key_Up), z > 0,
+            [this, element] { spurSchieben(element, -1); });
+    eintrag(QStringLiteral("Nach &unten"), "mnuSpuUnt", QKeySequence(Qt::CTRL | Qt::Key_Down),
+            z >= 0 && z + 1 < ord_.zeilen(), [this, element] { spurSchieben(element, 1); });
+    m->addSeparator();
+    eintrag(QStringLiteral("&Alle Spuren zeigen"), "mnuSpuAll", QKeySequence(Qt::Key_Insert), ord_.etwasVerborgen(),
+            [this] { spurenZeigen(); });
+    eintrag(QStringLiteral("Ursprüngliche &Reihenfolge"), "mnuSpuUrs", QKeySequence(), !ord_.ursprung(),
+            [this] { spurenZuruecksetzen(); });
+    return m;
 }
 
 QString ZeiBil::bitTex(int bit) const
@@ -201,6 +311,7 @@ void ZeiBil::anfordern()
     s.usProPx = usProPx_;
     s.aus(auf_);
     s.namen = namen_;
+    s.ord = ord_;
     s.wert = auf_.letzter().wert;
     s.amCursor = cursor_.has_value();
     if (cursor_) {
@@ -262,7 +373,8 @@ void ZeiBil::paintEvent(QPaintEvent* ev)
     }
     // The selected strip, framed across the whole width.
     p.setPen(QPen(palette().highlight().color(), 2));
-    p.drawRect(QRect(1, AchHoe + BitZei(auswahl_) * ZeiHoe, width() - 2, ZeiHoe));
+    if (const int z = ord_.zeile(auswahl_); z >= 0)
+        p.drawRect(QRect(1, AchHoe + z * ZeiHoe, width() - 2, ZeiHoe));
     if (hasFocus()) {
         p.setPen(QPen(palette().highlight().color(), 1, Qt::DotLine));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -281,6 +393,8 @@ void ZeiBil::wheelEvent(QWheelEvent* ev)
 void ZeiBil::mousePressEvent(QMouseEvent* ev)
 {
     if (ev->button() == Qt::RightButton) {
+        if (ev->position().x() < LabBre)
+            return;  // the row's menu comes as a context menu event
         cursorSet(std::nullopt);
         cursorBSet(std::nullopt);
         return;
@@ -288,10 +402,8 @@ void ZeiBil::mousePressEvent(QMouseEvent* ev)
     if (ev->button() != Qt::LeftButton)
         return;
     // A click on a bit's row selects that strip.
-    const int zeile = (int(ev->position().y()) - AchHoe) / ZeiHoe;
-    for (int i = 0; i < 32; ++i)
-        if (ev->position().y() >= AchHoe && BitZei(i) == zeile)
-            auswahlSet(i);
+    if (const int e = elementBei(int(ev->position().y())); e >= 0 && e < SpuBus)
+        auswahlSet(e);
     if (ev->position().x() < LabBre)
         return;
     druck_ = ev->position().toPoint();
@@ -333,9 +445,19 @@ void ZeiBil::keyPressEvent(QKeyEvent* ev)
         ev->accept();
         return;
     }
+    if (ev->modifiers() & Qt::ControlModifier && (ev->key() == Qt::Key_Up || ev->key() == Qt::Key_Down)) {
+        spurSchieben(auswahl_, ev->key() == Qt::Key_Up ? -1 : 1);
+        ev->accept();
+        return;
+    }
     switch (ev->key()) {
-    case Qt::Key_Up: auswahlSet(auswahl_ - 1); break;
-    case Qt::Key_Down: auswahlSet(auswahl_ + 1); break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (const int n = ord_.nachbarBit(auswahl_, ev->key() == Qt::Key_Up ? -1 : 1); n >= 0)
+            auswahlSet(n);
+        break;
+    case Qt::Key_Delete: spurVerbergen(auswahl_); break;
+    case Qt::Key_Insert: spurenZeigen(); break;
     case Qt::Key_B: cursorBSet(cursor_); break;
     case Qt::Key_Left: schieben(-zehntel); break;
     case Qt::Key_Right: schieben(zehntel); break;
@@ -350,5 +472,23 @@ void ZeiBil::keyPressEvent(QKeyEvent* ev)
     case Qt::Key_A: bereichSet(auf_.datenAb(), std::max(auf_.ende(), auf_.datenAb() + 1000)); break;
     default: QWidget::keyPressEvent(ev); return;
     }
+    ev->accept();
+}
+
+void ZeiBil::contextMenuEvent(QContextMenuEvent* ev)
+{
+    // By mouse on a row's name: that row; by keyboard: the selected strip.
+    // A right click on the traces removes the cursors instead.
+    int element = auswahl_;
+    QPoint wo = mapToGlobal(QPoint(LabBre / 2, AchHoe + std::max(0, ord_.zeile(auswahl_)) * ZeiHoe + ZeiHoe));
+    if (ev->reason() == QContextMenuEvent::Mouse) {
+        if (ev->pos().x() >= LabBre)
+            return;
+        element = elementBei(ev->pos().y());
+        wo = ev->globalPos();
+    }
+    if (element < 0)
+        return;
+    spurMenue(element)->popup(wo);
     ev->accept();
 }

@@ -4,7 +4,8 @@
 // each group under a bus row with the byte in hexadecimal, drawn like a
 // logic analyser, with a time axis on top. Wheel zooms around the mouse,
 // dragging pans, a click puts the cursor whose values the label column
-// shows. A new picture is drawn when its owner asks (anfordern()), on a
+// shows. Rows can be hidden and moved (context menu on a row's name, or
+// keys on the selected strip). A new picture is drawn when its owner asks (anfordern()), on a
 // thread of its own, so the owner sets the pace and the GUI thread only
 // shows finished pictures.
 #include "recording/ZeiAuf.h"
@@ -17,6 +18,8 @@
 #include <memory>
 #include <optional>
 #include <utility>
+
+class QMenu;
 
 class ZeiBil : public QWidget {
     Q_OBJECT
@@ -49,6 +52,20 @@ public:
     // The selected strip (bit 0..31): edges and measurements refer to it.
     int auswahl() const { return auswahl_; }
     void auswahlSet(int bit);
+    // Rows shown and their order. The selection follows a strip that is
+    // hidden to its nearest shown neighbour.
+    const ZeiOrd& ordnung() const { return ord_; }
+    void ordnungSet(const ZeiOrd& ord);
+    bool spurVerbergen(int element);
+    bool spurSchieben(int element, int richtung);
+    void spurenZeigen();
+    void spurenZuruecksetzen();
+    // The menu of a row (bit 0..31 or bus SpuBus + k): hide, move, show
+    // all. The caller shows it; it goes when closed.
+    QMenu* spurMenue(int element);
+    // The element in the row at a y of the widget, -1 outside the rows.
+    int elementBei(int y) const;
+
     // Cursor A to the next (or previous) edge of the selected strip, from
     // cursor A or else from the view's edge; the view follows. False when
     // there is none.
@@ -73,6 +90,7 @@ signals:
     void liveGeaendert(bool live);
     void cursorGeaendert();
     void auswahlGeaendert();
+    void ordnungGeaendert();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -82,12 +100,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* ev) override;
     void mouseReleaseEvent(QMouseEvent* ev) override;
     void keyPressEvent(QKeyEvent* ev) override;
+    void contextMenuEvent(QContextMenuEvent* ev) override;
 
 private:
     static constexpr int Baender = 3;
     void zeigen();
     void BanZei();
     double usMax() const;  // the zoom-out limit
+    void OrdNeu();         // after a change of the rows
 
     const ZeiAuf& auf_;
     const BitNam& namen_;
@@ -97,6 +117,7 @@ private:
     double usProPx_ = 5000.0;    // 5 s over 1000 pixels
     std::optional<qint64> cursor_, cursorB_;
     int auswahl_ = 0;
+    ZeiOrd ord_;
     std::optional<QPoint> druck_;  // where a press began
     qint64 druckRechts_ = 0;
     bool gezogen_ = false;

@@ -36,7 +36,7 @@ void Achse(QPainter& p, const ZeiSch& s)
     const qint64 rel0 = t0 - null;
     qint64 tick = rel0 >= 0 ? (rel0 + schritt - 1) / schritt * schritt : -(-rel0 / schritt) * schritt;
     p.setFont(Arial(8));
-    const int unten = AchHoe + 36 * ZeiHoe;
+    const int unten = AchHoe + s.ord.zeilen() * ZeiHoe;
     for (; LabBre + double(tick + null - t0) / usProPx_ < breite; tick += schritt) {
         const int x = LabBre + int(double(tick + null - t0) / usProPx_);
         p.setPen(QColor(225, 225, 225));
@@ -60,7 +60,7 @@ void Spuren(QPainter& p, const ZeiSch& s)
     if (ab > t0) {
         // No data there: hatched.
         const int xa = std::min(xBei(ab), breite);
-        p.fillRect(QRect(LabBre, AchHoe, xa - LabBre, 36 * ZeiHoe), QBrush(QColor(200, 200, 200), Qt::BDiagPattern));
+        p.fillRect(QRect(LabBre, AchHoe, xa - LabBre, s.ord.zeilen() * ZeiHoe), QBrush(QColor(200, 200, 200), Qt::BDiagPattern));
     }
     const qint64 ende = std::min(t1, s.ende);
     if (ende < t0 || ab > t1 || pun.empty())
@@ -79,9 +79,15 @@ void Spuren(QPainter& p, const ZeiSch& s)
     std::array<std::vector<QRect>, 4> hoch;    // high segments, filled
     std::vector<std::pair<QRect, int>> busSeg[4];
 
+    // Top of each row; hidden ones are left out altogether.
+    std::array<int, SpuAnz> oben{};
+    for (int e = 0; e < SpuAnz; ++e)
+        oben[size_t(e)] = s.ord.verborgen(e) ? -1 : AchHoe + s.ord.zeile(e) * ZeiHoe;
     const auto bitSeg = [&](int i, int bis, bool an) {
         const int k = i / 8;
-        const int top = AchHoe + BitZei(i) * ZeiHoe;
+        const int top = oben[size_t(i)];
+        if (top < 0)
+            return;
         const int y = an ? top + Rand : top + ZeiHoe - Rand;
         if (bis > segX[i]) {
             linien[k].emplace_back(segX[i], y, bis, y);
@@ -90,8 +96,8 @@ void Spuren(QPainter& p, const ZeiSch& s)
         }
     };
     const auto busSegEnde = [&](int k, int bis, int w) {
-        if (bis > busX[k])
-            busSeg[k].push_back({QRect(busX[k], AchHoe + BusZei(k) * ZeiHoe + 2, bis - busX[k], ZeiHoe - 4), w});
+        if (bis > busX[k] && oben[size_t(SpuBus + k)] >= 0)
+            busSeg[k].push_back({QRect(busX[k], oben[size_t(SpuBus + k)] + 2, bis - busX[k], ZeiHoe - 4), w});
     };
 
     for (size_t j = 1; j < pun.size(); ++j) {
@@ -107,8 +113,8 @@ void Spuren(QPainter& p, const ZeiSch& s)
                 const int i = k * 8 + b;
                 if (x != letzX[i]) {
                     bitSeg(i, x, wert[k] >> b & 1);
-                    const int top = AchHoe + BitZei(i) * ZeiHoe;
-                    linien[k].emplace_back(x, top + Rand, x, top + ZeiHoe - Rand);
+                    if (const int top = oben[size_t(i)]; top >= 0)
+                        linien[k].emplace_back(x, top + Rand, x, top + ZeiHoe - Rand);
                     letzX[i] = x;
                     segX[i] = x;
                 }
@@ -166,7 +172,7 @@ void Spuren(QPainter& p, const ZeiSch& s)
 void Marken(QPainter& p, const ZeiSch& s)
 {
     const int breite = s.groesse.width();
-    const int unten = AchHoe + 36 * ZeiHoe;
+    const int unten = AchHoe + s.ord.zeilen() * ZeiHoe;
     p.setFont(Arial(8, true));
     for (const ZeiMar& m : s.mar) {
         const int x = LabBre + int(std::floor(double(m.us - s.t0) / s.usProPx));
@@ -196,17 +202,23 @@ void Beschriftung(QPainter& p, const ZeiSch& s)
                s.amCursor ? QStringLiteral("Werte am Cursor") : QStringLiteral("Aktuelle Werte"));
     const QString zeichen = bekannt ? QString() : QStringLiteral("–");
     for (int k = 0; k < 4; ++k) {
-        const int top = AchHoe + BusZei(k) * ZeiHoe;
-        p.fillRect(QRect(2, top + 1, LabBre - 4, ZeiHoe - 2), GruFar(k));
-        p.setFont(Arial(8.25, true));
-        p.setPen(Qt::black);
-        p.drawText(QRect(6, top, 60, ZeiHoe), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("E0 E1 A0 A1").split(QLatin1Char(' '))[k]);
-        p.drawText(QRect(LabBre - 46, top, 40, ZeiHoe), Qt::AlignRight | Qt::AlignVCenter,
-                   bekannt ? HexTex(wert[k]) : zeichen);
+        if (const int z = s.ord.zeile(SpuBus + k); z >= 0) {
+            const int top = AchHoe + z * ZeiHoe;
+            p.fillRect(QRect(2, top + 1, LabBre - 4, ZeiHoe - 2), GruFar(k));
+            p.setFont(Arial(8.25, true));
+            p.setPen(Qt::black);
+            p.drawText(QRect(6, top, 60, ZeiHoe), Qt::AlignLeft | Qt::AlignVCenter,
+                       QStringLiteral("E0 E1 A0 A1").split(QLatin1Char(' '))[k]);
+            p.drawText(QRect(LabBre - 46, top, 40, ZeiHoe), Qt::AlignRight | Qt::AlignVCenter,
+                       bekannt ? HexTex(wert[size_t(k)]) : zeichen);
+        }
         for (int b = 0; b < 8; ++b) {
             const int i = k * 8 + b;
-            const int t = AchHoe + BitZei(i) * ZeiHoe;
+            const int z = s.ord.zeile(i);
+            if (z < 0)
+                continue;
+            const int t = AchHoe + z * ZeiHoe;
+            p.setPen(Qt::black);
             p.fillRect(QRect(6, t + 2, 36, ZeiHoe - 3), GruFar(k));
             p.setFont(Arial(8.25, true));
             p.drawText(QRect(6, t + 1, 36, ZeiHoe - 2), Qt::AlignCenter, BitLab(i));
@@ -215,7 +227,7 @@ void Beschriftung(QPainter& p, const ZeiSch& s)
             p.drawText(QRect(48, t, LabBre - 90, ZeiHoe), Qt::AlignLeft | Qt::AlignVCenter, name);
             p.setFont(Arial(8.25, true));
             p.drawText(QRect(LabBre - 30, t, 24, ZeiHoe), Qt::AlignRight | Qt::AlignVCenter,
-                       bekannt ? QString::number(wert[k] >> b & 1) : zeichen);
+                       bekannt ? QString::number(wert[size_t(k)] >> b & 1) : zeichen);
         }
     }
     p.setPen(QColor(160, 160, 160));

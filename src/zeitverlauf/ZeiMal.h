@@ -5,6 +5,7 @@
 // shows finished pictures, so a frame never holds up the cycles for long.
 #include "recording/ZeiAuf.h"
 #include "recording/ZeiExp.h"
+#include "zeitverlauf/ZeiOrd.h"
 
 #include <QImage>
 #include <QSize>
@@ -22,7 +23,7 @@ inline constexpr int AchHoe = 26;   // height of the time axis
 inline constexpr int LabBre = 250;  // width of the label column
 
 // Row of a bit (0..31) and of a channel's bus row (kanal 0..3) from the top
-// of the strips: each group is its bus row and its eight bits.
+// of the strips as they first stand: each group its bus row and eight bits.
 inline int BitZei(int index) { return (index / 8) * 9 + 1 + index % 8; }
 inline int BusZei(int kanal) { return kanal * 9; }
 
@@ -34,6 +35,7 @@ struct ZeiSch {
     double usProPx = 1;
     qint64 beginn = 0, datenAb = 0, ende = 0;
     BitNam namen;
+    ZeiOrd ord;                     // rows shown and their order
     std::array<uint8_t, 4> wert{};  // shown in the label column
     bool bekannt = true;            // false: the cursor lies where no data are
     bool amCursor = false;

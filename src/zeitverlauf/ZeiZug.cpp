@@ -16,7 +16,8 @@ public:
     explicit ZeiZugBil(ZeiBil* b) : QAccessibleWidget(b, QAccessible::List) {}
     ~ZeiZugBil() override;
     ZeiBil* bil() const { return static_cast<ZeiBil*>(widget()); }
-    int childCount() const override { return 32; }
+    // The shown strips in their order: a hidden one is not in the list.
+    int childCount() const override { return int(bil()->ordnung().bits().size()); }
     QAccessibleInterface* child(int i) const override;
     int indexOfChild(const QAccessibleInterface* c) const override;
 
@@ -28,7 +29,7 @@ private:
 class ZeiZei final : public QAccessibleInterface {
 public:
     ZeiZei(ZeiZugBil* eltern, int bit) : eltern_(eltern->bil()), bit_(bit) {}
-    bool isValid() const override { return eltern_ != nullptr; }
+    bool isValid() const override { return eltern_ != nullptr && !eltern_->ordnung().verborgen(bit_); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return eltern_ ? eltern_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(eltern_.data()); }
@@ -53,7 +54,10 @@ public:
     {
         if (!eltern_)
             return {};
-        const QPoint o = eltern_->mapToGlobal(QPoint(0, AchHoe + BitZei(bit_) * ZeiHoe));
+        const int z = eltern_->ordnung().zeile(bit_);
+        if (z < 0)
+            return {};
+        const QPoint o = eltern_->mapToGlobal(QPoint(0, AchHoe + z * ZeiHoe));
         return {o, QSize(eltern_->width(), ZeiHoe)};
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
@@ -80,18 +84,22 @@ ZeiZugBil::~ZeiZugBil()
 
 QAccessibleInterface* ZeiZugBil::child(int i) const
 {
-    if (i < 0 || i >= 32)
+    const std::vector<int> bits = bil()->ordnung().bits();
+    if (i < 0 || size_t(i) >= bits.size())
         return nullptr;
-    if (!zeilen_[i])
-        zeilen_[i] = QAccessible::registerAccessibleInterface(new ZeiZei(const_cast<ZeiZugBil*>(this), i));
-    return QAccessible::accessibleInterface(zeilen_[i]);
+    const int bit = bits[size_t(i)];
+    // One interface per bit for the widget's life, wherever its row stands.
+    if (!zeilen_[bit])
+        zeilen_[bit] = QAccessible::registerAccessibleInterface(new ZeiZei(const_cast<ZeiZugBil*>(this), bit));
+    return QAccessible::accessibleInterface(zeilen_[bit]);
 }
 
 int ZeiZugBil::indexOfChild(const QAccessibleInterface* c) const
 {
-    for (int i = 0; i < 32; ++i)
-        if (zeilen_[i] && QAccessible::accessibleInterface(zeilen_[i]) == c)
-            return i;
+    const std::vector<int> bits = bil()->ordnung().bits();
+    for (size_t i = 0; i < bits.size(); ++i)
+        if (const QAccessible::Id id = zeilen_[bits[i]]; id && QAccessible::accessibleInterface(id) == c)
+            return int(i);
     return -1;
 }
 }  // namespace

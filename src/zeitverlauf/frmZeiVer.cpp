@@ -58,11 +58,12 @@ QString StdWah(QWidget* eltern, const QString& titel, const QString& vorschlag, 
 }
 }  // namespace
 
-frmZeiVer::frmZeiVer(ProUmg& umg, KanMod& mod, ModBus& bus, QWidget* parent)
+frmZeiVer::frmZeiVer(ProUmg& umg, KanMod& mod, ModBus& bus, ZeiOrd& ord, QWidget* parent)
     : QWidget(parent, Qt::Window),
       dateiWahl(StdWah),
       umg_(umg),
       mod_(mod),
+      ord_(ord),
       auf_(MonUs(), {mod.wert(Kanal::E0), mod.wert(Kanal::E1), mod.wert(Kanal::A0), mod.wert(Kanal::A1)}),
       sch_(new SchAuf(mod, bus, this)),
       takt_(new QTimer(this)),
@@ -147,6 +148,10 @@ void frmZeiVer::Aufbau()
     cmdAllZei = knopf(QStringLiteral("&Alles zeigen"), "cmdAllZei");
     cmdAllZei->setToolTip(QStringLiteral("Die ganze Aufzeichnung in der Breite zeigen (Taste A)"));
     leiste->addWidget(cmdAllZei);
+    cmdSpuAll = knopf(QStringLiteral("Alle S&puren zeigen"), "cmdSpuAll");
+    cmdSpuAll->setToolTip(QStringLiteral("Verborgene Spuren wieder zeigen (Einfg); verbergen und verschieben: "
+                                         "Kontextmenü auf dem Namen einer Spur, Entf, Strg+↑ und Strg+↓"));
+    leiste->addWidget(cmdSpuAll);
     leiste->addStretch(1);
     cmdVcd = knopf(QStringLiteral("Speichern als &VCD…"), "cmdVcd");
     cmdCsv = knopf(QStringLiteral("Speichern als &CSV…"), "cmdCsv");
@@ -195,7 +200,7 @@ void frmZeiVer::Aufbau()
     txtAusMus->setToolTip(QStringLiteral("Je Kanal acht Zeichen, Bit 7 zuerst: 1 = an, 0 = aus, x = beliebig"));
     txtAusMus->setAccessibleName(QStringLiteral("Muster des Auslösers"));
     txtAusMus->setMinimumWidth(txtAusMus->fontMetrics().horizontalAdvance(QStringLiteral("xxxxxxxx xxxxxxxx")) + 16);
-    auto* vorLab = new QLabel(QStringLiteral("&Vorlauf:"), schnell);
+    auto* vorLab = new QLabel(QStringLiteral("V&orlauf:"), schnell);
     spnAusVor = new QSpinBox(schnell);
     spnAusVor->setObjectName(QStringLiteral("spnAusVor"));
     spnAusVor->setRange(0, 90);
@@ -204,7 +209,7 @@ void frmZeiVer::Aufbau()
     spnAusVor->setSuffix(QStringLiteral(" %"));
     spnAusVor->setAccessibleName(QStringLiteral("Anteil der Daten vor dem Auslöser in Prozent"));
     vorLab->setBuddy(spnAusVor);
-    auto* warLab = new QLabel(QStringLiteral("&Warten:"), schnell);
+    auto* warLab = new QLabel(QStringLiteral("Wa&rten:"), schnell);
     spnAusWar = new QDoubleSpinBox(schnell);
     spnAusWar->setObjectName(QStringLiteral("spnAusWar"));
     spnAusWar->setLocale(deutsch());
@@ -244,7 +249,7 @@ void frmZeiVer::Aufbau()
     haupt->addWidget(schnell);
 
     auto* ana = new QHBoxLayout;
-    auto* sucLab = new QLabel(QStringLiteral("M&uster suchen:"), this);
+    auto* sucLab = new QLabel(QStringLiteral("Muster suc&hen:"), this);
     txtSucMus = new QLineEdit(this);
     txtSucMus->setObjectName(QStringLiteral("txtSucMus"));
     txtSucMus->setPlaceholderText(QStringLiteral("E0 E1 A0 A1, z. B. xxxxxxx1 xxxxxxxx 1xxxxxxx"));
@@ -289,6 +294,7 @@ void frmZeiVer::Aufbau()
     rolZei->setAccessibleName(QStringLiteral("Spuren"));
     bilZei = new ZeiBil(auf_, nam_, [] { return MonUs(); }, rolZei);
     bilZei->setObjectName(QStringLiteral("bilZei"));
+    bilZei->ordnungSet(ord_);
     rolZei->setWidget(bilZei);
     rolZei->setFocusProxy(bilZei);
     haupt->addWidget(rolZei, 1);
@@ -299,9 +305,12 @@ void frmZeiVer::Aufbau()
     haupt->addWidget(lblMes);
     auto* hilfe = new QLabel(QStringLiteral("Mausrad: vergrößern und verkleinern · Ziehen: verschieben · "
                                             "Klick: Cursor A, Umschalt+Klick: Cursor B, Rechtsklick: entfernen · "
-                                            "Tasten: ← → + − Pos1 Ende Esc, A alles, B, ↑ ↓ Spur, Strg+← → Flanke"),
+                                            "Tasten: ← → + − Pos1 Ende Esc, A alles, B, ↑ ↓ Spur, Strg+← → Flanke · "
+                                            "Spuren: Rechtsklick auf den Namen oder Kontextmenütaste, Entf verbergen, "
+                                            "Strg+↑ ↓ verschieben, Einfg alle zeigen"),
                              this);
     hilfe->setFont(Arial(8));
+    hilfe->setWordWrap(true);
     haupt->addWidget(hilfe);
 
     connect(cmdPause, &QPushButton::clicked, this, &frmZeiVer::cmdPause_Click);
@@ -311,6 +320,12 @@ void frmZeiVer::Aufbau()
     connect(cmdCsv, &QPushButton::clicked, this, &frmZeiVer::cmdCsv_Click);
     connect(cmdSr, &QPushButton::clicked, this, &frmZeiVer::cmdSr_Click);
     connect(cmdAllZei, &QPushButton::clicked, this, &frmZeiVer::cmdAllZei_Click);
+    connect(cmdSpuAll, &QPushButton::clicked, bilZei, &ZeiBil::spurenZeigen);
+    cmdSpuAll->setEnabled(ord_.etwasVerborgen());
+    connect(bilZei, &ZeiBil::ordnungGeaendert, this, [this] {
+        ord_ = bilZei->ordnung();
+        cmdSpuAll->setEnabled(ord_.etwasVerborgen());
+    });
     connect(cmdSchl, &QPushButton::clicked, this, &QWidget::close);
     auto* zu = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
     connect(zu, &QShortcut::activated, this, &QWidget::close);

@@ -27,6 +27,7 @@ class QPushButton;
 class QTimer;
 class SpePuf;
 class ZeiBil;
+class ZeiOrd;
 struct ProUmg;
 
 class frmZeiVer : public QWidget {
@@ -37,7 +38,9 @@ public:
     using DatWah = std::function<QString(QWidget* eltern, const QString& titel, const QString& vorschlag,
                                          const QString& filter, QString* gewaehlt)>;
 
-    frmZeiVer(ProUmg& umg, KanMod& mod, ModBus& bus, QWidget* parent = nullptr);
+    // ord: the rows shown and their order, kept by the caller beyond the
+    // window's life and updated as the user changes them.
+    frmZeiVer(ProUmg& umg, KanMod& mod, ModBus& bus, ZeiOrd& ord, QWidget* parent = nullptr);
     ~frmZeiVer() override;
 
     void cmdPause_Click();   // "Anhalten" / "Fortsetzen"
@@ -70,6 +73,7 @@ public:
     QLabel* lblSchErg = nullptr;
     QPushButton *cmdPause = nullptr, *cmdSchSta = nullptr, *cmdSchAbb = nullptr;
     QPushButton *cmdVcd = nullptr, *cmdCsv = nullptr, *cmdSr = nullptr, *cmdAllZei = nullptr, *cmdSchl = nullptr;
+    QPushButton* cmdSpuAll = nullptr;  // "Alle Spuren zeigen"
     QDoubleSpinBox* spnSchDau = nullptr;
     QComboBox *cboAusl = nullptr, *cboAusBit = nullptr;
     QLineEdit* txtAusMus = nullptr;
@@ -99,6 +103,7 @@ private:
 
     ProUmg& umg_;
     KanMod& mod_;
+    ZeiOrd& ord_;
     ZeiAuf auf_;
     BitNam nam_;
     SchAuf* sch_;

@@ -31,6 +31,7 @@ class TstZeiMal : public QObject {
 private slots:
     void pegel();
     void ohneDaten();
+    void ordnung();
 };
 
 void TstZeiMal::pegel()
@@ -66,6 +67,30 @@ void TstZeiMal::ohneDaten()
             grau += Bei(b, t, y) == QColor(200, 200, 200);
     QVERIFY(grau > 100);
     QCOMPARE(Bei(b, 450, y0 + ZeiHoe / 2), QColor(Qt::white));  // off the grid lines
+}
+
+void TstZeiMal::ordnung()
+{
+    // E0.0 moved to the bottom and E0.1 hidden: E0.0's edge is drawn in the
+    // last row, E0.2 (never high) takes the second row, the label column
+    // follows, and nothing is drawn below the rows shown.
+    ZeiSch s = Probe(0);
+    for (int i = 0; i < SpuAnz; ++i)
+        s.ord.schieben(0, 1);
+    QVERIFY(s.ord.verbergen(1));
+    QCOMPARE(s.ord.zeile(0), SpuAnz - 2);
+    s.groesse = QSize(LabBre + 1000, AchHoe + (SpuAnz + 2) * ZeiHoe);
+    QImage b;
+    ZeiMalen(b, s);
+    const int mitte = ZeiHoe / 2;
+    const int unten = Oben(SpuAnz - 2), zweite = Oben(1);
+    QCOMPARE(Bei(b, 750, unten + mitte), QColor(255, 255, 0));
+    QCOMPARE(Bei(b, 250, unten + mitte), QColor(Qt::white));
+    QCOMPARE(Bei(b, 750, zweite + mitte), QColor(Qt::white));
+    QCOMPARE(b.pixelColor(8, zweite + 4), QColor(255, 255, 0));  // E0.2's label, in the group's colour
+    // The two rows below the last one: white across, no trace and no grid.
+    for (int x = LabBre; x < b.width(); x += 7)
+        QCOMPARE(b.pixelColor(x, Oben(SpuAnz - 1) + mitte), QColor(Qt::white));
 }
 
 QTEST_MAIN(TstZeiMal)

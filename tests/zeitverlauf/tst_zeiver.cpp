@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QContextMenuEvent>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
@@ -100,6 +101,7 @@ private slots:
     void exportZiele();
     void seriellNachSigrok();
     void analyse();
+    void spurenOrdnen();
     void kanalFensterZuWaehrendAufzeichnung();
     void abbruchFortschritt();
     void bildTakt();
@@ -455,6 +457,100 @@ void TstZeiVer::analyse()
     QCOMPARE(zug->child(31)->text(QAccessible::Name), QStringLiteral("A1.7"));
     b->cursorSet(std::nullopt);
     QCOMPARE(zeile->text(QAccessible::Value), QString::number(BitWer(a.letzter(), 0)));
+}
+
+void TstZeiVer::spurenOrdnen()
+{
+    // Keys on the selected strip hide and move it, the row's context menu
+    // does the same by mouse; the screen reader's list, a click, the
+    // measurement and the edge keys follow the new order; the order
+    // outlives the window; exports keep all 32 channels.
+    Programm p;
+    frmZeiVer* f = p.oeffnen();
+    ZeiBil* b = f->bilZei;
+    b->setFocus();
+    QTest::keyClick(b, Qt::Key_Down);
+    QTest::keyClick(b, Qt::Key_Down);
+    QCOMPARE(b->auswahl(), 2);
+    QVERIFY(!f->cmdSpuAll->isEnabled());
+    QTest::keyClick(b, Qt::Key_Delete);  // E0.2 goes, the selection to E0.3
+    QCOMPARE(b->auswahl(), 3);
+    QVERIFY(f->cmdSpuAll->isEnabled());
+    QTest::keyClick(b, Qt::Key_Up, Qt::ControlModifier);  // E0.3 above E0.1
+    QTest::keyClick(b, Qt::Key_Up);
+    QCOMPARE(b->auswahl(), 0);
+    QTest::keyClick(b, Qt::Key_Down);
+    QTest::keyClick(b, Qt::Key_Down);
+    QCOMPARE(b->auswahl(), 1);
+
+    // By mouse: the context menu of E1's bus row hides it.
+    const auto zeileY = [b](int element) { return AchHoe + b->ordnung().zeile(element) * ZeiHoe + ZeiHoe / 2; };
+    const QPoint bus(40, zeileY(SpuBus + 1));
+    QContextMenuEvent ev(QContextMenuEvent::Mouse, bus, b->mapToGlobal(bus));
+    QApplication::sendEvent(b, &ev);
+    auto* menue = b->findChild<QMenu*>(QStringLiteral("mnuSpur"));
+    QVERIFY(menue && menue->isVisible());
+    QCOMPARE(menue->actions().first()->text(), QStringLiteral("Bus E1 &verbergen"));
+    menue->actions().first()->trigger();
+    menue->close();
+    QVERIFY(b->ordnung().verborgen(SpuBus + 1));
+
+    const auto liste = [b] {
+        QAccessibleInterface* zug = QAccessible::queryAccessibleInterface(b);
+        QStringList n;
+        for (int i = 0; i < zug->childCount(); ++i) {
+            QAccessibleInterface* c = zug->child(i);
+            if (zug->indexOfChild(c) != i)
+                return QStringList{QStringLiteral("Index %1 falsch").arg(i)};
+            n << c->text(QAccessible::Name);
+        }
+        return n;
+    };
+    QStringList erwartet{QStringLiteral("E0.0"), QStringLiteral("E0.3"), QStringLiteral("E0.1")};
+    for (int i = 4; i < 32; ++i)
+        erwartet << BitLab(i);
+    QCOMPARE(liste(), erwartet);
+
+    // A click on the second row selects E0.3 there, and the measurement
+    // and the edge jumps refer to it.
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(40, zeileY(3)));
+    QCOMPARE(b->auswahl(), 3);
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(40, AchHoe + 2 * ZeiHoe + 3));
+    QCOMPARE(b->auswahl(), 3);
+    for (int i = 1; i <= 4; ++i) {
+        p.sim->setEingang(0, uint8_t((i & 1) << 3));
+        p.mod().einZyk();
+        QTest::qWait(3);
+    }
+    f->cmdAllZei->click();
+    QTRY_VERIFY2(f->lblMes->text().startsWith(QStringLiteral("E0.3 in der Ansicht: 4 Flanken")),
+                 qPrintable(f->lblMes->text()));
+    QVERIFY(b->flankeSpringen(false));
+    QCOMPARE(b->cursor(), std::optional<qint64>(f->aufzeichnung()[1].us));
+
+    // Closed and opened again: as it was left.
+    const ZeiOrd ord = b->ordnung();
+    f->close();
+    QTRY_VERIFY(!p.pro->umg().reg.offen(QStringLiteral("frmZeiVer")));
+    f = p.oeffnen();
+    b = f->bilZei;
+    QVERIFY(b->ordnung() == ord);
+    QCOMPARE(liste(), erwartet);
+    QVERIFY(f->cmdSpuAll->isEnabled());
+
+    QTemporaryDir dir;
+    const QString pfad = dir.filePath(QStringLiteral("alle.csv"));
+    f->dateiWahl = [&](QWidget*, const QString&, const QString&, const QString&, QString*) { return pfad; };
+    f->cmdCsv->click();
+    const QByteArray kopf = Inhalt(pfad).split('\n').first();
+    QVERIFY2(kopf.contains(";E0.2;") && kopf.contains(";E1.0;") && kopf.indexOf(";E0.1;") < kopf.indexOf(";E0.3;"),
+             kopf.constData());
+
+    // Shown again: the hidden ones come back where they stood.
+    f->cmdSpuAll->click();
+    QVERIFY(!f->cmdSpuAll->isEnabled());
+    QCOMPARE(b->ordnung().zeile(2), b->ordnung().zeile(3) + 1);
+    QCOMPARE(liste().size(), 32);
 }
 
 void TstZeiVer::kanalFensterZuWaehrendAufzeichnung()
