@@ -445,6 +445,13 @@ void ZeiBil::keyPressEvent(QKeyEvent* ev)
         ev->accept();
         return;
     }
+    if (ev->key() == Qt::Key_F10 && ev->modifiers() == Qt::ShiftModifier) {
+        // The other key for a context menu, where a keyboard has no menu key.
+        const QPoint mitte(LabBre / 2, height() / 2);
+        QContextMenuEvent menue(QContextMenuEvent::Keyboard, mitte, mapToGlobal(mitte));
+        contextMenuEvent(&menue);
+        return;
+    }
     if (ev->modifiers() & Qt::ControlModifier && (ev->key() == Qt::Key_Up || ev->key() == Qt::Key_Down)) {
         spurSchieben(auswahl_, ev->key() == Qt::Key_Up ? -1 : 1);
         ev->accept();
