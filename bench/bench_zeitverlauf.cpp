@@ -8,6 +8,10 @@
 //    CSV and sigrok export through the checked save into files;
 //  - the trigger latency: from the switch of an input in the simulated
 //    module (1 us per port access) to the sample that fired the trigger;
+//  - the cost of a frame: the snapshot of the view (GUI thread), the
+//    drawing of the picture (its own thread) and the widget's paint with
+//    both cursors and the selected strip (GUI thread), offscreen, for a
+//    busy view of 5 s with and without markers and hidden or moved rows;
 //  - the fast capture's read rate against the port's limit (1 us per access,
 //    28 accesses per read transfer: 35,714 per second), with the simulated
 //    module's access delay of 1 us, and without it (the raw rate).
@@ -27,6 +31,8 @@
 #include <algorithm>
 #include <thread>
 #include "zeitverlauf/ZeiBil.h"
+#include "zeitverlauf/ZeiMal.h"
+#include "zeitverlauf/ZeiOrd.h"
 #include "zeitverlauf/frmZeiVer.h"
 
 #include <QAction>
@@ -202,6 +208,100 @@ void Ausloeser(benchmark::State& st)
     st.counters["latenz_max_us"] = latenz.back();
 }
 
+// 5 s of both sides at 1 kHz: E0.0 flips every 10 ms, A0 counts every
+// cycle (an edge in some bit of it every millisecond), E1.3 every 100 ms.
+std::unique_ptr<ZeiAuf> FunSek(qint64 ab)
+{
+    auto auf = std::make_unique<ZeiAuf>(ab, std::array<uint8_t, 4>{0, 0, 0, 0});
+    for (qint64 ms = 1; ms <= 5000; ++ms) {
+        const auto e0 = uint8_t((ms / 10) & 1), e1 = uint8_t(((ms / 100) & 1) << 3), a0 = uint8_t(ms);
+        auf->zyklus(0, {e0, e1, a0, 0}, ab + ms * 1000);
+        auf->zyklus(1, {e0, e1, a0, 0}, ab + ms * 1000 + 500);
+    }
+    return auf;
+}
+
+enum class BilArt { Schlicht, Marken, Geordnet };
+
+void Zurichten(ZeiAuf& auf, ZeiOrd& ord, BilArt art)
+{
+    if (art == BilArt::Schlicht)
+        return;
+    // A program's step every 100 ms and a trigger: 51 markers in view.
+    for (int i = 0; i < 50; ++i)
+        auf.marke({auf.beginn() + 50'000 + i * 100'000, MarArt::Schritt, i + 1, QStringLiteral("Schritt")});
+    auf.marke({auf.beginn() + 2'500'000, MarArt::Ausloeser, 0, QString()});
+    if (art != BilArt::Geordnet)
+        return;
+    // E1 and A1 hidden with their buses, A0 moved to the top.
+    for (int b = 8; b < 16; ++b)
+        ord.verbergen(b);
+    for (int b = 24; b < 32; ++b)
+        ord.verbergen(b);
+    ord.verbergen(SpuBus + 1);
+    ord.verbergen(SpuBus + 3);
+    for (int b = 16; b < 24; ++b)
+        for (int i = 0; i < 20; ++i)
+            ord.schieben(b, -1);
+}
+
+// Drawing the picture, on the drawing thread; the snapshot is taken anew
+// each time, as the GUI thread does for every frame.
+void BilMal(benchmark::State& st, BilArt art)
+{
+    const qint64 ab = 1'000'000'000;
+    auto auf = FunSek(ab);
+    ZeiOrd ord;
+    Zurichten(*auf, ord, art);
+    BitNam namen;
+    for (int i = 0; i < 32; ++i)
+        namen[size_t(i)] = QStringLiteral("Signal %1").arg(i);
+    QImage bild;
+    for (auto _ : st) {
+        const long long t0 = MonNs();
+        ZeiSch s;
+        s.t0 = ab;
+        s.t1 = ab + 5'000'000;
+        s.usProPx = 5000.0;
+        s.aus(*auf);
+        s.namen = namen;
+        s.ord = ord;
+        s.wert = auf->letzter().wert;
+        s.groesse = QSize(LabBre + 1000, AchHoe + 36 * ZeiHoe + 4);
+        const long long t1 = MonNs();
+        ZeiMalen(bild, s);
+        st.counters["schnappschuss_us"] = double(t1 - t0) / 1e3;
+        benchmark::DoNotOptimize(bild.constBits());
+    }
+    st.counters["zeilen"] = ord.zeilen();
+}
+
+// The widget's own paint (the finished picture, both cursor lines, the
+// selected strip's frame) into an image, as a full repaint.
+void BilZei(benchmark::State& st, BilArt art)
+{
+    const qint64 ab = 1'000'000'000;
+    auto auf = FunSek(ab);
+    ZeiOrd ord;
+    Zurichten(*auf, ord, art);
+    const BitNam namen{};
+    ZeiBil bil(*auf, namen, [ab] { return ab + 5'000'000; });
+    bil.resize(LabBre + 1000, AchHoe + 36 * ZeiHoe + 4);
+    bil.ordnungSet(ord);
+    bil.bereichSet(ab, ab + 5'000'000);
+    bil.cursorSet(ab + 1'000'000);
+    bil.cursorBSet(ab + 3'000'000);
+    bil.auswahlSet(art == BilArt::Geordnet ? 20 : 3);
+    const int vorher = bil.bilder();
+    for (int i = 0; i < 500 && bil.bilder() == vorher; ++i)
+        Warten(2);
+    QImage ziel(bil.size(), QImage::Format_RGB32);
+    for (auto _ : st) {
+        bil.render(&ziel);
+        benchmark::DoNotOptimize(ziel.constBits());
+    }
+}
+
 void Schnell(benchmark::State& st, std::chrono::nanoseconds zugDau)
 {
     SimMod sim(zugDau);
@@ -228,6 +328,13 @@ BENCHMARK_CAPTURE(MitFenster, offen, true)
     ->Name("Beide1ms/Zeitverlauf_offen")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(EineStunde)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ausloeser)->Name("Schnellaufzeichnung/Ausloeser_1us")->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BilMal, schlicht, BilArt::Schlicht)->Name("Bild/Malen_schlicht")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BilMal, marken, BilArt::Marken)->Name("Bild/Malen_Marken")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BilMal, geordnet, BilArt::Geordnet)
+    ->Name("Bild/Malen_Marken_verborgen_umgeordnet")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BilZei, schlicht, BilArt::Schlicht)->Name("Bild/Zeigen_Cursor_AB")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BilZei, geordnet, BilArt::Geordnet)
+    ->Name("Bild/Zeigen_Cursor_AB_umgeordnet")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Schnell, mit1us, std::chrono::nanoseconds(1000))
     ->Name("Schnellaufzeichnung/SimMod_1us")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Schnell, roh, std::chrono::nanoseconds(0))

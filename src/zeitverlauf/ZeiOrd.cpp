@@ -4,14 +4,14 @@
 #include <algorithm>
 
 namespace {
-std::array<int8_t, SpuAnz> Ursprung()
+std::array<uint8_t, SpuAnz> Ursprung()
 {
-    std::array<int8_t, SpuAnz> f{};
+    std::array<uint8_t, SpuAnz> f{};
     size_t n = 0;
     for (int k = 0; k < 4; ++k) {
-        f[n++] = int8_t(SpuBus + k);
+        f[n++] = uint8_t(SpuBus + k);
         for (int b = 0; b < 8; ++b)
-            f[n++] = int8_t(k * 8 + b);
+            f[n++] = uint8_t(k * 8 + b);
     }
     return f;
 }
@@ -26,7 +26,7 @@ void ZeiOrd::neu()
 {
     zeilen_ = 0;
     zeile_.fill(-1);
-    for (int8_t e : folge_)
+    for (uint8_t e : folge_)
         if (!aus_[size_t(e)])
             zeile_[size_t(e)] = int8_t(zeilen_++);
 }
@@ -42,7 +42,7 @@ int ZeiOrd::element(int zeile) const
 std::vector<int> ZeiOrd::bits() const
 {
     std::vector<int> b;
-    for (int8_t e : folge_)
+    for (uint8_t e : folge_)
         if (e < SpuBus && !aus_[size_t(e)])
             b.push_back(e);
     return b;
@@ -74,7 +74,7 @@ bool ZeiOrd::schieben(int element, int richtung)
 {
     if (verborgen(element) || (richtung != 1 && richtung != -1))
         return false;
-    const auto i = std::find(folge_.begin(), folge_.end(), int8_t(element)) - folge_.begin();
+    const auto i = std::find(folge_.begin(), folge_.end(), uint8_t(element)) - folge_.begin();
     // The next shown element that way; the hidden ones between keep their
     // place relative to the rest.
     for (auto j = i + richtung; j >= 0 && j < SpuAnz; j += richtung) {

@@ -45,7 +45,7 @@ public:
 private:
     void neu();
 
-    std::array<int8_t, SpuAnz> folge_{};  // elements, top to bottom, the hidden ones too
+    std::array<uint8_t, SpuAnz> folge_{};  // elements, top to bottom, the hidden ones too
     std::array<bool, SpuAnz> aus_{};      // hidden, by element
     std::array<int8_t, SpuAnz> zeile_{};  // derived: row by element
     int zeilen_ = SpuAnz;
