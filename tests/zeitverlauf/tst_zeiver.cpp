@@ -484,7 +484,7 @@ void TstZeiVer::spurenOrdnen()
     QCOMPARE(b->auswahl(), 1);
 
     // By mouse: the context menu of E1's bus row hides it.
-    const auto zeileY = [b](int element) { return AchHoe + b->ordnung().zeile(element) * ZeiHoe + ZeiHoe / 2; };
+    const auto zeileY = [&b](int element) { return AchHoe + b->ordnung().zeile(element) * ZeiHoe + ZeiHoe / 2; };
     const QPoint bus(40, zeileY(SpuBus + 1));
     QContextMenuEvent ev(QContextMenuEvent::Mouse, bus, b->mapToGlobal(bus));
     QApplication::sendEvent(b, &ev);
@@ -495,7 +495,7 @@ void TstZeiVer::spurenOrdnen()
     menue->close();
     QVERIFY(b->ordnung().verborgen(SpuBus + 1));
 
-    const auto liste = [b] {
+    const auto liste = [&b] {
         QAccessibleInterface* zug = QAccessible::queryAccessibleInterface(b);
         QStringList n;
         for (int i = 0; i < zug->childCount(); ++i) {
