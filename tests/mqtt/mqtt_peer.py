@@ -260,13 +260,33 @@ for i in range(10000):
     if (w := soll - time.monotonic()) > 0:
         time.sleep(w)
 dauer = time.monotonic() - t0
-if unter_asan(app.pid):
-    # Slowed by the sanitizer, the program falls behind the flood and the
-    # broker drops what its queues (for the program and for the listener)
-    # cannot hold, a command sent after the flood included. So a command on
-    # A1, which the flood does not touch, is sent again until it holds; a
-    # fresh subscriber reads the retained byte, which no dropped message
-    # can hide.
+# Where the program falls behind the flood (slowed by the sanitizer, or on
+# a machine with few cores and other tests beside), the broker drops what
+# its queue for the program cannot hold and says so in its log. Otherwise
+# E0 must show the last command.
+def verworfen():
+    return f"Outgoing messages are being dropped for client yrn-win-{NAME}" in broker.log()
+
+
+def gilt_binnen(sekunden, topic, wert):
+    bis = time.monotonic() + sekunden
+    while time.monotonic() < bis:
+        if h.ist(topic, wert):
+            return True
+        time.sleep(0.02)
+    return False
+
+
+letzter = str(9999 % 256).encode()
+if not unter_asan(app.pid) and not verworfen() and gilt_binnen(20, W + "/E0", letzter):
+    flut = "E0 folgt dem letzten"
+elif not unter_asan(app.pid) and not verworfen():
+    fehler("nach 20 s nicht erreicht: nach der Flut zeigt E0 den letzten Befehl (und der Broker hat nichts verworfen)")
+else:
+    # The broker's queues (for the program and for the listener) may have
+    # dropped a command sent after the flood, too. So a command on A1,
+    # which the flood does not touch, is sent again until it holds; a fresh
+    # subscriber reads the retained byte, which no dropped message can hide.
     ende = time.monotonic() + 120
     while True:
         h.c.publish(W + "/A1/set", "77", qos=1)
@@ -281,9 +301,8 @@ if unter_asan(app.pid):
             break
         if time.monotonic() > ende:
             fehler("nach 120 s nicht erreicht: nach der Flut gilt der nächste Befehl")
-else:
-    warte(lambda: h.ist(W + "/E0", str(9999 % 256).encode()), 20, "nach der Flut zeigt E0 den letzten Befehl")
-print(f"Flut: 10000 Befehle in {dauer:.1f} s, E0 folgt dem letzten; "
+    flut = "der Broker hat verworfen, was er nicht halten konnte; der Befehl danach gilt"
+print(f"Flut: 10000 Befehle in {dauer:.1f} s, {flut}; "
       f"E0 {h.zahl.get(W + '/E0', 0)} mal veröffentlicht, RSS {rss0} -> {rss_kb(app.pid)} kB")
 
 # The broker killed and started again on its port.
