@@ -2,10 +2,10 @@
 #include "mqtt/MqtBru.h"
 
 #include "modell/KanMod.h"
+#include "modell/MonUhr.h"
 #include "mqtt/MqtTop.h"
 #include "mqtt/MqtVer.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -13,16 +13,6 @@
 #include <cmath>
 
 namespace {
-
-qint64 JetztMs()
-{
-    static QElapsedTimer uhr = [] {
-        QElapsedTimer u;
-        u.start();
-        return u;
-    }();
-    return uhr.elapsed();
-}
 
 constexpr Kanal Kanaele[] = {Kanal::E0, Kanal::E1, Kanal::A0, Kanal::A1};
 
@@ -146,7 +136,7 @@ void MqtBru::planen()
             frueh = frueh < 0 ? t.zuletztMs + AbsMs : std::min(frueh, t.zuletztMs + AbsMs);
     if (frueh < 0)
         return;
-    const qint64 warte = std::max<qint64>(0, frueh - JetztMs());
+    const qint64 warte = std::max<qint64>(0, frueh - MonMs());
     if (!sende_->isActive() || sende_->remainingTime() > warte)
         sende_->start(int(warte));
 }
@@ -155,7 +145,7 @@ void MqtBru::senden()
 {
     if (!ver_->verbunden())
         return;  // everything goes again at the next login
-    const qint64 jetzt = JetztMs();
+    const qint64 jetzt = MonMs();
     for (Thema& t : th_) {
         if (!t.offen || t.zuletztMs + AbsMs > jetzt)
             continue;

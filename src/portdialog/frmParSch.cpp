@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QKeySequence>
 #include <QPushButton>
-#include <QShortcut>
 
 namespace {
 
@@ -93,10 +92,7 @@ frmParSch::frmParSch(ProUmg& umg, QWidget* kanSteu, QWidget* parent)
     connect(cmdNeuParSch, &QPushButton::clicked, this, [this] { cmdNeuParSch_Click(); });
     connect(cmdParSch, &QPushButton::clicked, this, [this] { cmdParSch_Click(); });
     connect(cmdForSch, &QPushButton::clicked, this, [this] { cmdForSch_Click(); });
-    // Esc closes the dialog as "Schließen" does.
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setObjectName(QStringLiteral("tasSchließen"));
-    connect(esc, &QShortcut::activated, this, [this] { cmdForSch_Click(); });
+    FenEsc(this, [this] { cmdForSch_Click(); });
     txtDezWer->setAccessibleName(QStringLiteral("Adresse dezimal"));
     txtHexWer->setAccessibleName(QStringLiteral("Adresse hexadezimal"));
     lblDez->setBuddy(txtDezWer);

@@ -2,10 +2,10 @@
 #include "remote/ModSer.h"
 
 #include "modell/KanMod.h"
+#include "modell/MonUhr.h"
 #include "remote/ModRah.h"
 #include "remote/ModReg.h"
 
-#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTimer>
@@ -20,16 +20,6 @@
 #include <vector>
 
 namespace {
-
-qint64 JetztMs()
-{
-    static QElapsedTimer uhr = [] {
-        QElapsedTimer u;
-        u.start();
-        return u;
-    }();
-    return uhr.elapsed();
-}
 
 QString ZieTex(const QHostAddress& adr, quint16 port)
 {
@@ -187,7 +177,7 @@ void ModSer::fristenSet(qint64 teiMs, qint64 staMs, qint64 stiMs)
 
 void ModSer::annehmen(int fd)
 {
-    const qint64 jetzt = JetztMs();
+    const qint64 jetzt = MonMs();
     if (int(verb_.size()) >= VerMax) {
         auto stil = verb_.begin();
         for (auto it = verb_.begin(); it != verb_.end(); ++it)
@@ -234,7 +224,7 @@ void ModSer::lesen(Verb& v)
         v.eof = true;
     else {
         v.ein.append(puffer, qsizetype(n));
-        v.zuletzt = JetztMs();
+        v.zuletzt = MonMs();
     }
     verarbeiten(v);
 }
@@ -259,7 +249,7 @@ void ModSer::verarbeiten(Verb& v)
         weiter = e.voll && v.aus.size() < AusMax;
     } while (weiter);
 
-    const qint64 jetzt = JetztMs();
+    const qint64 jetzt = MonMs();
     const bool stau = v.aus.size() >= AusMax;
     v.stauSeit = stau ? (v.stauSeit < 0 ? jetzt : v.stauSeit) : -1;
     const bool ganz = ModRahPru(v.ein).art == ModRahArt::Ganz;
@@ -293,7 +283,7 @@ void ModSer::senden(Verb& v)
 
 void ModSer::pruefen()
 {
-    const qint64 jetzt = JetztMs();
+    const qint64 jetzt = MonMs();
     std::vector<int> weg;
     for (const auto& [fd, v] : verb_)
         if ((v->teilSeit >= 0 && jetzt - v->teilSeit > teiMs_) || (v->stauSeit >= 0 && jetzt - v->stauSeit > staMs_))

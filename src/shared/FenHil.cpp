@@ -4,9 +4,11 @@
 #include "shared/Twips.h"
 #include "shared/ZugSti.h"
 
+#include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <algorithm>
 #include <cstdlib>
 
@@ -67,4 +69,21 @@ QPushButton* FenKno(QWidget* eltern, const QString& name, const QString& text, d
     k->setFont(schrift);
     k->setAutoDefault(false);
     return k;
+}
+
+QPushButton* FenKnoLay(QWidget* eltern, QBoxLayout* reihe, const QString& text, const QString& name)
+{
+    auto* k = new QPushButton(text, eltern);
+    k->setObjectName(name);
+    k->setAutoDefault(false);
+    reihe->addWidget(k);
+    return k;
+}
+
+QShortcut* FenEsc(QWidget* fenster, const std::function<void()>& schliessen)
+{
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), fenster);
+    esc->setObjectName(QStringLiteral("tasSchließen"));
+    QObject::connect(esc, &QShortcut::activated, fenster, schliessen);
+    return esc;
 }

@@ -6,10 +6,14 @@
 #include <QPalette>
 #include <QString>
 
+#include <functional>
+
+class QBoxLayout;
 class QFont;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QShortcut;
 class QWidget;
 
 // Sets a colour role in every colour group, so a disabled or inactive
@@ -31,3 +35,10 @@ QLabel* FenBes(QWidget* eltern, const QString& name, const QString& text, double
 
 QPushButton* FenKno(QWidget* eltern, const QString& name, const QString& text, double l, double t, double b,
                     double h, const QFont& schrift);
+
+// A button at the end of a layout; Return on it presses it, but it is not
+// the window's default button.
+QPushButton* FenKnoLay(QWidget* eltern, QBoxLayout* reihe, const QString& text, const QString& name);
+
+// Esc closes the window as its "Schließen" does.
+QShortcut* FenEsc(QWidget* fenster, const std::function<void()>& schliessen);

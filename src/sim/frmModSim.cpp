@@ -79,17 +79,10 @@ frmModSim::frmModSim(SimMod& sim, QWidget* parent) : QWidget(parent, Qt::Window)
     lstSimFeh->setAccessibleName(QStringLiteral("Fehlerliste"));
     lstSimFeh->setFixedHeight(lstSimFeh->fontMetrics().height() * 4 + 8);
     auto* knoepfe = new QVBoxLayout;
-    auto knopf = [this, knoepfe](const QString& text, const char* name) {
-        auto* k = new QPushButton(text, this);
-        k->setObjectName(QString::fromLatin1(name));
-        k->setAutoDefault(false);
-        knoepfe->addWidget(k);
-        return k;
-    };
-    cmdSimFehHin = knopf(QStringLiteral("&Hinzufügen"), "cmdSimFehHin");
+    cmdSimFehHin = FenKnoLay(this, knoepfe, QStringLiteral("&Hinzufügen"), QStringLiteral("cmdSimFehHin"));
     cmdSimFehHin->setToolTip(QStringLiteral("Den gewählten Fehler in die Liste, damit mehrere zugleich wirken"));
-    cmdSimFehEnt = knopf(QStringLiteral("&Entfernen"), "cmdSimFehEnt");
-    cmdSimFehLee = knopf(QStringLiteral("&Alle entfernen"), "cmdSimFehLee");
+    cmdSimFehEnt = FenKnoLay(this, knoepfe, QStringLiteral("&Entfernen"), QStringLiteral("cmdSimFehEnt"));
+    cmdSimFehLee = FenKnoLay(this, knoepfe, QStringLiteral("&Alle entfernen"), QStringLiteral("cmdSimFehLee"));
     knoepfe->addStretch();
     liste->addWidget(lstSimFeh, 1);
     liste->addLayout(knoepfe);

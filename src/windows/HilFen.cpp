@@ -11,7 +11,6 @@
 #include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QPushButton>
 
 HilFen::HilFen(ProUmg& umg, QWidget* kanSteu, const QString& fenNam, const QString& titel, const QString& datNam,
@@ -43,10 +42,7 @@ HilFen::HilFen(ProUmg& umg, QWidget* kanSteu, const QString& fenNam, const QStri
     txt_->setAccessibleName(QStringLiteral("Hilfetext"));
     txt_->verticalScrollBar()->setAccessibleName(QStringLiteral("Bildlaufleiste Hilfetext"));
     txt_->horizontalScrollBar()->setAccessibleName(QStringLiteral("Waagerechte Bildlaufleiste Hilfetext"));
-    // Esc closes the window as "Schließen" does.
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setObjectName(QStringLiteral("tasSchließen"));
-    connect(esc, &QShortcut::activated, this, [this] { cmdSchließen_Click(); });
+    FenEsc(this, [this] { cmdSchließen_Click(); });
 
     // The button comes first in the tab order and has the focus.
     setTabOrder(cmdSchließen, txt_);

@@ -15,7 +15,6 @@
 #include <QPixmap>
 #include <QKeySequence>
 #include <QPushButton>
-#include <QShortcut>
 
 frmAutVer::frmAutVer(ProUmg&, QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -66,10 +65,7 @@ frmAutVer::frmAutVer(ProUmg&, QWidget* parent) : QWidget(parent, Qt::Window)
     cmdSchließen = FenKno(this, QStringLiteral("cmdSchließen"), QStringLiteral("Schließen"), 1365, 5355, 1485, 435,
                           Arial(9.75, true));
     connect(cmdSchließen, &QPushButton::clicked, this, [this] { cmdSchließen_Click(); });
-    // Esc closes the window as "Schließen" does.
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setObjectName(QStringLiteral("tasSchließen"));
-    connect(esc, &QShortcut::activated, this, [this] { cmdSchließen_Click(); });
+    FenEsc(this, [this] { cmdSchließen_Click(); });
     cmdSchließen->setFocus();
 
     // Placed in the middle already, so it does not appear elsewhere first.

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QKeySequence>
 #include <QPushButton>
-#include <QShortcut>
 
 frmQueCod::frmQueCod(ProUmg&, QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -70,10 +69,7 @@ frmQueCod::frmQueCod(ProUmg&, QWidget* parent) : QWidget(parent, Qt::Window)
     cmdSchließen = FenKno(this, QStringLiteral("cmdSchließen"), QStringLiteral("Schließen"), 1365, 5280, 1485, 435,
                           Arial(9.75, true));
     connect(cmdSchließen, &QPushButton::clicked, this, [this] { cmdSchließen_Click(); });
-    // Esc closes the window as "Schließen" does.
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setObjectName(QStringLiteral("tasSchließen"));
-    connect(esc, &QShortcut::activated, this, [this] { cmdSchließen_Click(); });
+    FenEsc(this, [this] { cmdSchließen_Click(); });
     cmdSchließen->setFocus();
 
     // Placed in the middle already, so it does not appear elsewhere first.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "wiring/frmVerTes.h"
 
+#include "shared/FenHil.h"
 #include "shared/Schrift.h"
 #include "wiring/VerLau.h"
 
@@ -76,17 +77,10 @@ frmVerTes::frmVerTes(KanMod& mod, QWidget* parent, int takt)
     haupt->addWidget(lblVerSum);
 
     auto* knoepfe = new QHBoxLayout;
-    auto knopf = [this, knoepfe](const QString& text, const char* name) {
-        auto* k = new QPushButton(text, this);
-        k->setObjectName(QString::fromLatin1(name));
-        k->setAutoDefault(false);
-        knoepfe->addWidget(k);
-        return k;
-    };
-    cmdVerSta = knopf(QStringLiteral("&Starten"), "cmdVerSta");
-    cmdVerKop = knopf(QStringLiteral("&Kopieren"), "cmdVerKop");
+    cmdVerSta = FenKnoLay(this, knoepfe, QStringLiteral("&Starten"), QStringLiteral("cmdVerSta"));
+    cmdVerKop = FenKnoLay(this, knoepfe, QStringLiteral("&Kopieren"), QStringLiteral("cmdVerKop"));
     knoepfe->addStretch();
-    cmdVerSch = knopf(QStringLiteral("S&chließen"), "cmdVerSch");
+    cmdVerSch = FenKnoLay(this, knoepfe, QStringLiteral("S&chließen"), QStringLiteral("cmdVerSch"));
     cmdVerSta->setDefault(true);
     cmdVerKop->setEnabled(false);
     cmdVerKop->setToolTip(QStringLiteral("Das Ergebnis als Text in die Zwischenablage"));
