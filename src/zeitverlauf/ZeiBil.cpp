@@ -204,6 +204,9 @@ void ZeiBil::OrdNeu()
     updateGeometry();
     anfordern();
     update();
+    // A screen reader hears how many strips the list leaves out.
+    const int bits = int(ord_.bits().size());
+    setAccessibleDescription(bits < 32 ? QStringLiteral("%1 von 32 Spuren gezeigt").arg(bits) : QString());
     QAccessibleEvent e(this, QAccessible::ObjectReorder);
     QAccessible::updateAccessibility(&e);
     emit ordnungGeaendert();

@@ -510,6 +510,8 @@ void TstZeiVer::spurenOrdnen()
     for (int i = 4; i < 32; ++i)
         erwartet << BitLab(i);
     QCOMPARE(liste(), erwartet);
+    QCOMPARE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Description),
+             QStringLiteral("31 von 32 Spuren gezeigt"));
 
     // A click on the second row selects E0.3 there, and the measurement
     // and the edge jumps refer to it.
@@ -551,6 +553,7 @@ void TstZeiVer::spurenOrdnen()
     QVERIFY(!f->cmdSpuAll->isEnabled());
     QCOMPARE(b->ordnung().zeile(2), b->ordnung().zeile(3) + 1);
     QCOMPARE(liste().size(), 32);
+    QCOMPARE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Description), QString());
 }
 
 void TstZeiVer::kanalFensterZuWaehrendAufzeichnung()
