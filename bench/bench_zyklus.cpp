@@ -140,6 +140,31 @@ void ZyklusMalen(benchmark::State& st, Art art)
     st.SetLabel(namen.isEmpty() ? std::string("-") : namen.join(QLatin1Char(' ')).toStdString());
 }
 
+// All 16 output bits switched at once, as a Modbus client toggling every
+// output each millisecond makes them, then the repaint that follows: the
+// cost of drawing the indicators and the two output byte displays.
+void AusgaengeWechseln(benchmark::State& st)
+{
+    Fenster& f = *fen;
+    for (auto _ : st) {
+        for (int16_t bit = 0; bit < 8; ++bit) {
+            f.kan->lblKanA0_Click(bit);
+            f.kan->lblKanA1_Click(bit);
+        }
+        Fenster::Zeichnen();
+    }
+    MalZae zae;
+    constexpr int Runden = 10;
+    for (int r = 0; r < Runden; ++r) {
+        for (int16_t bit = 0; bit < 8; ++bit) {
+            f.kan->lblKanA0_Click(bit);
+            f.kan->lblKanA1_Click(bit);
+        }
+        Fenster::Zeichnen();
+    }
+    st.counters["malen_pro_wechsel"] = static_cast<double>(zae.zahl) / Runden;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -160,6 +185,7 @@ int main(int argc, char** argv)
     RegisterBenchmark("AusKanAkt+Malen/unveraendert", [](State& st) { ZyklusMalen<false>(st, Art::Ruhig); });
     RegisterBenchmark("AusKanAkt+Malen/ein_Bit_geklickt",
                       [](State& st) { ZyklusMalen<false>(st, Art::EinBit); });
+    RegisterBenchmark("Malen/16_Ausgaenge_wechseln", AusgaengeWechseln);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
