@@ -4,61 +4,117 @@
 #include "shared/Farben.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 
-KreAnz::KreAnz(QWidget* parent) : QWidget(parent), farbe_(FarWei)
+AnzFel::AnzFel(const std::array<Platz, Anzahl>& plaetze, QWidget* parent) : QWidget(parent), platz_(plaetze)
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    farbe_.fill(FarWei);
     setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    QRect huelle;
+    for (const Platz& p : platz_)
+        huelle |= p.box;
+    setGeometry(huelle);
+    QRegion maske;
+    for (Platz& p : platz_) {
+        p.box.translate(-huelle.topLeft());
+        p.kli.translate(-huelle.topLeft());
+        maske += p.box;
+    }
+    setMask(maske);
 }
 
-void KreAnz::setFarbe(int16_t farbe)
+void AnzFel::setFarbe(int i, int16_t farbe)
 {
-    if (farbe == farbe_)
+    int16_t& f = farbe_.at(static_cast<size_t>(i));
+    if (farbe == f)
         return;
-    farbe_ = farbe;
-    update();
+    f = farbe;
+    update(platz_[static_cast<size_t>(i)].box);
 }
 
-void KreAnz::setGrund(const QColor& grund)
+QRect AnzFel::box(int i) const { return platz_.at(static_cast<size_t>(i)).box.translated(pos()); }
+QRect AnzFel::kliFla(int i) const { return platz_.at(static_cast<size_t>(i)).kli.translated(pos()); }
+
+int AnzFel::index(const QString& name) const
 {
-    grund_ = grund;
-    setAttribute(Qt::WA_OpaquePaintEvent, grund.isValid() && grund.alpha() == 255);
-    update();
+    for (int i = 0; i < Anzahl; ++i)
+        if (platz_[static_cast<size_t>(i)].name == name || platz_[static_cast<size_t>(i)].kliName == name)
+            return i;
+    return -1;
 }
 
-void KreAnz::paintEvent(QPaintEvent*)
+// The image of an indicator box in its colour, drawn once per ground,
+// colour and scale: a repaint is then a copy, with no shapes to fill.
+const QPixmap& AnzFel::bild(int i)
 {
-    // The circle fills the narrower side of the box and sits in its middle.
-    const int d = std::min(width(), height());
-    const QRect kreis((width() - d) / 2, (height() - d) / 2, d - 1, d - 1);
+    const Platz& p = platz_[static_cast<size_t>(i)];
+    const qreal dpr = devicePixelRatioF();
+    if (!qFuzzyCompare(dpr, bilderDpr_)) {
+        bilder_.clear();
+        bilderDpr_ = dpr;
+    }
+    const int16_t farbe = farbe_[static_cast<size_t>(i)];
+    const Bild schluessel{p.grund.rgba(), p.box.width(), p.box.height(), farbe};
+    auto it = bilder_.find(schluessel);
+    if (it != bilder_.end())
+        return it->second;
+    QPixmap pix(p.box.size() * dpr);
+    pix.setDevicePixelRatio(dpr);
+    {
+        // The circle fills the narrower side of the box and sits in its middle.
+        const int b = p.box.width(), h = p.box.height();
+        const int d = std::min(b, h);
+        const QRect kreis((b - d) / 2, (h - d) / 2, d - 1, d - 1);
+        QPainter mal(&pix);
+        mal.fillRect(QRect(0, 0, b, h), p.grund);
+        mal.setPen(Qt::black);
+        mal.setBrush(PalFar(farbe));
+        mal.drawEllipse(kreis);
+    }
+    return bilder_.emplace(schluessel, pix).first->second;
+}
+
+void AnzFel::paintEvent(QPaintEvent* ev)
+{
     QPainter p(this);
-    if (grund_.isValid())
-        p.fillRect(rect(), grund_);
-    p.setPen(Qt::black);
-    p.setBrush(PalFar(farbe_));
-    p.drawEllipse(kreis);
+    const QRect r = ev->rect();
+    for (int i = 0; i < Anzahl; ++i) {
+        const QRect& box = platz_[static_cast<size_t>(i)].box;
+        if (box.intersects(r))
+            p.drawPixmap(box.topLeft(), bild(i));
+    }
 }
 
-KliFla::KliFla(QWidget* parent) : QWidget(parent)
+int AnzFel::kliBei(QPoint p) const
 {
-    setFocusPolicy(Qt::NoFocus);
+    for (int i = 0; i < Anzahl; ++i)
+        if (platz_[static_cast<size_t>(i)].kli.contains(p))
+            return i;
+    return -1;
 }
 
-void KliFla::mousePressEvent(QMouseEvent* ev)
+void AnzFel::mousePressEvent(QMouseEvent* ev)
 {
-    gedrueckt_ = ev->button() == Qt::LeftButton;
+    gedrueckt_ = ev->button() == Qt::LeftButton ? kliBei(ev->position().toPoint()) : -1;
+    // Beside the click areas the press belongs to what lies under the field.
+    if (gedrueckt_ < 0)
+        ev->ignore();
 }
 
-void KliFla::mouseReleaseEvent(QMouseEvent* ev)
+void AnzFel::mouseReleaseEvent(QMouseEvent* ev)
 {
-    // A click is a press and a release of the left button inside the area.
-    const bool klick = gedrueckt_ && ev->button() == Qt::LeftButton && rect().contains(ev->position().toPoint());
-    gedrueckt_ = false;
-    if (klick)
-        emit geklickt();
+    // A click is a press and a release of the left button inside one area.
+    const int i = gedrueckt_;
+    gedrueckt_ = -1;
+    if (i >= 0 && ev->button() == Qt::LeftButton && kliBei(ev->position().toPoint()) == i)
+        emit geklickt(i);
+    else
+        ev->ignore();
 }
 
 Rechteck::Rechteck(const QColor& fuellung, int rand, QWidget* parent)

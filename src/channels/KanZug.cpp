@@ -26,109 +26,164 @@ QString BitNam(Kanal k, int16_t bit)
     return QStringLiteral("%1.%2").arg(QLatin1String(KanNam[static_cast<int>(k)])).arg(bit);
 }
 
-// Where an indicator belongs; kept on the widget, so that its accessible
-// interface, which Qt creates on demand, finds its model.
-struct AnzOrt {
-    QPointer<KanMod> mod;
-    Kanal k = Kanal::E0;
-    int16_t bit = 0;
-};
-
-AnzOrt Ort(const QObject* o)
+QString AnzNam(int n)
 {
-    return {qobject_cast<KanMod*>(o->property("yrnModell").value<QObject*>()),
-            static_cast<Kanal>(o->property("yrnKanal").toInt()), static_cast<int16_t>(o->property("yrnBit").toInt())};
+    const auto k = static_cast<Kanal>(n / 8);
+    return BitNam(k, static_cast<int16_t>(n % 8)) + (Ausgang(k) ? QStringLiteral(" Ausgang") : QStringLiteral(" Eingang"));
 }
 
-// An indicator: its value as 0 or 1 and as text, and for an output bit
-// "Umschalten" (as a click), for an input bit "Markieren".
-class KreAnzZug : public QAccessibleWidget, public QAccessibleValueInterface {
+// One indicator of the field: a check box that is checked while the bit is
+// 1 (or marked), a role every screen reader knows; its value "0", "1" or
+// "markiert" as description; the one action "Umschalten" (an output, as a
+// click) or "Markieren" (an input). No value interface: through it a
+// screen reader would offer to raise and lower the bit besides.
+class AnzZug : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    // A check box that is checked while the bit is 1 (or marked): a role
-    // every screen reader knows, which "indicator" is not on AT-SPI.
-    explicit KreAnzZug(KreAnz* w) : QAccessibleWidget(w, QAccessible::CheckBox) {}
+    AnzZug(AnzFel* fel, int n) : fel_(fel), n_(n) {}
 
-    KreAnz* anz() const { return static_cast<KreAnz*>(widget()); }
-
-    void* interface_cast(QAccessible::InterfaceType t) override
+    bool isValid() const override { return fel_ != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return parent() ? parent()->window() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(fel_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation) const override
     {
-        if (t == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(t);
+        return {};
     }
+    QAccessible::Role role() const override { return QAccessible::CheckBox; }
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value || t == QAccessible::Description)
-            return KanZugWer(anz()->farbe());
-        return QAccessibleWidget::text(t);
+        if (!fel_)
+            return QString();
+        switch (t) {
+        case QAccessible::Name: return AnzNam(n_);
+        case QAccessible::Value:
+        case QAccessible::Description: return KanZugWer(fel_->farbe(n_));
+        default: return QString();
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QRect rect() const override
+    {
+        if (!fel_)
+            return QRect();
+        const QRect r = fel_->box(n_);
+        return QRect(fel_->parentWidget()->mapToGlobal(r.topLeft()), r.size());
     }
 
     QAccessible::State state() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.focusable = false;
+        QAccessible::State s;
+        if (!fel_)
+            return s;
+        s.invisible = !fel_->isVisible();
+        s.offscreen = !fel_->isVisible();
+        s.disabled = !fel_->isEnabled();
         s.checkable = true;
-        s.checked = anz()->farbe() != FarWei;
+        s.checked = fel_->farbe(n_) != FarWei;
         return s;
     }
 
-    // QAccessibleValueInterface: a mark counts 1, as in the byte value.
-    QVariant currentValue() const override { return anz()->farbe() == FarWei ? 0 : 1; }
-    void setCurrentValue(const QVariant&) override {}
-    QVariant maximumValue() const override { return 1; }
-    QVariant minimumValue() const override { return 0; }
-    QVariant minimumStepSize() const override { return 1; }
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
 
-    // The action interface QAccessibleWidget brings along.
-    QStringList actionNames() const override { return {toggleAction()}; }
+    // The action is named in German itself: Qt's AT-SPI bridge (6.4) passes
+    // on an action's name only, not its localized name.
+    QString aktion() const
+    {
+        return Ausgang(Kanal(n_ / 8)) ? QStringLiteral("Umschalten") : QStringLiteral("Markieren");
+    }
+    QStringList actionNames() const override { return {aktion()}; }
     QString localizedActionName(const QString& name) const override
     {
-        if (name != toggleAction())
-            return QString();
-        return Ausgang(Ort(anz()).k) ? QStringLiteral("Umschalten") : QStringLiteral("Markieren");
+        return name == aktion() ? name : QString();
     }
     QString localizedActionDescription(const QString& name) const override
     {
-        if (name != toggleAction())
+        if (name != aktion())
             return QString();
-        return Ausgang(Ort(anz()).k) ? QStringLiteral("Schaltet das Ausgangsbit ein oder aus")
-                                     : QStringLiteral("Setzt oder entfernt die Markierung des Eingangsbits");
+        return Ausgang(Kanal(n_ / 8)) ? QStringLiteral("Schaltet das Ausgangsbit ein oder aus")
+                                      : QStringLiteral("Setzt oder entfernt die Markierung des Eingangsbits");
     }
     void doAction(const QString& name) override
     {
-        const AnzOrt o = Ort(anz());
-        if (name != toggleAction() || !o.mod)
+        // Qt's own name of a check box's action is taken as well.
+        if ((name != aktion() && name != toggleAction()) || !fel_)
             return;
-        if (Ausgang(o.k))
-            o.mod->ausBitKli(o.k, o.bit);
-        else
-            o.mod->einBitKli(o.k, o.bit);
+        // As a click on the indicator: the window hands it to the model.
+        emit fel_->geklickt(n_);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<AnzFel> fel_;
+    int n_;
 };
 
-// The click areas lie over the indicators; a screen reader needs only the
-// indicator.
-class KliFlaZug : public QAccessibleWidget {
+// The field holds its 32 indicators and nothing else. Their interfaces are
+// made on first request and live as long as the field's own.
+class AnzFelZug : public QAccessibleWidget {
 public:
-    explicit KliFlaZug(QWidget* w) : QAccessibleWidget(w, QAccessible::NoRole) {}
-    QAccessible::State state() const override
+    explicit AnzFelZug(AnzFel* w) : QAccessibleWidget(w, QAccessible::Grouping, QStringLiteral("Bitanzeigen")) {}
+    ~AnzFelZug() override
     {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.invisible = true;
-        return s;
+        for (QAccessible::Id id : kinder_)
+            if (id)
+                QAccessible::deleteAccessibleInterface(id);
     }
+
+    AnzFel* fel() const { return static_cast<AnzFel*>(widget()); }
+
+    int childCount() const override { return AnzFel::Anzahl; }
+    QAccessibleInterface* child(int i) const override
+    {
+        if (i < 0 || i >= AnzFel::Anzahl)
+            return nullptr;
+        QAccessible::Id& id = kinder_[static_cast<size_t>(i)];
+        if (!id)
+            id = QAccessible::registerAccessibleInterface(new AnzZug(fel(), i));
+        return QAccessible::accessibleInterface(id);
+    }
+    int indexOfChild(const QAccessibleInterface* kind) const override
+    {
+        for (int i = 0; i < AnzFel::Anzahl; ++i)
+            if (kinder_[static_cast<size_t>(i)] && QAccessible::accessibleInterface(kinder_[static_cast<size_t>(i)]) == kind)
+                return i;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint p = fel()->parentWidget()->mapFromGlobal(QPoint(x, y));
+        for (int i = 0; i < AnzFel::Anzahl; ++i)
+            if (fel()->box(i).contains(p))
+                return child(i);
+        return nullptr;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return QStringLiteral("Bitanzeigen");
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    mutable std::array<QAccessible::Id, AnzFel::Anzahl> kinder_{};
 };
 
 QAccessibleInterface* Fabrik(const QString& klasse, QObject* o)
 {
-    if (klasse == QLatin1String("KreAnz"))
-        if (auto* k = qobject_cast<KreAnz*>(o))
-            return new KreAnzZug(k);
-    if (klasse == QLatin1String("KliFla"))
-        if (auto* w = qobject_cast<QWidget*>(o))
-            return new KliFlaZug(w);
+    if (klasse == QLatin1String("AnzFel"))
+        if (auto* f = qobject_cast<AnzFel*>(o))
+            return new AnzFelZug(f);
     return nullptr;
 }
 
@@ -157,19 +212,12 @@ void KanZugAuf(frmKanalSteu& fen, KanMod& mod)
     static const bool fabrik = (QAccessible::installFactory(Fabrik), true);
     Q_UNUSED(fabrik);
 
-    const frmKanalSteu::Anz8* anz[4] = {&fen.shaKanE0(), &fen.shaKanE1(), &fen.shaKanA0(), &fen.shaKanA1()};
     const frmKanalSteu::Txt8* txt[4] = {&fen.txtEinKan0(), &fen.txtEinKan1(), &fen.txtAusKan0(), &fen.txtAusKan1()};
     QLabel* hex[4] = {fen.lblAnzKanE0(), fen.lblAnzKanE1(), fen.lblAnzKanA0(), fen.lblAnzKanA1()};
     QLabel* dez[4] = {fen.lblAnzKanE0D(), fen.lblAnzKanE1D(), fen.lblAnzKanA0D(), fen.lblAnzKanA1D()};
     for (int g = 0; g < 4; ++g) {
         const auto k = static_cast<Kanal>(g);
-        const QString art = Ausgang(k) ? QStringLiteral("Ausgang") : QStringLiteral("Eingang");
         for (int16_t i = 0; i < 8; ++i) {
-            KreAnz* a = (*anz[g])[static_cast<size_t>(i)];
-            a->setAccessibleName(BitNam(k, i) + QLatin1Char(' ') + art);
-            a->setProperty("yrnModell", QVariant::fromValue<QObject*>(&mod));
-            a->setProperty("yrnKanal", g);
-            a->setProperty("yrnBit", i);
             // The field is labelled by its bit label and tells the bit's
             // value, so that a screen reader on the field knows the bit.
             QLineEdit* feld = (*txt[g])[static_cast<size_t>(i)];
@@ -205,7 +253,8 @@ void KanZugAuf(frmKanalSteu& fen, KanMod& mod)
     // Changes are announced; the widgets have taken them by the time these
     // run, since the window connected to the model first.
     QLabel* const* bitLbl = fen.lblSP().data();
-    QObject::connect(&mod, &KanMod::farbeGeaendert, &fen, [anz, txt, bitLbl](Kanal k, int16_t bit, int16_t farbe) {
+    AnzFel* fel = fen.anzFel();
+    QObject::connect(&mod, &KanMod::farbeGeaendert, &fen, [fel, txt, bitLbl](Kanal k, int16_t bit, int16_t farbe) {
         // The name field, where Ctrl+Space switches the bit, and its label
         // say the new value; the change of the field's state makes a screen reader
         // speak the focused field again, with its label.
@@ -219,17 +268,27 @@ void KanZugAuf(frmKanalSteu& fen, KanMod& mod)
             QAccessibleStateChangeEvent feldZus(feld, an);
             QAccessible::updateAccessibility(&feldZus);
         }
-        KreAnz* a = (*anz[static_cast<int>(k)])[static_cast<size_t>(bit & 7)];
         if (!QAccessible::isActive())
             return;
-        QAccessibleValueChangeEvent wert(a, farbe == FarWei ? 0 : 1);
-        QAccessible::updateAccessibility(&wert);
+        // The indicator: its checked state and its value text.
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(fel)->child(8 * static_cast<int>(k) + (bit & 7));
+        if (!a)
+            return;
+        QAccessible::State wechsel;
+        wechsel.checked = true;
+        QAccessibleStateChangeEvent zus(a, wechsel);
+        QAccessible::updateAccessibility(&zus);
         QAccessibleEvent text(a, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&text);
     });
+    // A display whose value stays says nothing new: no event for it.
     QObject::connect(&mod, &KanMod::anzeigeGeaendert, &fen, [hex, dez, &mod](Kanal k) {
         const auto g = static_cast<size_t>(k);
-        hex[g]->setAccessibleDescription(mod.hexTex(k));
-        dez[g]->setAccessibleDescription(mod.dezTex(k).trimmed());
+        const QString h = mod.hexTex(k);
+        const QString d = mod.dezTex(k).trimmed();
+        if (hex[g]->accessibleDescription() != h)
+            hex[g]->setAccessibleDescription(h);
+        if (dez[g]->accessibleDescription() != d)
+            dez[g]->setAccessibleDescription(d);
     });
 }

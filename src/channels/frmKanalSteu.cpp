@@ -129,6 +129,27 @@ QPushButton* Kno(QWidget* eltern, const QString& text, const QString& name, cons
     return FenKno(eltern, name, text, l, t, b, 375, schrift);
 }
 
+// The indicator boxes of the four groups, and over each the square round
+// the circle's middle that takes its clicks.
+std::array<AnzFel::Platz, AnzFel::Anzahl> AnzPlaetze()
+{
+    std::array<AnzFel::Platz, AnzFel::Anzahl> p;
+    for (int g = 0; g < 4; ++g) {
+        const GruLag& lag = GruLagTab[g];
+        for (int i = 0; i < 8; ++i) {
+            const int top = lag.top0 + i * ZeiAbs;
+            const int mit = top + AnzHoe / 2;
+            AnzFel::Platz& z = p[static_cast<size_t>(8 * g + i)];
+            z.box = TwiRechteck(lag.anzX, top, AnzBre, AnzHoe);
+            z.kli = TwiRechteck(lag.anzX, mit - AnzBre / 2, AnzBre, AnzBre);
+            z.grund = g < 2 ? FarGel : FarHelGru;  // the inside of the group frame
+            z.name = Nam(lag.anzName, i);
+            z.kliName = Nam(lag.kliName, i);
+        }
+    }
+    return p;
+}
+
 size_t SeiIdx(Seite s) { return s == Seite::Ein ? 0 : 1; }
 
 }  // namespace
@@ -163,6 +184,8 @@ void frmKanalSteu::Aufbau()
 
     for (int16_t g = 0; g < 4; ++g)
         GruAuf(g);
+    anz_ = new AnzFel(AnzPlaetze(), flae);
+    anz_->setObjectName(QStringLiteral("AnzFel"));
     RecSpaAuf();
     MenAuf();
     TabAuf();
@@ -202,19 +225,6 @@ void frmKanalSteu::GruAuf(int16_t gruppe)
                           Arial(8.25, true), lag.bitX, mit - BitHoe / 2, BitBre, BitHoe, Qt::AlignCenter);
         FenHin(bit, farbe);
         lblSP_[static_cast<size_t>(8 * gruppe + i)] = bit;
-
-        auto* kre = new KreAnz(flae);
-        kre->setObjectName(Nam(lag.anzName, i));
-        kre->setGeometry(TwiRechteck(lag.anzX, top, AnzBre, AnzHoe));
-        kre->setGrund(farbe);  // the inside of the group frame
-        gru.anz[j] = kre;
-
-        // Over the circle, which sits in the middle of the indicator box.
-        auto* fla = new KliFla(flae);
-        fla->setObjectName(Nam(lag.kliName, i));
-        fla->setGeometry(TwiRechteck(lag.anzX, mit - AnzBre / 2, AnzBre, AnzBre));
-        fla->raise();
-        gru.kli[j] = fla;
 
         auto* feld = new QLineEdit(flae);
         feld->setObjectName(Nam(lag.txtName, i));
@@ -351,15 +361,17 @@ void frmKanalSteu::TabAuf()
 
 void frmKanalSteu::verbinden()
 {
+    connect(anz_, &AnzFel::geklickt, this, [this](int n) {
+        const auto k = static_cast<Kanal>(n / 8);
+        const auto bit = static_cast<int16_t>(n % 8);
+        if (k == Kanal::E0 || k == Kanal::E1)
+            mod_.einBitKli(k, bit);
+        else
+            mod_.ausBitKli(k, bit);
+    });
     for (int16_t g = 0; g < 4; ++g) {
         const auto k = static_cast<Kanal>(g);
         for (int16_t i = 0; i < 8; ++i) {
-            connect(gru_[size_t(g)].kli[size_t(i)], &KliFla::geklickt, this, [this, k, i] {
-                if (k == Kanal::E0 || k == Kanal::E1)
-                    mod_.einBitKli(k, i);
-                else
-                    mod_.ausBitKli(k, i);
-            });
             QLineEdit* feld = gru_[size_t(g)].txt[size_t(i)];
             connect(feld, &QLineEdit::textChanged, this, [this, k, i](const QString& t) { mod_.nameSet(k, i, t); });
         }
@@ -391,7 +403,7 @@ void frmKanalSteu::verbinden()
     connect(Sch_, &QAction::triggered, this, &frmKanalSteu::Sch_Click);
 
     connect(&mod_, &KanMod::farbeGeaendert, this, [this](Kanal k, int16_t bit, int16_t farbe) {
-        gru_[static_cast<size_t>(k)].anz[static_cast<size_t>(bit & 7)]->setFarbe(farbe);
+        anz_->setFarbe(8 * static_cast<int>(k) + (bit & 7), farbe);
     });
     connect(&mod_, &KanMod::anzeigeGeaendert, this, &frmKanalSteu::AnzZei);
     connect(&mod_, &KanMod::nameGeaendert, this, [this](Kanal k, int16_t bit) {
@@ -404,7 +416,7 @@ void frmKanalSteu::verbinden()
     for (int16_t g = 0; g < 4; ++g) {
         const auto k = static_cast<Kanal>(g);
         for (int16_t i = 0; i < 8; ++i) {
-            gru_[size_t(g)].anz[size_t(i)]->setFarbe(mod_.farbe(k, i));
+            anz_->setFarbe(8 * g + i, mod_.farbe(k, i));
             gru_[size_t(g)].txt[size_t(i)]->setText(mod_.name(k, i));
         }
         AnzZei(k);

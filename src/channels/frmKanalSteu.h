@@ -18,8 +18,7 @@ class QMenu;
 class QPushButton;
 class QScrollBar;
 class KanMod;
-class KreAnz;   // circular bit indicator
-class KliFla;   // transparent click area over an indicator
+class AnzFel;   // the 32 bit indicators
 class Rechteck;   // framed rectangle
 struct ProUmg;
 enum class Seite : int16_t;
@@ -74,18 +73,11 @@ public:
     void Sch_Click();
 
     // Controls by the names of the layout, which are also their objectName
-    // (array members: "shaKanA0_3").
-    using Anz8 = std::array<KreAnz*, 8>;
-    using Kli8 = std::array<KliFla*, 8>;
+    // (array members: "txtAusKan0_3"). The indicators and their click areas
+    // ("shaKanA0_3", "lblKanA0_3") are drawn by one widget, indicator
+    // 8 * group + bit, in the order E0, E1, A0, A1.
     using Txt8 = std::array<QLineEdit*, 8>;
-    const Anz8& shaKanE0() const { return gru_[0].anz; }
-    const Anz8& shaKanE1() const { return gru_[1].anz; }
-    const Anz8& shaKanA0() const { return gru_[2].anz; }
-    const Anz8& shaKanA1() const { return gru_[3].anz; }
-    const Kli8& lblKanE0() const { return gru_[0].kli; }
-    const Kli8& lblKanE1() const { return gru_[1].kli; }
-    const Kli8& lblKanA0() const { return gru_[2].kli; }
-    const Kli8& lblKanA1() const { return gru_[3].kli; }
+    AnzFel* anzFel() const { return anz_; }
     const Txt8& txtEinKan0() const { return gru_[0].txt; }
     const Txt8& txtEinKan1() const { return gru_[1].txt; }
     const Txt8& txtAusKan0() const { return gru_[2].txt; }
@@ -131,8 +123,6 @@ protected:
 private:
     // The controls of one channel group, in the order of the channels.
     struct Gru {
-        Anz8 anz{};
-        Kli8 kli{};
         Txt8 txt{};
         QLabel* hex = nullptr;
         QLabel* dez = nullptr;
@@ -163,6 +153,7 @@ private:
     KanMod& mod_;
     std::array<Gru, 4> gru_{};
     std::array<Sei, 2> sei_{};
+    AnzFel* anz_ = nullptr;
     std::array<QLabel*, 32> lblSP_{};
     QPushButton *cmdProEdi_ = nullptr, *cmdProSch_ = nullptr, *cmdProSta_ = nullptr;
     QMenu *Dat_ = nullptr, *EinSte_ = nullptr, *MenInf_ = nullptr;

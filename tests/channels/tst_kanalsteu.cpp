@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -56,17 +57,36 @@ private:
     int16_t adr_ = 0;
 };
 
-// Counts the paint events a widget receives.
+// Counts the paint events a widget receives and what they cover.
 class MalZae : public QObject {
 public:
     explicit MalZae(QWidget* w) { w->installEventFilter(this); }
     int zahl = 0;
+    QRegion flaeche;
 
 protected:
     bool eventFilter(QObject*, QEvent* ev) override
     {
-        if (ev->type() == QEvent::Paint)
+        if (ev->type() == QEvent::Paint) {
             ++zahl;
+            flaeche += static_cast<QPaintEvent*>(ev)->region();
+        }
+        return false;
+    }
+};
+
+// The widgets of a window that receive paint events, by objectName.
+class AllMal : public QObject {
+public:
+    AllMal() { qApp->installEventFilter(this); }
+    ~AllMal() override { qApp->removeEventFilter(this); }
+    QStringList namen;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::Paint && o->isWidgetType())
+            namen << (o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName());
         return false;
     }
 };
@@ -114,6 +134,8 @@ class tst_KanalSteu : public QObject {
         QTest::mouseClick(w_->windowHandle(), Qt::LeftButton, {}, imFen);
     }
     void klickMitte(QWidget* ziel) { klickBei(ziel, ziel->rect().center()); }
+    // Clicks the middle of the click area of indicator 8 * group + bit.
+    void klickAnz(int n) { klickBei(w_->centralWidget(), w_->anzFel()->kliFla(n).center()); }
     QLineEdit* feld(const QString& name) const { return w_->findChild<QLineEdit*>(name); }
     // The 32 name fields, E0.0 .. A1.7.
     static QStringList namFolge()
@@ -217,10 +239,13 @@ private slots:
         QFETCH(double, pt);
         QFETCH(bool, fett);
 
-        auto* c = w_->findChild<QWidget*>(name);
+        // An indicator is a box of the field that draws them all.
+        const int anz = w_->anzFel()->index(name);
+        auto* c = anz >= 0 ? w_->anzFel() : w_->findChild<QWidget*>(name);
         QVERIFY2(c, qPrintable(name));
         if (!twips.isNull())
-            QCOMPARE(c->geometry(), TwiRechteck(twips.x(), twips.y(), twips.width(), twips.height()));
+            QCOMPARE(anz >= 0 ? w_->anzFel()->box(anz) : c->geometry(),
+                     TwiRechteck(twips.x(), twips.y(), twips.width(), twips.height()));
         if (!text.isNull())
             QCOMPARE(c->property("text").toString(), text);
         QCOMPARE(c->font().family(), schrift);
@@ -247,18 +272,21 @@ private slots:
                 QCOMPARE(bit->palette().color(QPalette::Window), farbe);
                 QCOMPARE(bit->size(), QSize(Pix(435), Pix(225)));
                 QCOMPARE(bit->alignment(), Qt::Alignment(Qt::AlignCenter));
-                QWidget* anz = w_->findChild<QWidget*>(QStringLiteral("%1_%2").arg(
+                const int n = w_->anzFel()->index(QStringLiteral("%1_%2").arg(
                     QStringList{"shaKanE0", "shaKanE1", "shaKanA0", "shaKanA1"}[g]).arg(i));
-                QWidget* kli = w_->findChild<QWidget*>(QStringLiteral("%1_%2").arg(
-                    QStringList{"lblKanE0", "lblKanE1", "lblKanA0", "lblKanA1"}[g]).arg(i));
+                QCOMPARE(n, 8 * g + i);
+                QCOMPARE(w_->anzFel()->index(QStringLiteral("%1_%2").arg(
+                             QStringList{"lblKanE0", "lblKanE1", "lblKanA0", "lblKanA1"}[g]).arg(i)), n);
+                const QRect anz = w_->anzFel()->box(n);
+                const QRect kli = w_->anzFel()->kliFla(n);
                 QLineEdit* txt = w_->NamFel(g)[static_cast<size_t>(i)];
-                QCOMPARE(kli->size(), QSize(Pix(195), Pix(195)));
-                QVERIFY(anz->geometry().contains(kli->geometry()));
+                QCOMPARE(kli.size(), QSize(Pix(195), Pix(195)));
+                QVERIFY(anz.contains(kli));
                 QCOMPARE(txt->size(), QSize(Pix(2500), Pix(315)));
                 QCOMPARE(txt->text(), QString());
                 QVERIFY(txt->maxLength() > 32767);
-                QVERIFY(qAbs(bit->geometry().center().y() - anz->geometry().center().y()) <= 1);
-                QVERIFY(qAbs(txt->geometry().center().y() - anz->geometry().center().y()) <= 1);
+                QVERIFY(qAbs(bit->geometry().center().y() - anz.center().y()) <= 1);
+                QVERIFY(qAbs(txt->geometry().center().y() - anz.center().y()) <= 1);
                 QCOMPARE(w_->AnzFar(static_cast<Kanal>(g), static_cast<int16_t>(i)), FarWei);
             }
         }
@@ -343,9 +371,8 @@ private slots:
         QFETCH(QString, hex);
         QFETCH(QString, dez);
         const bool a0 = kanal == QLatin1String("A0");
-        auto& kli = a0 ? w_->lblKanA0() : w_->lblKanA1();
         for (int i : klicks)
-            klickMitte(kli[static_cast<size_t>(i)]);
+            klickAnz((a0 ? 16 : 24) + i);
         QCOMPARE(bits(a0 ? Kanal::A0 : Kanal::A1), farben);
         QCOMPARE((a0 ? w_->lblAnzKanA0() : w_->lblAnzKanA1())->text(), hex);
         QCOMPARE((a0 ? w_->lblAnzKanA0D() : w_->lblAnzKanA1D())->text(), dez);
@@ -370,11 +397,11 @@ private slots:
         klickMitte(w_->lblSP()[0]);                  // bit label E0.0
         klickMitte(w_->lblAnzKanA0());               // byte displays
         klickMitte(w_->lblAnzKanA0D());
-        klickBei(w_->shaKanA0()[2], {1, 2});         // corner of the indicator box, outside the circle
+        klickBei(w_->centralWidget(), w_->anzFel()->box(18).topLeft() + QPoint(1, 2));  // corner of the box of A0.2, outside the circle
         QCOMPARE(bits(Kanal::A0), QStringLiteral("WWWWWWWW"));
         QCOMPARE(bits(Kanal::E0), QStringLiteral("WWWWWWWW"));
         QCOMPARE(w_->lblAnzKanA0D()->text(), QStringLiteral("0"));
-        klickMitte(w_->shaKanA0()[2]);               // the circle: the click area above takes it
+        klickBei(w_->centralWidget(), w_->anzFel()->box(18).center());  // the circle: its click area takes it
         QCOMPARE(bits(Kanal::A0), QStringLiteral("WWBWWWWW"));
     }
 
@@ -407,7 +434,7 @@ private slots:
         w_->comEinHan_Click();  // manual read
         for (const QString& k : klicks) {
             const auto i = static_cast<size_t>(k.right(1).toInt());
-            klickMitte(k.startsWith(QLatin1String("E0")) ? w_->lblKanE0()[i] : w_->lblKanE1()[i]);
+            klickAnz((k.startsWith(QLatin1String("E0")) ? 0 : 8) + static_cast<int>(i));
         }
         QTEST(bits(Kanal::E0), "farbenE0");
         QTEST(bits(Kanal::E1), "farbenE1");
@@ -467,17 +494,17 @@ private slots:
 
     void gleicheFarbeMaltNicht()
     {
-        KreAnz* anz = w_->shaKanA0()[4];
+        AnzFel* anz = w_->anzFel();
         QTest::qWait(20);
         MalZae zae(anz);
-        anz->setFarbe(FarWei);
+        anz->setFarbe(20, FarWei);
         w_->AnzFarSet(Kanal::A0, 4, FarWei);
         QCoreApplication::processEvents();
         QTest::qWait(20);
         QCOMPARE(zae.zahl, 0);
-        anz->setFarbe(FarBla);
+        anz->setFarbe(20, FarBla);
         QTRY_VERIFY(zae.zahl > 0);
-        QCOMPARE(anz->farbe(), FarBla);
+        QCOMPARE(anz->farbe(20), FarBla);
     }
 
     // A cycle that finds nothing changed repaints nothing.
@@ -489,14 +516,11 @@ private slots:
         w_->comAusHan_Click();
         QTest::qWait(20);
         QList<QWidget*> beob;
-        for (auto* a : w_->shaKanE0())
-            beob << a;
-        for (auto* a : w_->shaKanE1())
-            beob << a;
         beob << w_->lblAnzKanE0() << w_->lblAnzKanE1() << w_->lblAnzKanE0D() << w_->lblAnzKanE1D() << w_->lblAnzKanA1D();
         std::vector<std::unique_ptr<MalZae>> zae;
         for (QWidget* b : beob)
             zae.push_back(std::make_unique<MalZae>(b));
+        MalZae anz(w_->anzFel());
         const int geschrieben = port_.schreiben;
         w_->comEinHan_Click();
         w_->comAusHan_Click();
@@ -504,7 +528,53 @@ private slots:
         QTest::qWait(20);
         for (size_t i = 0; i < zae.size(); ++i)
             QVERIFY2(zae[i]->zahl == 0, qPrintable(beob[static_cast<int>(i)]->objectName()));
+        const QPoint ursprung = w_->anzFel()->pos();
+        for (int n = 0; n < 16; ++n)  // no input indicator
+            QVERIFY2(!anz.flaeche.intersects(w_->anzFel()->box(n).translated(-ursprung)), qPrintable(QString::number(n)));
         QCOMPARE(port_.schreiben - geschrieben, 24);  // the read only; no output nibble changed
+    }
+
+    void nurGeaenderteAnzeigenMalen_data()
+    {
+        QTest::addColumn<QList<int>>("bits");  // 8 * group + bit, switched together
+        QTest::newRow("A0.3") << QList<int>{19};
+        QTest::newRow("E1.5 markiert") << QList<int>{13};
+        QTest::newRow("alle 16 Ausgänge") << QList<int>{16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+        QTest::newRow("eins je Gruppe") << QList<int>{0, 15, 16, 31};
+    }
+
+    // Bits switched together repaint their indicators in one pass of the
+    // indicator field, and only their boxes: nothing under or beside them.
+    void nurGeaenderteAnzeigenMalen()
+    {
+        QFETCH(QList<int>, bits);
+        // Once, so that the byte displays hold their blank-led texts.
+        for (int n : bits)
+            klickAnz(n);
+        for (int n : bits)
+            klickAnz(n);
+        QTest::qWait(30);
+        MalZae fel(w_->anzFel());
+        AllMal alle;
+        for (int n : bits) {
+            const auto k = static_cast<Kanal>(n / 8);
+            const auto bit = static_cast<int16_t>(n % 8);
+            if (n < 16)
+                mod_->einBitKli(k, bit);
+            else
+                mod_->ausBitKli(k, bit);
+        }
+        QTRY_VERIFY(fel.zahl > 0);
+        QTest::qWait(30);
+        QCOMPARE(fel.zahl, 1);
+        QRegion soll;
+        for (int n : bits)
+            soll += w_->anzFel()->box(n).translated(-w_->anzFel()->pos());
+        QCOMPARE(fel.flaeche, soll);
+        for (const QString& n : alle.namen)
+            QVERIFY2(!n.startsWith(QLatin1String("shaRan")) && n != QLatin1String("KanSteFla")
+                         && !n.startsWith(QLatin1String("lblSP")) && !n.startsWith(QLatin1String("txt")),
+                     qPrintable(alle.namen.join(QLatin1Char(' '))));
     }
 
     // ------------------------------------------- manual and automatic operation

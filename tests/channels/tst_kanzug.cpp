@@ -39,6 +39,16 @@ class TstKanZug : public QObject {
     ProUmg umg_{mel_};
     std::unique_ptr<frmKanalSteu> w_;
 
+    // An indicator by its layout name ("shaKanA0_3"): a child of the field.
+    QAccessibleInterface* anz(const QString& name) const
+    {
+        const int n = w_->anzFel()->index(name);
+        if (n < 0)
+            qFatal("%s fehlt", qPrintable(name));
+        return Zug(w_->anzFel())->child(n);
+    }
+    QAccessibleInterface* anz(int n) const { return Zug(w_->anzFel())->child(n); }
+
     template <class T>
     T* kind(const QString& name) const
     {
@@ -102,7 +112,8 @@ void TstKanZug::strgLeer()
     f->setFocus();
     QTest::keyClicks(f, QStringLiteral("Pumpe"));
     QTest::keyClick(f, Qt::Key_Space, Qt::ControlModifier);
-    QCOMPARE(Zug(kind<KreAnz>(anzeige))->text(QAccessible::Value), nachher);
+    QCOMPARE(anz(anzeige)->text(QAccessible::Description), nachher);
+    QVERIFY(anz(anzeige)->state().checked);
     QVERIFY(mod_->farbe(k, static_cast<int16_t>(bit)) != FarWei);
     for (int i = 0; i < 8; ++i)
         if (i != bit)
@@ -145,32 +156,50 @@ void TstKanZug::namen()
 {
     QFETCH(QString, objekt);
     QFETCH(QString, name);
-    QAccessibleInterface* z = Zug(kind<QWidget>(objekt));
+    QAccessibleInterface* z = objekt.startsWith(QLatin1String("shaKan")) ? anz(objekt) : Zug(kind<QWidget>(objekt));
     QVERIFY(z);
     QCOMPARE(z->text(QAccessible::Name), name);
 }
 
 void TstKanZug::anzeigeWertUndAktion()
 {
-    // All 32 indicators carry a name of their own and a value.
+    // The field holds the 32 indicators and nothing else: check boxes with
+    // a name of their own, a value and one action in German, and no value
+    // interface, which would bring "Increase" and "Decrease".
+    QAccessibleInterface* fel = Zug(w_->anzFel());
+    QCOMPARE(fel->childCount(), 32);
+    QVERIFY(!fel->text(QAccessible::Name).isEmpty());
     QSet<QString> namen;
-    for (const auto* arr : {&w_->shaKanE0(), &w_->shaKanE1(), &w_->shaKanA0(), &w_->shaKanA1()})
-        for (KreAnz* a : *arr) {
-            QAccessibleInterface* z = Zug(a);
-            namen.insert(z->text(QAccessible::Name));
-            QCOMPARE(z->text(QAccessible::Value), QStringLiteral("0"));
-            QCOMPARE(z->valueInterface()->currentValue().toInt(), 0);
-        }
+    for (int n = 0; n < 32; ++n) {
+        QAccessibleInterface* z = fel->child(n);
+        QVERIFY(z);
+        QCOMPARE(z->parent(), fel);
+        QCOMPARE(fel->indexOfChild(z), n);
+        QCOMPARE(z->role(), QAccessible::CheckBox);
+        namen.insert(z->text(QAccessible::Name));
+        QCOMPARE(z->text(QAccessible::Description), QStringLiteral("0"));
+        QVERIFY(z->state().checkable);
+        QVERIFY(!z->state().checked);
+        QVERIFY(!z->state().focusable);
+        QVERIFY(!z->valueInterface());
+        QAccessibleActionInterface* akt = z->actionInterface();
+        QVERIFY(akt);
+        const QString soll = n < 16 ? QStringLiteral("Markieren") : QStringLiteral("Umschalten");
+        QCOMPARE(akt->actionNames(), QStringList{soll});
+        QCOMPARE(akt->localizedActionName(soll), soll);
+        // Where a screen reader shows it: the indicator's box on screen.
+        const QRect box = w_->anzFel()->box(n);
+        QCOMPARE(z->rect(), QRect(w_->centralWidget()->mapToGlobal(box.topLeft()), box.size()));
+        QCOMPARE(fel->childAt(z->rect().center().x(), z->rect().center().y()), z);
+    }
     QCOMPARE(namen.size(), 32);
 
     // The action switches an output bit as a click does; it reaches the
     // module with the next output cycle.
-    QAccessibleInterface* a03 = Zug(w_->shaKanA0()[3]);
-    QAccessibleActionInterface* akt = a03->actionInterface();
-    QVERIFY(akt);
-    QVERIFY(akt->actionNames().contains(QAccessibleActionInterface::toggleAction()));
-    akt->doAction(QAccessibleActionInterface::toggleAction());
-    QCOMPARE(a03->text(QAccessible::Value), QStringLiteral("1"));
+    QAccessibleInterface* a03 = anz(QStringLiteral("shaKanA0_3"));
+    a03->actionInterface()->doAction(QStringLiteral("Umschalten"));
+    QCOMPARE(a03->text(QAccessible::Description), QStringLiteral("1"));
+    QVERIFY(a03->state().checked);
     QCOMPARE(w_->lblAnzKanA0()->text(), QStringLiteral("08"));
     QCOMPARE(Zug(w_->lblAnzKanA0())->text(QAccessible::Description), QStringLiteral("08"));
     mod_->ausZyk();
@@ -179,12 +208,13 @@ void TstKanZug::anzeigeWertUndAktion()
     // On an input it marks: read bits go white, the bit turns red.
     sim_.setEingang(1, 0x01);
     mod_->einZyk();
-    QAccessibleInterface* e10 = Zug(w_->shaKanE1()[0]);
-    QCOMPARE(e10->text(QAccessible::Value), QStringLiteral("1"));
-    Zug(w_->shaKanE1()[4])->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QCOMPARE(e10->text(QAccessible::Value), QStringLiteral("0"));
-    QCOMPARE(Zug(w_->shaKanE1()[4])->text(QAccessible::Value), QStringLiteral("markiert"));
-    QCOMPARE(Zug(w_->shaKanE1()[4])->valueInterface()->currentValue().toInt(), 1);
+    QAccessibleInterface* e10 = anz(QStringLiteral("shaKanE1_0"));
+    QCOMPARE(e10->text(QAccessible::Description), QStringLiteral("1"));
+    anz(QStringLiteral("shaKanE1_4"))->actionInterface()->doAction(QStringLiteral("Markieren"));
+    QCOMPARE(e10->text(QAccessible::Description), QStringLiteral("0"));
+    QVERIFY(!e10->state().checked);
+    QCOMPARE(anz(QStringLiteral("shaKanE1_4"))->text(QAccessible::Description), QStringLiteral("markiert"));
+    QVERIFY(anz(QStringLiteral("shaKanE1_4"))->state().checked);
 }
 
 void TstKanZug::intervallTipp()

@@ -6,6 +6,7 @@
 // instead of copies of the layout.
 #include "bus/ModBus.h"
 #include "bus/SimMod.h"
+#include "channels/KanWid.h"
 #include "channels/frmKanalSteu.h"
 #include "modell/KanMod.h"
 #include "settings/frmDatMan.h"
@@ -23,6 +24,11 @@ public:
     int16_t zeigen(QWidget*, const QString&, int16_t, const QString&) override { return MelAntNein; }
 };
 
+void Zeile(const char* fenster, const QString& name, const QRect& r)
+{
+    std::printf("%s %s %d %d %d %d\n", fenster, qPrintable(name), r.x(), r.y(), r.width(), r.height());
+}
+
 void Ausgeben(const char* fenster, QMainWindow& w)
 {
     QWidget* fla = w.centralWidget();
@@ -30,8 +36,14 @@ void Ausgeben(const char* fenster, QMainWindow& w)
         if (c->objectName().isEmpty())
             continue;
         const QRect r(c->mapTo(fla, QPoint(0, 0)), c->size());
-        std::printf("%s %s %d %d %d %d\n", fenster, qPrintable(c->objectName()), r.x(), r.y(), r.width(),
-                    r.height());
+        Zeile(fenster, c->objectName(), r);
+        // The indicators and their click areas, which one widget draws.
+        if (auto* f = qobject_cast<AnzFel*>(c))
+            for (int i = 0; i < AnzFel::Anzahl; ++i) {
+                Zeile(fenster, f->name(i), QRect(f->parentWidget()->mapTo(fla, f->box(i).topLeft()), f->box(i).size()));
+                Zeile(fenster, f->kliName(i),
+                      QRect(f->parentWidget()->mapTo(fla, f->kliFla(i).topLeft()), f->kliFla(i).size()));
+            }
     }
 }
 

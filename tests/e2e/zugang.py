@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Reads the running program's accessibility tree over AT-SPI: the 32
-indicators by name with their values, then switches output bit A0.3
-through its action and waits for the value and the announcement, and
-sets an interval scroll bar."""
+indicators by name, as check boxes with their values and one German
+action, then switches output bit A0.3 through its action and waits for
+its checked state and the announcement, and sets an interval scroll bar."""
 import re
 import sys
 import time
@@ -75,12 +75,24 @@ for o in alle(kanal):
         anzeigen[o.name] = o
 if len(anzeigen) != 32:
     fehler("%d Anzeigen gefunden: %s" % (len(anzeigen), sorted(anzeigen)))
+def angehakt(o):
+    return o.getState().contains(pyatspi.STATE_CHECKED)
+
+
 for name, o in anzeigen.items():
     ausgang = name.endswith("Ausgang")
     if ausgang != name.startswith("A"):
         fehler("%s: falsche Seite" % name)
-    if o.queryValue().currentValue != 0 or o.description != "0":
-        fehler("%s: Wert %s / '%s' statt 0" % (name, o.queryValue().currentValue, o.description))
+    if o.getRole() != pyatspi.ROLE_CHECK_BOX:
+        fehler("%s: Rolle %s statt Kontrollkästchen" % (name, o.getRoleName()))
+    if angehakt(o) or o.description != "0":
+        fehler("%s: angehakt %s / '%s' statt 0" % (name, angehakt(o), o.description))
+    aktion = o.queryAction()
+    namen = [aktion.getName(i) for i in range(aktion.nActions)]
+    if namen != ["Umschalten" if ausgang else "Markieren"]:
+        fehler("%s: Aktionen %s" % (name, namen))
+    if o.childCount != 0:
+        fehler("%s hat %d Kinder" % (name, o.childCount))
 hex_a0 = next((o for o in alle(kanal) if o.name == "A0 hexadezimal"), None)
 if hex_a0 is None or hex_a0.description != "00":
     fehler("Anzeige 'A0 hexadezimal' fehlt oder zeigt nicht 00")
@@ -95,7 +107,7 @@ def melden(ereignis):
         gemeldet.append(ereignis.type)
 
 
-pyatspi.Registry.registerEventListener(melden, "object:property-change:accessible-value",
+pyatspi.Registry.registerEventListener(melden, "object:state-changed:checked",
                                        "object:property-change:accessible-description")
 # The program learns of the listener over the bus; give that a moment.
 warten(lambda: time.sleep(0.5) or True, 5, "")
@@ -104,9 +116,9 @@ namen = [aktion.getName(i) for i in range(aktion.nActions)]
 if not namen:
     fehler("A0.3 Ausgang hat keine Aktion")
 aktion.doAction(0)
-warten(lambda: a03.queryValue().currentValue == 1 and a03.description == "1", 10, "A0.3 wird nicht 1")
+warten(lambda: angehakt(a03) and a03.description == "1", 10, "A0.3 wird nicht 1")
 warten(lambda: hex_a0.description == "08", 10, "A0 hexadezimal zeigt nicht 08")
-warten(lambda: "object:property-change:accessible-value" in gemeldet, 10,
+warten(lambda: "object:state-changed:checked" in gemeldet, 10,
        "keine Meldung der Änderung von A0.3: %s" % gemeldet)
 # The interval scroll bar takes a value and says it in ms.
 scr = next((o for o in alle(kanal) if o.name == "Zeitintervall Ausgangskanäle in ms"), None)
@@ -115,4 +127,4 @@ if scr is None:
 scr.queryValue().currentValue = 250
 warten(lambda: scr.queryValue().currentValue == 250 and scr.description == "250 ms", 10,
        "Zeitintervall sagt nicht 250 ms: %s" % scr.description)
-print("32 Anzeigen mit Namen und Wert; A0.3 über '%s' geschaltet, gemeldet: %s" % (namen[0], sorted(set(gemeldet))))
+print("32 Anzeigen mit Namen, Wert und deutscher Aktion; A0.3 über '%s' geschaltet, gemeldet: %s" % (namen[0], sorted(set(gemeldet))))
