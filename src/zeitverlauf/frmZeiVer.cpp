@@ -18,6 +18,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QDir>
@@ -292,6 +293,10 @@ void frmZeiVer::Aufbau()
     rolZei->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rolZei->setFrameShape(QFrame::NoFrame);
     rolZei->setAccessibleName(QStringLiteral("Spuren"));
+    // The drawing takes the focus itself; the area around it is no stop of
+    // its own, and its scroll bar says what it scrolls.
+    rolZei->setFocusPolicy(Qt::NoFocus);
+    rolZei->verticalScrollBar()->setAccessibleName(QStringLiteral("Bildlauf der Spuren"));
     bilZei = new ZeiBil(auf_, nam_, [] { return MonUs(); }, rolZei);
     bilZei->setObjectName(QStringLiteral("bilZei"));
     bilZei->ordnungSet(ord_);

@@ -7,6 +7,7 @@ question. Every interactive element that is shown must have a German name
 and a role a screen reader knows; every window must be a frame, dialog or
 alert named by its caption. Prints each window walked; fails with the list
 of every element that falls short."""
+import re
 import subprocess
 import sys
 import time
@@ -124,11 +125,6 @@ def englisch(text):
 
 geprueft = {}
 maengel = []
-# The Zeitverlauf's chart and strips are being opened to screen readers in
-# a change of their own; until that lands, what this walk finds there is
-# printed, not failed.
-NOCH_OFFEN = {"Zeitverlauf"}
-offen = []
 
 
 def pruefen(fen):
@@ -142,7 +138,6 @@ def pruefen(fen):
     if not titel.strip():
         maengel.append("Fenster ohne Namen (Rolle %s)" % fen.getRoleName())
     n = 0
-    vorher = len(maengel)
     for o in alle(fen):
         if o is fen or not sichtbar(o):
             continue
@@ -158,6 +153,11 @@ def pruefen(fen):
             aktionen = [aktion.getName(i) for i in range(aktion.nActions)]
         except NotImplementedError:
             aktionen = []
+        # An object without name or role tells a screen reader nothing and
+        # stands in its way: it is hidden or it is named.
+        if r in (pyatspi.ROLE_INVALID, pyatspi.ROLE_UNKNOWN) and not name.strip():
+            maengel.append("%s: unbenanntes Objekt der Rolle %s" % (titel, rname))
+            continue
         bedienbar = r in BEDIENBAR or s.contains(pyatspi.STATE_FOCUSABLE) or bool(aktionen)
         if not bedienbar:
             continue
@@ -180,6 +180,12 @@ def pruefen(fen):
                 lokal = a
             if lokal and lokal.lower() not in QT_AKTIONEN and englisch(lokal):
                 maengel.append(wo + ": Aktion '%s' englisch" % lokal)
+        # A check box is switched by one action at most (none where it only
+        # shows a state): no raising or lowering besides.
+        if r == pyatspi.ROLE_CHECK_BOX:
+            eigene = [a for a in aktionen if a.lower() not in ("setfocus", "set focus")]
+            if len(eigene) > 1:
+                maengel.append(wo + ": Aktionen %s statt einer zum Umschalten" % aktionen)
         if r == pyatspi.ROLE_COMBO_BOX:
             try:
                 wert = o.queryText().getText(0, -1)
@@ -188,11 +194,33 @@ def pruefen(fen):
             eintraege = [k.name for k in alle(o) if k is not o and k.getRole() == pyatspi.ROLE_LIST_ITEM]
             if name in eintraege:
                 maengel.append(wo + " ist nach seinem Eintrag benannt, nicht nach seiner Beschriftung")
-    if titel in NOCH_OFFEN:
-        while len(maengel) > vorher:
-            offen.append(maengel.pop())
     geprueft[titel] = n
     print("%-45s %3d Bedienelemente" % ("'%s' (%s)" % (titel, fen.getRoleName()), n))
+
+
+def anzeigen_pruefen(kanal):
+    """The 32 bit indicators of the channel window: check boxes, each with
+    the one action "Umschalten" (outputs) or "Markieren" (inputs) and
+    nothing below it."""
+    muster = re.compile(r"^([EA])[01]\.[0-7] (Eingang|Ausgang)$")
+    gefunden = set()
+    for o in alle(kanal):
+        t = muster.match(o.name or "")
+        if not t:
+            continue
+        gefunden.add(o.name)
+        wo = "Kanalsteuerung: Anzeige '%s'" % o.name
+        if o.getRole() != pyatspi.ROLE_CHECK_BOX:
+            maengel.append(wo + ": Rolle %s statt Kontrollkästchen" % o.getRoleName())
+        aktion = o.queryAction()
+        namen = [aktion.getName(i) for i in range(aktion.nActions)]
+        soll = "Umschalten" if t.group(1) == "A" else "Markieren"
+        if namen != [soll]:
+            maengel.append(wo + ": Aktionen %s statt '%s'" % (namen, soll))
+        if o.childCount:
+            maengel.append(wo + ": %d Objekte darunter" % o.childCount)
+    if len(gefunden) != 32:
+        maengel.append("Kanalsteuerung: %d statt 32 Bitanzeigen" % len(gefunden))
 
 
 def knopf(fen, *namen):
@@ -270,6 +298,7 @@ if "Hinweis" in fenster(app):
 kanal = fenster(app)["Kanalsteuerung"]
 for t, f in fenster(app).items():
     pruefen(f)
+anzeigen_pruefen(kanal)
 grund = set(fenster(app))
 
 # Every entry of every menu, but "Schließen" of "Datei", which comes last.
@@ -300,8 +329,6 @@ alles_neue(app, grund)
 if "Kanalsteuerung" not in fenster(app):
     fehler("die Kanalsteuerung ging nach 'Nein' zu")
 
-if offen:
-    print("Noch offen (%s):\n  %s" % (", ".join(sorted(NOCH_OFFEN)), "\n  ".join(offen)))
 if maengel:
     print("\n".join(maengel), file=sys.stderr)
     fehler("%d Bedienelemente ohne deutschen Namen oder ohne Rolle" % len(maengel))
