@@ -141,16 +141,19 @@ void ZyklusMalen(benchmark::State& st, Art art)
 }
 
 // All 16 output bits switched at once, as a Modbus client toggling every
-// output each millisecond makes them, then the repaint that follows: the
-// cost of drawing the indicators and the two output byte displays.
+// output each millisecond makes them; timed is the repaint that follows
+// alone: drawing the indicators and the two output byte displays (the
+// switching, a round trip to the model's thread, is not).
 void AusgaengeWechseln(benchmark::State& st)
 {
     Fenster& f = *fen;
     for (auto _ : st) {
+        st.PauseTiming();
         for (int16_t bit = 0; bit < 8; ++bit) {
             f.kan->lblKanA0_Click(bit);
             f.kan->lblKanA1_Click(bit);
         }
+        st.ResumeTiming();
         Fenster::Zeichnen();
     }
     MalZae zae;
