@@ -397,11 +397,16 @@ private slots:
         klickMitte(w_->lblSP()[0]);                  // bit label E0.0
         klickMitte(w_->lblAnzKanA0());               // byte displays
         klickMitte(w_->lblAnzKanA0D());
-        klickBei(w_->centralWidget(), w_->anzFel()->box(18).topLeft() + QPoint(1, 2));  // corner of the box of A0.2, outside the circle
+        QWidget* fla = w_->centralWidget();
+        const AnzFel* anz = w_->anzFel();
+        klickBei(fla, anz->box(18).topLeft() + QPoint(1, 2));  // corner of the box of A0.2, outside the circle
+        // Pressed on A0.2, released on A0.3: a click of neither.
+        QTest::mousePress(w_->windowHandle(), Qt::LeftButton, {}, fla->mapTo(w_.get(), anz->kliFla(18).center()));
+        QTest::mouseRelease(w_->windowHandle(), Qt::LeftButton, {}, fla->mapTo(w_.get(), anz->kliFla(19).center()));
         QCOMPARE(bits(Kanal::A0), QStringLiteral("WWWWWWWW"));
         QCOMPARE(bits(Kanal::E0), QStringLiteral("WWWWWWWW"));
         QCOMPARE(w_->lblAnzKanA0D()->text(), QStringLiteral("0"));
-        klickBei(w_->centralWidget(), w_->anzFel()->box(18).center());  // the circle: its click area takes it
+        klickBei(fla, anz->box(18).center());  // the circle: its click area takes it
         QCOMPARE(bits(Kanal::A0), QStringLiteral("WWBWWWWW"));
     }
 
