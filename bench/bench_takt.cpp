@@ -1,219 +1,371 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The rate reached in automatic operation: both sides at 1 ms for a while
-// (10 s unless --dauer=SECONDS), in the real program object with the
-// simulated module. Reports the cycles per second of each side, the spread
-// of the intervals, the processor share of the process, the wake-ups of its
-// event loop per second and its peak resident memory. The platform is what
-// QT_QPA_PLATFORM says (offscreen, or xcb under Xvfb).
+// Automatic operation at 1 ms, the real program object against the least a
+// program can do for the same work. Each case runs the program (both sides
+// at "Start" with 1 ms, the channel window shown; the platform is what
+// QT_QPA_PLATFORM says) for --dauer=SECONDS (default 10), then, in the same
+// run under the same conditions, the peer bench_takt_gegen: one-phase (both
+// timerfds on one grid, one wake-up per tick, as the program) and, in the
+// quiet cases, the two-phase one beside it. Both sides are measured the same
+// way: cycles per second and the p99 and largest interval from the cycles'
+// own time stamps (for the program, the model's), the CPU share of the
+// process from getrusage, the wake-ups of the cycle thread (voluntary
+// context switches).
 //
-// Beside it, in the same run, the least a program can do for the same work:
-// the peer, one timerfd per side and one cycle per expiration over the same
-// bus and simulated module, in a bare poll loop without Qt or a window.
-// "versetzt" starts the output side 0.43 ms after the input side, as a user's
-// two clicks would; "1us" gives every simulated port access the cost it has
-// on ISA/LPC hardware.
+// Cases: quiet; all 16 outputs toggling every ms; two CPU hogs
+// (stress-ng --cpu 2) on the process's cores with and without real-time
+// priority (--kerne=A,B pins the process, and so the hogs and the peer, to
+// two cores; the real-time case needs root, as chrt grants it to the cycle
+// thread from outside); 780 Modbus writes per second from a client on
+// loopback.
 #include "BenPro.h"
 
-#include "bus/KanAnz.h"
-#include "bus/KanZyk.h"
-#include "bus/ModBus.h"
-#include "shared/FarInd.h"
+#include "remote/ModSer.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <poll.h>
-#include <sys/timerfd.h>
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
 
 namespace {
 
 double DauerSek = 10.0;
+std::string Gegen;  // path of bench_takt_gegen
 
-struct SeiErg {
-    std::vector<long long> zeiten;
-    double proSek = 0, median = 0, p99 = 0, max = 0;
-};
+// The program object gives up every right at its start, as the program
+// does. Real-time priority then comes from outside, as rtkit grants it on a
+// desktop: from a child forked before that, which keeps root's rights and
+// sets SCHED_FIFO on the threads it is sent.
+int ZuGeb = -1, VonGeb = -1;
 
-void Auswerten(SeiErg& s, double sek)
+void GebStarten()
 {
-    s.proSek = static_cast<double>(s.zeiten.size()) / sek;
-    const std::vector<double> abs = AbsUs(s.zeiten);
-    s.median = Quantil(abs, 0.5);
-    s.p99 = Quantil(abs, 0.99);
-    s.max = abs.empty() ? 0.0 : *std::max_element(abs.begin(), abs.end());
-}
-
-void Ausgeben(benchmark::State& st, SeiErg& ein, SeiErg& aus, double sek, double cpu, long weck)
-{
-    Auswerten(ein, sek);
-    Auswerten(aus, sek);
-    st.SetIterationTime(sek);
-    st.counters["ein_pro_s"] = ein.proSek;
-    st.counters["aus_pro_s"] = aus.proSek;
-    st.counters["ein_median_us"] = ein.median;
-    st.counters["ein_p99_us"] = ein.p99;
-    st.counters["ein_max_us"] = ein.max;
-    st.counters["aus_median_us"] = aus.median;
-    st.counters["aus_p99_us"] = aus.p99;
-    st.counters["aus_max_us"] = aus.max;
-    st.counters["cpu_prozent"] = 100.0 * cpu / sek;
-    st.counters["weck_pro_s"] = static_cast<double>(weck) / sek;
-    st.counters["spitze_rss_mib"] = static_cast<double>(SpiRssKib()) / 1024.0;
-}
-
-// Waits without the event loop, as between a user's two clicks.
-void Pause(long long ns)
-{
-    const long long ende = MonNs() + ns;
-    while (MonNs() < ende) {
+    int anf[2], ant[2];
+    if (pipe(anf) != 0 || pipe(ant) != 0)
+        return;
+    if (fork() == 0) {
+        close(anf[1]);
+        close(ant[0]);
+        int tid_prio[2];
+        while (read(anf[0], tid_prio, sizeof tid_prio) == static_cast<ssize_t>(sizeof tid_prio)) {
+            sched_param p{};
+            p.sched_priority = tid_prio[1];
+            int r = sched_setscheduler(tid_prio[0], SCHED_FIFO | SCHED_RESET_ON_FORK, &p) == 0 ? 0 : errno;
+            if (write(ant[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r))
+                break;
+        }
+        _exit(0);
     }
+    close(anf[0]);
+    close(ant[1]);
+    ZuGeb = anf[1];
+    VonGeb = ant[0];
+}
+
+// 0 when the thread got SCHED_FIFO at prio, else an errno.
+int Gewaehren(pid_t tid, int prio)
+{
+    const int a[2] = {tid, prio};
+    int r = ENOSYS;
+    if (ZuGeb < 0 || write(ZuGeb, a, sizeof a) != static_cast<ssize_t>(sizeof a)
+        || read(VonGeb, &r, sizeof r) != static_cast<ssize_t>(sizeof r))
+        return ENOSYS;
+    return r;
 }
 
 struct Lauf {
-    bool bewegt = false;        // an input bit toggles every 50 ms, so the input side repaints now and then
-    long long versatzNs = 0;    // the output side starts this much after the input side
-    std::chrono::nanoseconds zugDau{};  // cost of a simulated port access
+    bool wechseln = false;     // all 16 outputs toggle every ms
+    bool last = false;         // two CPU hogs on the process's cores
+    bool echtzeit = false;     // the cycle thread asks for real-time priority
+    int modbus = 0;            // Modbus writes per second
+    long long zugNs = 0;       // cost of a simulated port access
+    bool zweiphasig = false;   // also run the two-phase peer
 };
 
-void Automatik(benchmark::State& st, Lauf l)
+// The cycles that started within [t0, t1), by their own time stamps.
+void SeiZah(benchmark::State& st, const std::string& vor, std::vector<long long> t, long long t0, long long t1)
 {
-    for (auto _ : st) {
-        SimPro p(false, l.zugDau);
-        SimMod* sim = p.sim;
-        frmKanalSteu* k = p.kan;
-
-        SeiErg ein, aus;
-        const auto platz = static_cast<size_t>(DauerSek * 1100 + 100);
-        ein.zeiten.reserve(platz);
-        aus.zeiten.reserve(platz);
-        // Reported after each cycle, manual or timed.
-        QObject::connect(&k->modell(), &KanMod::zykGelaufen, k, [&ein, &aus](Seite s) {
-            (s == Seite::Ein ? ein : aus).zeiten.push_back(MonNs());
-        });
-        QTimer wechsel;
-        int n = 0;
-        QObject::connect(&wechsel, &QTimer::timeout, [&] { sim->setEingang(0, static_cast<uint8_t>(++n & 1)); });
-        if (l.bewegt)
-            wechsel.start(50);
-
-        k->cheEinAut()->click();
-        k->cheAusAut()->click();
-        const double cpu0 = CpuSek();
-        const long weck0 = Weckungen();
-        const long long t0 = MonNs();
-        k->comEinHan()->click();
-        Pause(l.versatzNs);
-        k->comAusHan()->click();
-        Warten(static_cast<int>(DauerSek * 1000));
-        const long long t1 = MonNs();
-        const double cpu1 = CpuSek();
-        const long weck1 = Weckungen();
-        k->comEinHan()->click();
-        k->comAusHan()->click();
-        wechsel.stop();
-        Ausgeben(st, ein, aus, static_cast<double>(t1 - t0) / 1e9, cpu1 - cpu0, weck1 - weck0);
-    }
-    st.SetLabel(QGuiApplication::platformName().toStdString());
+    std::erase_if(t, [t0, t1](long long z) { return z < t0 || z >= t1; });
+    const double sek = static_cast<double>(t1 - t0) / 1e9;
+    const std::vector<double> d = AbsUs(t);
+    st.counters[vor + "_pro_s"] = static_cast<double>(t.size()) / sek;
+    st.counters[vor + "_p99_us"] = Quantil(d, 0.99);
+    st.counters[vor + "_max_us"] = d.empty() ? 0.0 : *std::max_element(d.begin(), d.end());
 }
 
-// The cycles' view of the channels for the peer: colours in an array, no
-// displays.
-class FelAnz final : public KanAnz {
+long TidWeck(pid_t tid)
+{
+    const std::string p = "/proc/self/task/" + std::to_string(tid) + "/status";
+    return ProStaWer(p.c_str(), "voluntary_ctxt_switches");
+}
+
+pid_t Starten(const std::vector<std::string>& arg)
+{
+    std::vector<char*> a;
+    for (const std::string& s : arg)
+        a.push_back(const_cast<char*>(s.c_str()));
+    a.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, a[0], nullptr, nullptr, a.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+// Runs the peer (at SCHED_FIFO 10 where fifo) and puts its figures into
+// the counters under vor.
+void GegRun(benchmark::State& st, const std::string& vor, std::vector<std::string> arg, bool fifo)
+{
+    arg.insert(arg.begin(), {Gegen, "--dauer=" + std::to_string(DauerSek)});
+    int aus[2];
+    if (pipe(aus) != 0)
+        return;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, aus[1], 1);
+    posix_spawn_file_actions_addclose(&fa, aus[0]);
+    std::vector<char*> a;
+    for (const std::string& t : arg)
+        a.push_back(const_cast<char*>(t.c_str()));
+    a.push_back(nullptr);
+    pid_t pid = -1;
+    const int r = posix_spawn(&pid, a[0], &fa, nullptr, a.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(aus[1]);
+    if (r != 0) {
+        close(aus[0]);
+        st.SkipWithError("bench_takt_gegen startet nicht");
+        return;
+    }
+    if (fifo)
+        st.counters[vor + "_fifo"] = Gewaehren(pid, EchPrio) == 0 ? 1 : 0;
+    FILE* f = fdopen(aus[0], "r");
+    char zeile[1024] = {};
+    const bool ok = f && std::fgets(zeile, sizeof zeile, f) != nullptr;
+    if (f)
+        std::fclose(f);
+    waitpid(pid, nullptr, 0);
+    if (!ok)
+        return;
+    std::istringstream in(zeile);
+    std::string paar;
+    while (in >> paar) {
+        const size_t g = paar.find('=');
+        if (g != std::string::npos)
+            st.counters[vor + "_" + paar.substr(0, g)] = std::stod(paar.substr(g + 1));
+    }
+}
+
+// A Modbus client writing holding register 0 (A0) n times a second,
+// paced on the absolute clock, each request answered before the next.
+class ModSch {
 public:
-    int16_t AnzFar(Kanal k, int16_t bit) const override { return far_[Idx(k, bit)]; }
-    void AnzFarSet(Kanal k, int16_t bit, int16_t farbe) override { far_[Idx(k, bit)] = farbe; }
-    void DezAnzSet(Kanal, const QString&) override {}
-    void HexAnzSet(Kanal, const QString&) override {}
+    ModSch(quint16 port, int n) : thr_([this, port, n] { lauf(port, n); }) {}
+    ~ModSch()
+    {
+        ende_ = true;
+        thr_.join();
+    }
+    long geschrieben() const { return zahl_.load(); }
 
 private:
-    static size_t Idx(Kanal k, int16_t bit) { return static_cast<size_t>(k) * 8 + static_cast<size_t>(bit); }
-    std::array<int16_t, 32> far_ = [] {
-        std::array<int16_t, 32> a{};
-        a.fill(FarWei);
-        return a;
-    }();
+    void lauf(quint16 port, int n)
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            close(fd);
+            return;
+        }
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        const long schritt = 1000000000L / n;
+        uint16_t kennung = 0;
+        while (!ende_) {
+            ++kennung;
+            const unsigned char w = (kennung & 1) ? 0xFF : 0x00;
+            const unsigned char anf[12] = {uint8_t(kennung >> 8), uint8_t(kennung), 0, 0, 0, 6, 1, 6, 0, 0, 0, w};
+            unsigned char ant[64];
+            if (send(fd, anf, sizeof anf, 0) != static_cast<ssize_t>(sizeof anf) || recv(fd, ant, sizeof ant, 0) <= 0)
+                break;
+            ++zahl_;
+            t.tv_nsec += schritt;
+            while (t.tv_nsec >= 1000000000L) {
+                t.tv_nsec -= 1000000000L;
+                ++t.tv_sec;
+            }
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
+        }
+        close(fd);
+    }
+
+    std::atomic<bool> ende_ = false;
+    std::atomic<long> zahl_ = 0;
+    std::thread thr_;
 };
 
-int TimAuf(long long erstNs)
-{
-    const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
-    itimerspec z{};
-    z.it_interval.tv_nsec = 1000000;
-    z.it_value.tv_sec = static_cast<time_t>(erstNs / 1000000000LL);
-    z.it_value.tv_nsec = static_cast<long>(erstNs % 1000000000LL);
-    timerfd_settime(fd, TFD_TIMER_ABSTIME, &z, nullptr);
-    return fd;
-}
-
-void Gegenstueck(benchmark::State& st, Lauf l)
+void Programm(benchmark::State& st, Lauf l)
 {
     for (auto _ : st) {
-        SimMod sim(l.zugDau);
-        ModBus bus(sim);
-        FelAnz anz;
-        SeiErg ein, aus;
-        const auto platz = static_cast<size_t>(DauerSek * 1100 + 100);
-        ein.zeiten.reserve(platz);
-        aus.zeiten.reserve(platz);
-
-        const double cpu0 = CpuSek();
-        const long weck0 = Weckungen();
-        const long long t0 = MonNs();
-        const long long ende = t0 + static_cast<long long>(DauerSek * 1e9);
-        std::array<pollfd, 2> fds{};
-        fds[0] = {TimAuf(t0 + 1000000), POLLIN, 0};
-        fds[1] = {TimAuf(t0 + l.versatzNs + 1000000), POLLIN, 0};
-        while (MonNs() < ende) {
-            if (poll(fds.data(), fds.size(), 100) <= 0)
-                continue;
-            for (size_t i = 0; i < fds.size(); ++i) {
-                if (!(fds[i].revents & POLLIN))
-                    continue;
-                uint64_t n = 0;
-                if (read(fds[i].fd, &n, sizeof n) != sizeof n)
-                    continue;
-                if (i == 0) {
-                    EinKanAkt(bus, anz);
-                    ein.zeiten.push_back(MonNs());
-                } else {
-                    AusKanAkt(bus, anz);
-                    aus.zeiten.push_back(MonNs());
+        pid_t hog = -1;
+        if (l.last)
+            hog = Starten({"stress-ng", "--cpu", "2", "--quiet"});
+        {
+            SimPro p(false, std::chrono::nanoseconds(l.zugNs));
+            KanMod& mod = p.pro->modell();
+            frmKanalSteu* k = p.kan;
+            if (l.echtzeit) {
+                // Asked for as the program does; granted from outside, where
+                // the program has rtkit.
+                const EchErg e = mod.echtzeit(false, [](pid_t tid, int prio) {
+                    const int r = Gewaehren(tid, prio);
+                    return r == 0 ? QString() : QStringLiteral("Helfer: %1").arg(QString::fromLocal8Bit(strerror(r)));
+                });
+                st.counters["echtzeit_prio"] = e.art == EchArt::Normal || e.art == EchArt::Aus ? 0 : e.prio;
+                if (e.art == EchArt::Normal)
+                    st.SetLabel("ohne Echtzeitpriorität: " + EchTex(e).toStdString());
+            }
+            std::vector<long long> ein, aus;
+            ein.reserve(static_cast<size_t>(DauerSek * 1100 + 100));
+            aus.reserve(ein.capacity());
+            // The model's own time stamps of each cycle, every one reported.
+            QObject::connect(&mod, &KanMod::zykGelaufen, k,
+                             [&ein, &aus](Seite s, uint8_t, uint8_t, uint8_t, uint8_t, qint64 zeitUs) {
+                                 (s == Seite::Ein ? ein : aus).push_back(zeitUs * 1000);
+                             });
+            QTimer wechsel;
+            wechsel.setTimerType(Qt::PreciseTimer);
+            long wechsel_n = 0;
+            QObject::connect(&wechsel, &QTimer::timeout, [&] {
+                const uint8_t w = (++wechsel_n & 1) ? 0xFF : 0x00;
+                mod.ausFernSet(Kanal::A0, w);
+                mod.ausFernSet(Kanal::A1, w);
+            });
+            std::unique_ptr<ModSer> ser;
+            std::unique_ptr<ModSch> sch;
+            if (l.modbus > 0) {
+                ser = std::make_unique<ModSer>(mod);
+                QString f;
+                if (!ser->starten(QHostAddress(QHostAddress::LocalHost), 0, &f)) {
+                    st.SkipWithError(f.toStdString().c_str());
+                    break;
                 }
             }
-        }
-        const long long t1 = MonNs();
-        const double cpu1 = CpuSek();
-        const long weck1 = Weckungen();
-        close(fds[0].fd);
-        close(fds[1].fd);
-        Ausgeben(st, ein, aus, static_cast<double>(t1 - t0) / 1e9, cpu1 - cpu0, weck1 - weck0);
-    }
-}
 
-constexpr long long Versatz = 430000;
-constexpr std::chrono::nanoseconds Isa{1000};
+            k->cheEinAut()->click();
+            k->cheAusAut()->click();
+            k->comEinHan()->click();
+            k->comAusHan()->click();
+            Warten(100);
+            if (l.wechseln)
+                wechsel.start(1);
+            if (ser)
+                sch = std::make_unique<ModSch>(ser->port(), l.modbus);
+            const pid_t tid = mod.zyklusTid();
+            const double cpu0 = CpuSek();
+            const long weck0 = TidWeck(tid);
+            const long wechsel0 = wechsel_n;
+            const long long t0 = MonNs();
+            Warten(static_cast<int>(DauerSek * 1000));
+            const long long t1 = MonNs();
+            const double cpu1 = CpuSek();
+            const long weck1 = TidWeck(tid);
+            const double sek = static_cast<double>(t1 - t0) / 1e9;
+            const long schreib = sch ? sch->geschrieben() : 0;
+            sch.reset();
+            wechsel.stop();
+            const long wechsel1 = wechsel_n;
+            k->comEinHan()->click();
+            k->comAusHan()->click();
+            st.SetIterationTime(sek);
+            Warten(50);  // the last frame's cycles reported
+            SeiZah(st, "ein", ein, t0, t1);
+            SeiZah(st, "aus", aus, t0, t1);
+            st.counters["cpu_prozent"] = 100.0 * (cpu1 - cpu0) / sek;
+            st.counters["weck_pro_s"] = static_cast<double>(weck1 - weck0) / sek;
+            if (l.wechseln)
+                st.counters["wechsel_pro_s"] = static_cast<double>(wechsel1 - wechsel0) / sek;
+            if (l.modbus > 0)
+                st.counters["schreib_pro_s"] = static_cast<double>(schreib) / sek;
+        }
+        // The peer under the same conditions; a Modbus flood has none.
+        if (l.modbus == 0) {
+            std::vector<std::string> opt{"--zugriff-ns=" + std::to_string(l.zugNs)};
+            if (l.wechseln)
+                opt.push_back("--wechseln");
+            opt.push_back("--phasen=1");
+            GegRun(st, "gegen1", opt, l.echtzeit);
+            if (l.zweiphasig) {
+                opt.back() = "--phasen=2";
+                GegRun(st, "gegen2", opt, l.echtzeit);
+            }
+        }
+        if (hog > 0) {
+            kill(hog, SIGTERM);
+            waitpid(hog, nullptr, 0);
+        }
+    }
+    if (st.counters.count("cpu_prozent") && st.counters.count("gegen1_cpu_prozent")
+        && st.counters["gegen1_cpu_prozent"] > 0)
+        st.counters["cpu_zu_gegen1"] = st.counters["cpu_prozent"] / st.counters["gegen1_cpu_prozent"];
+    if (st.error_occurred())
+        return;
+    if (!l.echtzeit)
+        st.SetLabel(QGuiApplication::platformName().toStdString());
+}
 
 }  // namespace
 
-#define YRN_LAUF(fn, name, ...) \
-    BENCHMARK_CAPTURE(fn, x, Lauf{__VA_ARGS__})->Name(name)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond)
-YRN_LAUF(Automatik, "Automatik1ms/ruhig", false, 0);
-YRN_LAUF(Automatik, "Automatik1ms/Eingang_wechselt", true, 0);
-YRN_LAUF(Automatik, "Automatik1ms/versetzt", false, Versatz);
-YRN_LAUF(Gegenstueck, "Gegenstueck1ms/versetzt", false, Versatz);
-YRN_LAUF(Automatik, "Automatik1ms/versetzt_1us", false, Versatz, Isa);
-YRN_LAUF(Gegenstueck, "Gegenstueck1ms/versetzt_1us", false, Versatz, Isa);
+#define YRN_LAUF(name, ...) \
+    BENCHMARK_CAPTURE(Programm, x, Lauf{__VA_ARGS__})->Name(name)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond)
+// wechseln, last, echtzeit, modbus, zugNs, zweiphasig
+YRN_LAUF("Takt1ms/ruhig", false, false, false, 0, 0, true);
+YRN_LAUF("Takt1ms/ruhig_1us", false, false, false, 0, 1000, true);
+YRN_LAUF("Takt1ms/Ausgaenge_wechseln", true, false, false, 0, 0, false);
+YRN_LAUF("Takt1ms/Last_normal", false, true, false, 0, 0, false);
+YRN_LAUF("Takt1ms/Last_echtzeit", false, true, true, 0, 0, false);
+YRN_LAUF("Takt1ms/Modbus_780", false, false, false, 780, 0, false);
+// The same two with real-time priority granted to the cycle thread.
+YRN_LAUF("Takt1ms/Ausgaenge_wechseln_echtzeit", true, false, true, 0, 0, false);
+YRN_LAUF("Takt1ms/Modbus_780_echtzeit", false, false, true, 780, 0, false);
 
 int main(int argc, char** argv)
 {
     DauerSek = std::stod(ArgNeh(argc, argv, "dauer", "10"));
+    Gegen = ArgNeh(argc, argv, "gegen", YRN_GEGEN);
+    // Before any thread: every thread, the hogs and the peer inherit it.
+    const std::string kerne = ArgNeh(argc, argv, "kerne", "");
+    if (!kerne.empty()) {
+        cpu_set_t m;
+        CPU_ZERO(&m);
+        std::istringstream in(kerne);
+        std::string k;
+        while (std::getline(in, k, ','))
+            CPU_SET(std::stoi(k), &m);
+        sched_setaffinity(0, sizeof m, &m);
+    }
+    GebStarten();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

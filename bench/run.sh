@@ -37,6 +37,10 @@ lauf() {  # name, then the command
     "$@" 2>&1 | tee "$aus/$name.txt"
 }
 
+# bench_takt on the last two cores, and its CPU hogs with it.
+kerne="$(($(nproc) - 2)),$(($(nproc) - 1))"
+takt() { "$bin/bench_takt" --kerne="$kerne" "$@"; }
+
 QT_QPA_PLATFORM=offscreen
 export QT_QPA_PLATFORM
 lauf bus "$bin/bench_bus"
@@ -44,7 +48,7 @@ lauf zyklus "$bin/bench_zyklus"
 lauf hilfe "$bin/bench_hilfe"
 lauf modbus "$bin/bench_modbus"
 lauf ablauf "$bin/bench_ablauf"
-lauf takt-offscreen "$bin/bench_takt"
+lauf takt-offscreen takt
 lauf start-offscreen "$bin/bench_start"
 lauf zeitverlauf-offscreen "$bin/bench_zeitverlauf"
 
@@ -61,7 +65,7 @@ if command -v Xvfb >/dev/null 2>&1; then
         QT_QPA_PLATFORM=xcb
         export DISPLAY QT_QPA_PLATFORM
         lauf zyklus-xvfb "$bin/bench_zyklus"
-        lauf takt-xvfb "$bin/bench_takt"
+        lauf takt-xvfb takt
         lauf start-xvfb "$bin/bench_start"
         lauf zeitverlauf-xvfb "$bin/bench_zeitverlauf" --benchmark_filter=Beide
         QT_QPA_PLATFORM=offscreen
