@@ -8,8 +8,8 @@
 // quiet cases, the two-phase one beside it. Both sides are measured the same
 // way: cycles per second and the p99 and largest interval from the cycles'
 // own time stamps (for the program, the model's), the CPU share of the
-// process from getrusage, the wake-ups of the cycle thread (voluntary
-// context switches).
+// process from getrusage (and the cycle thread's part of it), the wake-ups
+// of the cycle thread (voluntary context switches).
 //
 // Cases: quiet; all 16 outputs toggling every ms; two CPU hogs
 // (stress-ng --cpu 2) on the process's cores with and without real-time
@@ -32,6 +32,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -110,6 +111,16 @@ void SeiZah(benchmark::State& st, const std::string& vor, std::vector<long long>
     st.counters[vor + "_pro_s"] = static_cast<double>(t.size()) / sek;
     st.counters[vor + "_p99_us"] = Quantil(d, 0.99);
     st.counters[vor + "_max_us"] = d.empty() ? 0.0 : *std::max_element(d.begin(), d.end());
+}
+
+// CPU time of a thread of this process, in seconds.
+double ThrCpu(pthread_t t)
+{
+    clockid_t c{};
+    timespec ts{};
+    if (pthread_getcpuclockid(t, &c) != 0 || clock_gettime(c, &ts) != 0)
+        return 0.0;
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 long TidWeck(pid_t tid)
@@ -284,12 +295,14 @@ void Programm(benchmark::State& st, Lauf l)
                 sch = std::make_unique<ModSch>(ser->port(), l.modbus);
             const pid_t tid = mod.zyklusTid();
             const double cpu0 = CpuSek();
+            const double zyk0 = ThrCpu(mod.zyklusHandle());
             const long weck0 = TidWeck(tid);
             const long wechsel0 = wechsel_n;
             const long long t0 = MonNs();
             Warten(static_cast<int>(DauerSek * 1000));
             const long long t1 = MonNs();
             const double cpu1 = CpuSek();
+            const double zyk1 = ThrCpu(mod.zyklusHandle());
             const long weck1 = TidWeck(tid);
             const double sek = static_cast<double>(t1 - t0) / 1e9;
             const long schreib = sch ? sch->geschrieben() : 0;
@@ -303,6 +316,8 @@ void Programm(benchmark::State& st, Lauf l)
             SeiZah(st, "ein", ein, t0, t1);
             SeiZah(st, "aus", aus, t0, t1);
             st.counters["cpu_prozent"] = 100.0 * (cpu1 - cpu0) / sek;
+            // The cycle thread's part of it.
+            st.counters["zyklus_cpu_prozent"] = 100.0 * (zyk1 - zyk0) / sek;
             st.counters["weck_pro_s"] = static_cast<double>(weck1 - weck0) / sek;
             if (l.wechseln)
                 st.counters["wechsel_pro_s"] = static_cast<double>(wechsel1 - wechsel0) / sek;
