@@ -5,6 +5,8 @@
 #include "shared/Schrift.h"
 #include "wiring/VerLau.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -20,6 +23,44 @@ namespace {
 QString LeiZei(int lei)
 {
     return QStringLiteral("%1 → E%2.%3").arg(VerLeiNam(lei)).arg(lei / 8).arg(lei % 8);
+}
+
+const char* const AnsEig = "yrnAnsage";
+constexpr int AnsVer = 300;  // ms from the end of a run to its announcement
+
+// The summary line, for a screen reader a notification named by its text.
+// At the end of a run it gets the focus, and it is shown anew as a notice,
+// which a reader says wherever the focus is. Both are needed: the run floods
+// the reader with the changes of 32 bits; far behind, it drops notices that
+// are not on the focus, and a focus that has come back to where the reader
+// last saw it is not said again.
+class AnsZug : public QAccessibleWidget {
+public:
+    explicit AnsZug(QLabel* w) : QAccessibleWidget(w, QAccessible::Notification) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* AnsFab(const QString& klasse, QObject* o)
+{
+    if (klasse == QLatin1String("QLabel") && o && o->property(AnsEig).toBool())
+        return new AnsZug(static_cast<QLabel*>(o));
+    return nullptr;
+}
+
+// Says the summary: the line is shown anew.
+void AnsSag(QLabel* lbl)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent name(lbl, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&name);
+    QAccessibleEvent zeigen(lbl, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&zeigen);
 }
 
 }  // namespace
@@ -70,10 +111,17 @@ frmVerTes::frmVerTes(KanMod& mod, QWidget* parent, int takt)
     lstVerBer->setMinimumHeight(zeile * VerLeiAnz + lstVerBer->header()->sizeHint().height() + 6);
     haupt->addWidget(lstVerBer);
 
-    lblVerSum = new QLabel(QStringLiteral("Noch kein Ergebnis."), this);
+    // Marked before it has a text: its interface for a screen reader is
+    // made at the first change and kept.
+    static const bool fabrik = (QAccessible::installFactory(AnsFab), true);
+    Q_UNUSED(fabrik);
+    lblVerSum = new QLabel(this);
+    lblVerSum->setProperty(AnsEig, true);
     lblVerSum->setObjectName(QStringLiteral("lblVerSum"));
     lblVerSum->setFont(Arial(9, true));
     lblVerSum->setWordWrap(true);
+    lblVerSum->setText(QStringLiteral("Noch kein Ergebnis."));
+    lblVerSum->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     haupt->addWidget(lblVerSum);
 
     auto* knoepfe = new QHBoxLayout;
@@ -97,6 +145,7 @@ frmVerTes::frmVerTes(KanMod& mod, QWidget* parent, int takt)
     connect(lau_, &VerLau::abgebrochen, this, [this] {
         lblVerSum->setText(QStringLiteral("Abgebrochen. Die Ausgänge zeigen wieder ihre alten Werte."));
         KnoZei();
+        AnsSag(lblVerSum);
     });
 }
 
@@ -122,6 +171,10 @@ void frmVerTes::cmdVerSta_Click()
     cmdVerKop->setEnabled(false);
     lau_->starten();
     KnoZei();
+    // While it runs the focus waits on "Abbrechen", so that the move to the
+    // summary at the end is a change of focus, which a screen reader says.
+    if (isActiveWindow())
+        cmdVerSta->setFocus(Qt::OtherFocusReason);
 }
 
 void frmVerTes::KnoZei()
@@ -141,11 +194,15 @@ void frmVerTes::BerZei(const VerBer& ber)
     }
     lblVerSum->setText(VerSum(ber));
     cmdVerKop->setEnabled(true);
-    // The result is announced: the focus goes to it, and a screen reader
-    // says the summary with it.
+    // The summary is announced: the focus goes to it; the list carries it
+    // too, for whoever comes back to the list.
     lstVerBer->setAccessibleDescription(lblVerSum->text());
     if (isActiveWindow())
-        lstVerBer->setFocus(Qt::OtherFocusReason);
+        lblVerSum->setFocus(Qt::OtherFocusReason);
+    // The notice goes out after the last changes of the run and the move of
+    // the focus: a reader that is behind drops a notice that a change of
+    // focus follows.
+    QTimer::singleShot(AnsVer, lblVerSum, [l = lblVerSum] { AnsSag(l); });
 }
 
 QString frmVerTes::BerTex() const

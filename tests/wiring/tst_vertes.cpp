@@ -7,6 +7,7 @@
 #include "wiring/VerLau.h"
 #include "wiring/frmVerTes.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -79,6 +80,12 @@ void TstVerTes::bericht()
     // The summary goes with the result to a screen reader, and a result cell
     // is nothing to tick.
     QCOMPARE(dlg.lstVerBer->accessibleDescription(), QStringLiteral("1 von 16 Leitungen fehlerhaft."));
+    // The summary line itself is a notification named by the summary, which
+    // a screen reader says when it is shown anew at the end of a run.
+    QAccessibleInterface* sum = QAccessible::queryAccessibleInterface(dlg.lblVerSum);
+    QVERIFY(sum);
+    QCOMPARE(sum->role(), QAccessible::Notification);
+    QCOMPARE(sum->text(QAccessible::Name), QStringLiteral("1 von 16 Leitungen fehlerhaft."));
     for (int i = 0; i < dlg.lstVerBer->topLevelItemCount(); ++i)
         QVERIFY(!(dlg.lstVerBer->topLevelItem(i)->flags() & Qt::ItemIsUserCheckable));
 }
