@@ -9,7 +9,11 @@
 #   value 0;
 # - Ctrl+Space there switches the bit: Orca says its new value 1, and 0
 #   after a second Ctrl+Space;
-# - Return moves on to A0.4, which Orca names with its value.
+# - Return moves on to A0.4, which Orca names with its value;
+# - the wiring test (Extras, Verdrahtungstest), started with Alt+S on the
+#   simulated module with its test plug: when it ends, Orca says the
+#   summary "Alle 16 Leitungen in Ordnung.", although the run's changes of
+#   32 bits have put it seconds behind.
 source "$(dirname "$0")/e2e_lib.sh"
 programm=$1
 
@@ -30,7 +34,7 @@ export LOG=$E2E_TMP/orca.log
 exec dbus-run-session -- bash -c '
   source "$1"
   programm=$2
-  "$programm" --simulate >"$E2E_TMP/app.log" 2>&1 &
+  "$programm" --simulate=loopback >"$E2E_TMP/app.log" 2>&1 &
   APP_PID=$!
   fenster=$(fenster_warten Kanalsteuerung 30)
   # Before Orca listens to the keys: from E0.0, where the focus starts, to
@@ -51,14 +55,14 @@ exec dbus-run-session -- bash -c '
   trap "kill $ORCA 2>/dev/null; e2e_ende" EXIT
   # Each time this text has been spoken once more than before.
   gesagt() { local n; n=$(grep -c "SPEECH OUTPUT: .$1" "$LOG" 2>/dev/null); echo "${n:-0}"; }
-  warten_auf() {  # text, how often it must have been spoken by then
-    for _ in $(seq 150); do
+  warten_auf() {  # text, how often it must have been spoken by then[, seconds]
+    for _ in $(seq $((${3:-15} * 10))); do
       (( $(gesagt "$1") >= $2 )) && return 0
       sleep 0.1
     done
     echo "--- Orca sprach:" >&2
     grep "SPEECH OUTPUT" "$LOG" | tail -n 20 >&2 || true
-fehler "Orca sagt nicht \"$1\" (${2}. Mal)"
+    fehler "Orca sagt nicht \"$1\" (${2}. Mal)"
   }
   # Orca is ready once it has presented the window it found focused.
   warten_auf "Kanalsteuerung" 1
@@ -77,6 +81,23 @@ fehler "Orca sagt nicht \"$1\" (${2}. Mal)"
   warten_auf "A0.3 ist 0" 2
   xdotool key Return
   warten_auf "A0.4 ist 0" 1
+  # Extras, Verdrahtungstest; a menu that a key has not opened (Orca still
+  # busy with the one before) is closed and opened again.
+  for _ in 1 2 3; do
+    xdotool key alt+x
+    sleep 0.5
+    xdotool key v
+    warte_bis 5 xdotool search --onlyvisible --name "^Verdrahtungstest\$" >/dev/null && break
+    xdotool key Escape
+  done
+  warten_auf "Verdrahtungstest dialog" 1
+  # Orca has presented the focus in the dialog before the run starts.
+  warten_auf ".*Ergebnis je Leitung" 1
+  sleep 1
+  xdotool key alt+s
+  # Spoken as a notification or with the focus that goes to it, after Orca
+  # has worked through the run; on a loaded machine that takes long.
+  warten_auf ".*Alle 16 Leitungen in Ordnung" 1 90
   echo "Orca sprach:"
-  grep -o "SPEECH OUTPUT: .A0\.[34] ist [01][^\"]*" "$LOG" | sed "s/{.*//"
+  grep -o "SPEECH OUTPUT: .\(A0\.[34] ist [01]\|[^\"]*Alle 16 Leitungen\)[^\"]*" "$LOG" | sed "s/{.*//"
 ' _ "$(dirname "$0")/e2e_lib.sh" "$programm" "$(cd "$(dirname "$0")" && pwd)/orca_start.py"
