@@ -11,6 +11,7 @@
 #include "remote/ModRah.h"
 #include "remote/ModSer.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkInterface>
 #include <QProcess>
@@ -355,14 +356,17 @@ void TstModStr::bindetGenau()
     QString fehler;
     if (!ser.starten(QHostAddress(adresse), 0, &fehler))
         QSKIP(qPrintable(QStringLiteral("no %1 here: %2").arg(adresse, fehler)));
+    // Only this process's sockets: another program on the machine may
+    // listen on the same port number at another address.
     QProcess p;
-    p.start(QStringLiteral("ss"), {QStringLiteral("-ltnH")});
+    p.start(QStringLiteral("ss"), {QStringLiteral("-ltnpH")});
     QVERIFY(p.waitForFinished(5000));
     const QString aus = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QString wir = QStringLiteral(",pid=%1,").arg(QCoreApplication::applicationPid());
     QStringList hier;
     for (const QString& zeile : aus.split(QLatin1Char('\n'))) {
         const QStringList f = zeile.simplified().split(QLatin1Char(' '));
-        if (f.size() >= 4 && f[3].endsWith(QStringLiteral(":%1").arg(ser.port())))
+        if (f.size() >= 4 && f[3].endsWith(QStringLiteral(":%1").arg(ser.port())) && zeile.contains(wir))
             hier << f[3];
     }
     QCOMPARE(hier, QStringList{QStringLiteral("%1:%2").arg(ss).arg(ser.port())});
