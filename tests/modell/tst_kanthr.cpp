@@ -111,7 +111,10 @@ private slots:
         while (MonUs() < bis) {
         }  // no event processed here
         const int gelesen = (port_.lesungen.load() - vorher) / 4;
-        QVERIFY2(gelesen >= 150, qPrintable(QString::number(gelesen)));  // 300 at 1 ms
+        // 300 at 1 ms on a quiet machine; held up it would be none or one.
+        // A loaded machine (two test runs at once) gives the thread less
+        // time, so only "it ticked on" is asked, not how fast.
+        QVERIFY2(gelesen >= 30, qPrintable(QString::number(gelesen)));
         ein.knopf();  // Stop: every cycle so far has been reported when it returns
         QCOMPARE(qsizetype(port_.lesungen.load() / 4), zeiten.size());
         for (qsizetype i = 1; i < zeiten.size(); ++i)
