@@ -19,6 +19,7 @@ function(yrn_schicht ziel ordner)
   endforeach()
   target_include_directories(${ziel} PUBLIC ${wurzel})
   yrn_streng(${ziel})
+  yrn_pch(${ziel} bibliothek)
 endfunction()
 
 # Qt's strict string handling for the program's own code (the "ci" preset):
