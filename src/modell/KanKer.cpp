@@ -11,6 +11,7 @@
 
 #include <utility>
 
+#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -81,6 +82,7 @@ void KanKer::abarbeiten()
             const std::lock_guard<PriMx> l(aufMx_);
             if (ende_) {
                 ende_->quit();
+                schluss_ = true;
                 return;
             }
             if (!auf_.empty()) {
@@ -103,6 +105,27 @@ void KanKer::abarbeiten()
         }
         aufCv_.notify_all();
         bis = MonUs() + WarUs;
+    }
+}
+
+void KanKer::laufen(QEventLoop& l)
+{
+    std::array<pollfd, 3> fds{};
+    while (!schluss_) {
+        if (!geb_[0]->kernel() || !geb_[1]->kernel()) {
+            l.exec();
+            return;
+        }
+        // Calls first: one made before a tick fell due is carried out before it.
+        fds = {pollfd{auftragWec_->fd(), POLLIN, 0}, pollfd{geb_[0]->fd(), POLLIN, 0},
+               pollfd{geb_[1]->fd(), POLLIN, 0}};
+        if (::poll(fds.data(), fds.size(), -1) <= 0)
+            continue;  // a signal: nothing happened
+        if (fds[0].revents & POLLIN)
+            auftragWec_->geweckt();
+        for (size_t i = 0; i < 2 && !schluss_; ++i)
+            if (fds[i + 1].revents & POLLIN)
+                geb_[i]->wecken();
     }
 }
 
@@ -335,5 +358,5 @@ void KanThr::lauf(ModBus& bus, std::function<void()> wecken)
         tid_ = gettid();
     }
     cv_.notify_all();
-    schleife.exec();
+    ker.laufen(schleife);
 }

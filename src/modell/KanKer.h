@@ -60,6 +60,11 @@ public:
     // Any other thread: ends the loop l (the thread's) without waiting; works
     // also before the loop has begun to run.
     void beenden(QEventLoop* l);
+    // This thread: its loop, until beenden(). Where both clocks have kernel
+    // timers, a bare poll over the two timers and the calls' wake-up (one
+    // wake-up and no dispatcher per tick); else, or once a clock has fallen
+    // back to a QTimer, Qt's event loop l.
+    void laufen(QEventLoop& l);
 
     // Any thread: the thread runs with real-time priority (set from outside
     // through its tid), so it no longer stays awake after a call: a spin at
@@ -119,6 +124,7 @@ private:
     std::condition_variable_any aufCv_;
     std::deque<Auftrag*> auf_;
     QEventLoop* ende_ = nullptr;
+    bool schluss_ = false;  // ende_ seen: the bare loop stops
 
     PriMx melMx_;
     std::vector<KanMel> mel_;

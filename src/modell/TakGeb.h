@@ -38,8 +38,12 @@ public:
     // together; elsewhere frueh itself.
     static qint64 Raster(qint64 frueh, int ms, int anderMs, qint64 anderUs);
 
-private:
+    // For a loop of its own instead of Qt's: the kernel timer's descriptor
+    // (see kernel()), and what to run when it is readable (one tick).
+    int fd() const { return fd_; }
     void wecken();
+
+private:
     void ErsatzAnlegen();  // the QTimer that stands in for the kernel timer
 
     std::function<void()> takt_;

@@ -20,8 +20,12 @@ public:
 
     void wecken();  // any thread
 
-private:
+    // For a loop of its own instead of Qt's: the descriptor, and what to run
+    // when it is readable.
+    int fd() const { return fd_; }
     void geweckt();
+
+private:
 
     std::function<void()> f_;
     int fd_ = -1;
