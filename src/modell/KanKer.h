@@ -132,7 +132,7 @@ private:
     std::array<std::deque<qint64>, 2> zeiten_;  // timed cycles of the last second
 };
 
-// The cycle thread: makes the core on itself, runs an event loop for it,
+// The cycle thread: makes the core on itself, runs its loop (KanKer::laufen),
 // and destroys the core on itself when it ends. A standard thread rather
 // than a QThread, so that starting and ending it are plain pthread calls
 // that thread checkers understand.
