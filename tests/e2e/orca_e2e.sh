@@ -31,7 +31,9 @@ KONF
 export GSETTINGS_BACKEND=memory QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
 export LOG=$E2E_TMP/orca.log
 
-exec dbus-run-session -- bash -c '
+# Not exec'd: this shell's exit handler ends the X server and removes the
+# temporary directory afterwards.
+dbus-run-session -- bash -c '
   source "$1"
   programm=$2
   "$programm" --simulate=loopback >"$E2E_TMP/app.log" 2>&1 &
