@@ -15,6 +15,8 @@ import time
 import pyatspi
 from gi.repository import Atspi, GLib
 
+from atspi_lib import fehler, programm, pumpen, warten
+
 FRIST = 30.0
 
 # Roles a user acts on.
@@ -44,45 +46,6 @@ def ausloesen(o):
         o.queryAction().doAction(0)
     except GLib.Error:
         pass
-
-
-def fehler(text):
-    print("FEHLER: " + text, file=sys.stderr)
-    sys.exit(1)
-
-
-def pumpen(sekunden=0.0):
-    ende = time.monotonic() + sekunden
-    kontext = GLib.MainContext.default()
-    while True:
-        while kontext.iteration(False):
-            pass
-        if time.monotonic() >= ende:
-            return
-        time.sleep(0.05)
-
-
-def warten(bedingung, sekunden, was):
-    ende = time.monotonic() + sekunden
-    while time.monotonic() < ende:
-        pumpen()
-        try:
-            wert = bedingung()
-        except GLib.Error:
-            wert = None
-        if wert:
-            return wert
-        time.sleep(0.1)
-    fehler(was)
-
-
-def programm():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == "yrn-win":
-            return app
-    return None
 
 
 def kinder(o):

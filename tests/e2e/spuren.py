@@ -4,49 +4,18 @@ them by keyboard and mouse: the list a screen reader reads shows the strips
 shown, in the order shown, each where it is drawn; after the window is
 closed and opened again, as it was left."""
 import subprocess
-import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
+
+from atspi_lib import fehler, programm, warten
 
 FRIST = 30.0
 LISTE = "Zeitverlauf der 32 Kanalbits"
 
 
-def fehler(text):
-    print("FEHLER: " + text, file=sys.stderr)
-    sys.exit(1)
-
-
-def warten(bedingung, sekunden, was):
-    ende = time.monotonic() + sekunden
-    kontext = GLib.MainContext.default()
-    letzter = None
-    while time.monotonic() < ende:
-        while kontext.iteration(False):
-            pass
-        try:
-            wert = bedingung()
-        except (GLib.Error, AttributeError, TypeError) as e:
-            wert, letzter = None, e
-        if wert:
-            return wert
-        time.sleep(0.1)
-    fehler("%s (%s)" % (was() if callable(was) else was, letzter))
-
-
 def x(*args):
     subprocess.run(["xdotool", *args], check=True)
-
-
-def programm():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == "yrn-win":
-            return app
-    return None
 
 
 def suchen(wurzel, passt):

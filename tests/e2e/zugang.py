@@ -4,40 +4,14 @@ indicators by name, as check boxes with their values and one German
 action, then switches output bit A0.3 through its action and waits for
 its checked state and the announcement, and sets an interval scroll bar."""
 import re
-import sys
 import time
 
 import pyatspi
 from gi.repository import GLib
 
+from atspi_lib import fehler, programm, warten
+
 FRIST = 30.0
-
-
-def fehler(text):
-    print("FEHLER: " + text, file=sys.stderr)
-    sys.exit(1)
-
-
-def warten(bedingung, sekunden, was):
-    ende = time.monotonic() + sekunden
-    kontext = GLib.MainContext.default()
-    while time.monotonic() < ende:
-        while kontext.iteration(False):
-            pass
-        wert = bedingung()
-        if wert:
-            return wert
-        time.sleep(0.1)
-    fehler(was)
-
-
-def programm():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == "yrn-win":
-            return app
-    return None
 
 
 def alle(wurzel):
