@@ -558,6 +558,10 @@ private slots:
             klickAnz(n);
         for (int n : bits)
             klickAnz(n);
+        // A focused name field's blinking cursor repaints it at its own
+        // pace, which a slow machine lets fall into the count.
+        if (QWidget* f = QApplication::focusWidget())
+            f->clearFocus();
         QTest::qWait(30);
         MalZae fel(w_->anzFel());
         AllMal alle;
