@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "Quantil.h"
 #include "shared/MelBox.h"
 
 #include <algorithm>
@@ -83,17 +84,6 @@ inline long RssKib()
         std::fclose(f);
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-// The q-quantile (0..1) of the values, nearest rank.
-inline double Quantil(std::vector<double> w, double q)
-{
-    if (w.empty())
-        return 0.0;
-    std::sort(w.begin(), w.end());
-    const auto i = static_cast<size_t>(std::min<double>(static_cast<double>(w.size() - 1),
-                                                        q * static_cast<double>(w.size() - 1) + 0.5));
-    return w[i];
 }
 
 // Differences of consecutive time stamps (ns) in microseconds.

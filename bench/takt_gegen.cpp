@@ -13,6 +13,7 @@
 //
 // --wechseln: all 16 outputs toggle every output cycle. --fifo: the loop runs
 // at SCHED_FIFO 10 (as the program's cycle thread where it is allowed).
+#include "Quantil.h"
 #include "bus/KanAnz.h"
 #include "bus/KanZyk.h"
 #include "bus/ModBus.h"
@@ -87,16 +88,6 @@ int TimAuf(long long erstNs)
     z.it_value.tv_nsec = static_cast<long>(erstNs % 1000000000LL);
     timerfd_settime(fd, TFD_TIMER_ABSTIME, &z, nullptr);
     return fd;
-}
-
-double Quantil(std::vector<double> w, double q)
-{
-    if (w.empty())
-        return 0.0;
-    std::sort(w.begin(), w.end());
-    const auto i = static_cast<size_t>(std::min<double>(static_cast<double>(w.size() - 1),
-                                                        q * static_cast<double>(w.size() - 1) + 0.5));
-    return w[i];
 }
 
 void Seite(const char* name, const std::vector<long long>& t, double sek)
