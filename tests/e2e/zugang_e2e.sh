@@ -12,7 +12,9 @@ x_starten
 export XDG_RUNTIME_DIR=$E2E_TMP/lauf
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
-exec dbus-run-session -- bash -c '
+# Not exec'd: the exit handler still ends the X server and removes the
+# temporary folder.
+dbus-run-session -- bash -c '
   "$1" --simulate >"$2/app.log" 2>&1 &
   app=$!
   trap "kill $app 2>/dev/null" EXIT
