@@ -307,8 +307,8 @@ void TstZeiVer::exportZiele()
 
 void TstZeiVer::seriellNachSigrok()
 {
-    // A 100-baud serial line, 8N1: a Modbus client writes A0 (bit 0 the
-    // line) every 10 ms at absolute times; the loopback brings it to E0.0;
+    // A 50-baud serial line, 8N1: a Modbus client writes A0 (bit 0 the
+    // line) every 20 ms at absolute times; the loopback brings it to E0.0;
     // the fast capture, triggered by the falling edge of the first start
     // bit, carries the writes out between its samples; the session file at
     // the capture's own rate decodes with sigrok's UART decoder to the text.
@@ -333,13 +333,14 @@ void TstZeiVer::seriellNachSigrok()
     QCOMPARE(p.mod().wert(Kanal::E0), uint8_t(0x01));
 
     frmZeiVer* f = p.oeffnen();
-    f->spnSchDau->setValue(0.6);
+    f->spnSchDau->setValue(0.9);
     f->cboAusl->setCurrentIndex(2);  // falling edge
     f->cboAusBit->setCurrentIndex(0);
     f->spnAusVor->setValue(10);
-    // The client's timing is the line's: on a machine loaded beyond its
-    // cores a write can come late enough to spoil a bit. Three attempts;
-    // every attempt checks the whole chain.
+    // The client's timing is the line's: a write more than a few ms late
+    // spoils a bit. So the line is slow, the test runs alone (the capture
+    // keeps a core busy), and there are three attempts; every attempt
+    // checks the whole chain.
     const auto versuch = [&]() -> QByteArray {
         f->cmdSchSta->click();
         if (!f->schnell().laeuft())
@@ -353,7 +354,7 @@ void TstZeiVer::seriellNachSigrok()
             "    bits += [0] + [(c >> i) & 1 for i in range(8)] + [1]\n"
             "t0 = time.monotonic() + 0.05\n"
             "for n, b in enumerate(bits + [1, 1]):\n"
-            "    time.sleep(max(0, t0 + n * 0.01 - time.monotonic()))\n"
+            "    time.sleep(max(0, t0 + n * 0.02 - time.monotonic()))\n"
             "    s.sendall(struct.pack('>HHHBBHH', n + 1, 0, 6, 1, 6, 0, b))\n"
             "    a = s.recv(12)\n"
             "    assert a[7] == 6, a\n";
@@ -382,7 +383,7 @@ void TstZeiVer::seriellNachSigrok()
         if (!p.mel.gezeigt.isEmpty())
             return p.mel.gezeigt.last().tex.toUtf8();
         QProcess sr;
-        sr.start(sigrok, {QStringLiteral("-i"), pfad, QStringLiteral("-P"), QStringLiteral("uart:rx=E0_0:baudrate=100"),
+        sr.start(sigrok, {QStringLiteral("-i"), pfad, QStringLiteral("-P"), QStringLiteral("uart:rx=E0_0:baudrate=50"),
                           QStringLiteral("-A"), QStringLiteral("uart=rx-data")});
         if (!sr.waitForFinished(30000) || sr.exitCode() != 0)
             return QByteArray("sigrok-cli: ") + sr.readAllStandardError();
