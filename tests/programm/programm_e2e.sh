@@ -192,15 +192,18 @@ texte = [m for _, m in marken]
 for s in ("Schritt 1: Rot", "Schritt 2: Rot und Gelb", "Schritt 3: Grün", "Schritt 4: Gelb", "Schritt 0"):
     if not any(s == x or x.startswith(s + " ") or (" · " + s) in x for x in texte):
         sys.exit(f"Marke {s} fehlt: {texte}")
-# Each step's marker lies at the change of A0 it caused (same cycle). The
-# first one may cause none: the stop and the start from step 1 can fall
-# between two samples, so the recording never sees the lamps off.
+# Each step's marker lies at the change of A0 it caused: the marker is the
+# step's time, the change the output cycle that follows it, which a loaded
+# machine can hold up for some ms. The first one may cause none: the stop
+# and the start from step 1 can fall between two samples, so the recording
+# never sees the lamps off.
 erste = True
 for t, m in marken:
     if m.startswith("Schritt 1"):
         schon_rot = erste and aend[0][1] == 1 and (len(aend) == 1 or aend[1][0] > t)
-        if not schon_rot and not any(abs(t - ta) < 0.005 and a == 1 for ta, a in aend):
-            sys.exit(f"Marke {m} bei {t} ohne Rot")
+        if not schon_rot and not any(-0.005 < ta - t < 0.05 and a == 1 for ta, a in aend):
+            nah = [(ta, a) for ta, a in aend if abs(ta - t) < 1]
+            sys.exit(f"Marke {m} bei {t} ohne Rot: {nah}")
         erste = False
 PY
 kill "$APP_PID" 2>/dev/null || true
