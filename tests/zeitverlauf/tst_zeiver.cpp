@@ -307,11 +307,12 @@ void TstZeiVer::exportZiele()
 
 void TstZeiVer::seriellNachSigrok()
 {
-    // A 50-baud serial line, 8N1: a Modbus client writes A0 (bit 0 the
-    // line) every 20 ms at absolute times; the loopback brings it to E0.0;
+    // A slow serial line, 8N1: a Modbus client writes A0 (bit 0 the line)
+    // once a bit time at absolute times; the loopback brings it to E0.0;
     // the fast capture, triggered by the falling edge of the first start
     // bit, carries the writes out between its samples; the session file at
     // the capture's own rate decodes with sigrok's UART decoder to the text.
+    constexpr int Baud = 50;
     const QString sigrok = QStandardPaths::findExecutable(QStringLiteral("sigrok-cli"));
     QVERIFY(!sigrok.isEmpty());
     Programm p;
@@ -354,13 +355,13 @@ void TstZeiVer::seriellNachSigrok()
             "    bits += [0] + [(c >> i) & 1 for i in range(8)] + [1]\n"
             "t0 = time.monotonic() + 0.05\n"
             "for n, b in enumerate(bits + [1, 1]):\n"
-            "    time.sleep(max(0, t0 + n * 0.02 - time.monotonic()))\n"
+            "    time.sleep(max(0, t0 + n / int(sys.argv[3]) - time.monotonic()))\n"
             "    s.sendall(struct.pack('>HHHBBHH', n + 1, 0, 6, 1, 6, 0, b))\n"
             "    a = s.recv(12)\n"
             "    assert a[7] == 6, a\n";
         QProcess py;
         py.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(skript), QString::number(port),
-                                             QStringLiteral("YRN")});
+                                             QStringLiteral("YRN"), QString::number(Baud)});
         if (!py.waitForStarted())
             return QByteArray("python3 startet nicht");
         // The server answers on this thread: wait with the event loop running.
@@ -383,7 +384,7 @@ void TstZeiVer::seriellNachSigrok()
         if (!p.mel.gezeigt.isEmpty())
             return p.mel.gezeigt.last().tex.toUtf8();
         QProcess sr;
-        sr.start(sigrok, {QStringLiteral("-i"), pfad, QStringLiteral("-P"), QStringLiteral("uart:rx=E0_0:baudrate=50"),
+        sr.start(sigrok, {QStringLiteral("-i"), pfad, QStringLiteral("-P"), QStringLiteral("uart:rx=E0_0:baudrate=%1").arg(Baud),
                           QStringLiteral("-A"), QStringLiteral("uart=rx-data")});
         if (!sr.waitForFinished(30000) || sr.exitCode() != 0)
             return QByteArray("sigrok-cli: ") + sr.readAllStandardError();
