@@ -16,16 +16,20 @@
 //   cycle thread while the caller waits for it (a few microseconds; one
 //   cycle at most), and every change it made has been signalled and can be
 //   read here when it returns. So a click lands before the next cycle, a
-//   remote write's output cycle runs at once, and a pause or stop has taken
-//   effect when it returns: no timed cycle starts after it.
+//   manual output cycle has run, and a pause or stop has taken effect when
+//   it returns: no timed cycle starts after it. Ticks come first: a call
+//   made after a tick fell due waits for that tick.
+// - Remote writes while the output side runs cost no call: they coalesce
+//   until its next tick (the last byte wins). Reads of the bytes (wert)
+//   take the cycle thread's latest state, or a pending remote write,
+//   without a call and without taking the changes.
 // - Timed cycles report what they changed through a list that the model's
 //   thread takes in order; the cycle thread never waits for the model's
 //   thread. The model's thread is woken for it at most once a screen frame
-//   (BildUs), so views repaint at frame rate however fast the cycles run;
-//   a read of the state (farbe, wert, the texts) takes what is pending
-//   first, so it is never older than the last cycle. Every cycle is
-//   reported (zykGelaufen), in order; colour and text changes are signalled
-//   as they happened.
+//   (BildUs), and not at all while nothing changed, so views repaint at
+//   frame rate however fast the cycles run. A frame's changes are
+//   signalled once per bit and display (the state at its end); every cycle
+//   is reported (zykGelaufen), in order, while anything listens to it.
 // - No lock is held across a port access; the one lock on the list of
 //   changes is held only to append to it or to take it.
 // - Nothing but the cycle thread touches the bus while the model exists;
@@ -45,7 +49,6 @@
 
 class ModBus;
 class QThread;
-class QTimer;
 class WecSig;
 
 class KanMod : public QObject {
@@ -53,7 +56,7 @@ class KanMod : public QObject {
 public:
     // One screen frame at 60 Hz: timed cycles' changes reach the model's
     // thread at most this often.
-    static constexpr qint64 BildUs = 16'667;
+    static constexpr qint64 BildUs = KanKer::BildUs;
 
     explicit KanMod(ModBus& bus, QObject* parent = nullptr);
     ~KanMod() override;  // stops both sides and the cycle thread
@@ -102,7 +105,8 @@ public:
     // busy or for an input channel. Otherwise the indicators take the byte
     // and the module gets it: handed to the diversion if one is set, else one
     // output cycle unless the output side runs automatically (it sends the
-    // byte at its next tick).
+    // byte at its next tick; writes until then coalesce, and wert() reads
+    // the byte written at once).
     bool ausFernSet(Kanal k, uint8_t wert);
     // While the port is lent to a thread of its own (fast capture), remote
     // writes go to f instead of an output cycle; f is called on the model's
@@ -139,9 +143,7 @@ public:
     pid_t zyklusTid() const { return thr_->tid(); }
     // Asks for real-time priority for the cycle thread (see EchZei.h):
     // directly, else through rtkit (called with the thread's tid and the
-    // priority; empty when granted, else why not), unless aus. Once granted,
-    // the cycle thread sleeps at once after a call instead of staying awake
-    // for the next.
+    // priority; empty when granted, else why not), unless aus.
     EchErg echtzeit(bool aus, const std::function<QString(pid_t, int)>& rtkit);
 
 signals:
@@ -161,8 +163,10 @@ private:
     // Takes the changes of the cycle thread and signals them, in order.
     void abholen();
     void frisch() const { const_cast<KanMod*>(this)->abholen(); }
-    void geweckt();  // changes pending: taken now or at the next frame
     BetUhr uhr(Seite s);
+    // Cycles are reported by the cycle thread only while someone listens.
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
 
     WecSig* wec_;  // the cycle thread's wake-up for abholen
     std::unique_ptr<KanThr> thr_;
@@ -171,8 +175,6 @@ private:
     std::array<std::array<QString, 8>, 4> nam_{};
     std::array<QString, 4> dez_, hex_;
     std::deque<KanMel> offen_;  // taken, not yet signalled
-    QTimer* bild_;              // the next frame, when woken too early
-    qint64 abgeholtUs_ = 0;     // last time the changes were taken
     bool imAbholen_ = false;
     BetSei ein_;
     BetSei aus_;
