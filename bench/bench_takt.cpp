@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -37,6 +38,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <dirent.h>
 
 #include <atomic>
 #include <cerrno>
@@ -97,9 +99,10 @@ struct Lauf {
     bool wechseln = false;     // all 16 outputs toggle every ms
     bool last = false;         // two CPU hogs on the process's cores
     bool echtzeit = false;     // the cycle thread asks for real-time priority
-    int modbus = 0;            // Modbus writes per second
+    int modbus = 0;            // Modbus writes per second; -1: one pipelining writer, as fast as answered
     long long zugNs = 0;       // cost of a simulated port access
-    bool zweiphasig = false;   // also run the two-phase peer
+    bool zweiphasig = false;   // also run the two-timerfd peer
+    int ms = 1;                // both sides' interval
 };
 
 // The cycles that started within [t0, t1), by their own time stamps.
@@ -236,6 +239,186 @@ private:
     std::thread thr_;
 };
 
+// One Modbus client pipelining FC 06 writes of holding register 0 as fast
+// as the server answers: 64 requests in flight on one connection.
+class ModFlu {
+public:
+    explicit ModFlu(quint16 port) : thr_([this, port] { lauf(port); }) {}
+    ~ModFlu()
+    {
+        ende_ = true;
+        thr_.join();
+    }
+    long geschrieben() const { return zahl_.load(); }
+
+private:
+    static constexpr int Tiefe = 64;
+    void lauf(quint16 port)
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            close(fd);
+            return;
+        }
+        std::vector<unsigned char> stapel;
+        std::vector<unsigned char> ant(12 * Tiefe);
+        uint16_t kennung = 0;
+        int offen = 0;
+        size_t rest = 0;  // bytes of an answer not yet complete
+        while (!ende_) {
+            stapel.clear();
+            for (; offen < Tiefe; ++offen) {
+                ++kennung;
+                const unsigned char anf[12] = {uint8_t(kennung >> 8), uint8_t(kennung), 0, 0, 0, 6, 1, 6, 0, 0, 0,
+                                               uint8_t(kennung)};
+                stapel.insert(stapel.end(), anf, anf + sizeof anf);
+            }
+            if (!stapel.empty() && send(fd, stapel.data(), stapel.size(), 0) != static_cast<ssize_t>(stapel.size()))
+                break;
+            const ssize_t n = recv(fd, ant.data(), ant.size(), 0);
+            if (n <= 0)
+                break;
+            rest += size_t(n);
+            const int fertig = static_cast<int>(rest / 12);
+            rest %= 12;
+            offen -= fertig;
+            zahl_ += fertig;
+        }
+        close(fd);
+    }
+
+    std::atomic<bool> ende_ = false;
+    std::atomic<long> zahl_ = 0;
+    std::thread thr_;
+};
+
+// CPU time of a process so far, all its threads, from the scheduler's own
+// account (nanoseconds, not clock ticks).
+double ProCpu(pid_t pid)
+{
+    double s = 0;
+    const std::string d = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR* v = opendir(d.c_str())) {
+        while (dirent* e = readdir(v)) {
+            if (e->d_name[0] == '.')
+                continue;
+            if (FILE* f = std::fopen((d + "/" + e->d_name + "/schedstat").c_str(), "r")) {
+                unsigned long long ns = 0;
+                if (std::fscanf(f, "%llu", &ns) == 1)
+                    s += static_cast<double>(ns) / 1e9;
+                std::fclose(f);
+            }
+        }
+        closedir(v);
+    }
+    return s;
+}
+
+// Voluntary context switches (weck) and CPU seconds (cpu) of each thread
+// of a process, by name.
+struct ThrZah {
+    std::map<std::string, long> weck;
+    std::map<std::string, double> cpu;
+};
+ThrZah ProWeck(pid_t pid)
+{
+    ThrZah z;
+    const std::string d = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR* v = opendir(d.c_str())) {
+        while (dirent* e = readdir(v)) {
+            if (e->d_name[0] == '.')
+                continue;
+            std::string name;
+            if (FILE* f = std::fopen((d + "/" + e->d_name + "/comm").c_str(), "r")) {
+                char b[64] = {};
+                if (std::fgets(b, sizeof b, f))
+                    name = b;
+                std::fclose(f);
+            }
+            while (!name.empty() && name.back() == '\n')
+                name.pop_back();
+            const long n = ProStaWer((d + "/" + e->d_name + "/status").c_str(), "voluntary_ctxt_switches");
+            if (n > 0)
+                z.weck[name] += n;
+            if (FILE* f = std::fopen((d + "/" + e->d_name + "/schedstat").c_str(), "r")) {
+                unsigned long long ns = 0;
+                if (std::fscanf(f, "%llu", &ns) == 1)
+                    z.cpu[name] += static_cast<double>(ns) / 1e9;
+                std::fclose(f);
+            }
+        }
+        closedir(v);
+    }
+    return z;
+}
+
+// The real program headless, both sides automatic at ms from a settings
+// file, nothing else: its CPU from the scheduler, then the peers.
+void Kopflos(benchmark::State& st, Lauf l)
+{
+    for (auto _ : st) {
+        char vor[] = "/tmp/yrn-bench-takt-XXXXXX";
+        const std::string ord = mkdtemp(vor) ? vor : "/tmp";
+        const std::string datei = ord + "/BETRIEB.INI";
+        {
+            std::FILE* f = std::fopen(datei.c_str(), "wb");
+            const auto zeile = [f](std::string t) {
+                if (!t.empty())
+                    t.resize(48, ' ');
+                t += "\r\n";
+                std::fwrite(t.data(), 1, t.size(), f);
+            };
+            const std::string ms = std::to_string(l.ms);
+            for (const std::string& z :
+                 {std::string("[Adresse der parallelen Schnittstelle]"), std::string("0378"), std::string(),
+                  std::string("[Automatikbetrieb f\xFCr den Eingangskanal]"), std::string("1"), std::string(),
+                  std::string("[Automatikbetrieb f\xFCr den Ausgangskanal]"), std::string("1"), std::string(),
+                  std::string("[Zeitintervall Eingangskanal Automatik]"), ms, std::string(),
+                  std::string("[Zeitintervall Ausgangskanal Automatik]"), ms, std::string(), std::string()})
+                zeile(z);
+            std::fclose(f);
+        }
+        // A runtime and home of its own: no bus, no settings of the caller's.
+        setenv("XDG_RUNTIME_DIR", ord.c_str(), 1);
+        const pid_t pid = Starten({YRN_PROGRAMM, "--headless", "--simulate", "--modbus=127.0.0.1:0", "--settings=" + datei});
+        if (pid < 0) {
+            st.SkipWithError("yrn-win startet nicht");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // started, both sides running
+        const double c0 = ProCpu(pid);
+        const auto w0 = ProWeck(pid);
+        const long long t0 = MonNs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long>(DauerSek * 1000)));
+        const double c1 = ProCpu(pid);
+        const auto w1 = ProWeck(pid);
+        const double sek = static_cast<double>(MonNs() - t0) / 1e9;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        std::remove(datei.c_str());
+        rmdir(ord.c_str());
+        st.SetIterationTime(sek);
+        st.counters["cpu_prozent"] = 100.0 * (c1 - c0) / sek;
+        for (const auto& [name, n] : w1.weck)
+            st.counters["weck_" + name + "_pro_s"] =
+                static_cast<double>(n - (w0.weck.count(name) ? w0.weck.at(name) : 0)) / sek;
+        for (const auto& [name, c] : w1.cpu)
+            st.counters["cpu_" + name + "_prozent"] = 100.0 * (c - (w0.cpu.count(name) ? w0.cpu.at(name) : 0)) / sek;
+        std::vector<std::string> opt{"--ms=" + std::to_string(l.ms), "--art=eins"};
+        GegRun(st, "gegen1", opt, false);
+        if (l.zweiphasig) {
+            opt.back() = "--art=zwei";
+            GegRun(st, "gegen2", opt, false);
+        }
+    }
+    if (st.counters.count("gegen1_cpu_prozent") && st.counters["gegen1_cpu_prozent"] > 0)
+        st.counters["cpu_zu_gegen1"] = st.counters["cpu_prozent"] / st.counters["gegen1_cpu_prozent"];
+}
+
 void Programm(benchmark::State& st, Lauf l)
 {
     for (auto _ : st) {
@@ -275,7 +458,8 @@ void Programm(benchmark::State& st, Lauf l)
             });
             std::unique_ptr<ModSer> ser;
             std::unique_ptr<ModSch> sch;
-            if (l.modbus > 0) {
+            std::unique_ptr<ModFlu> flu;
+            if (l.modbus != 0) {
                 ser = std::make_unique<ModSer>(mod);
                 QString f;
                 if (!ser->starten(QHostAddress(QHostAddress::LocalHost), 0, &f)) {
@@ -284,6 +468,8 @@ void Programm(benchmark::State& st, Lauf l)
                 }
             }
 
+            k->scrTimEin()->setValue(l.ms);
+            k->scrTimAus()->setValue(l.ms);
             k->cheEinAut()->click();
             k->cheAusAut()->click();
             k->comEinHan()->click();
@@ -291,8 +477,10 @@ void Programm(benchmark::State& st, Lauf l)
             Warten(100);
             if (l.wechseln)
                 wechsel.start(1);
-            if (ser)
+            if (ser && l.modbus > 0)
                 sch = std::make_unique<ModSch>(ser->port(), l.modbus);
+            if (ser && l.modbus < 0)
+                flu = std::make_unique<ModFlu>(ser->port());
             const pid_t tid = mod.zyklusTid();
             const double cpu0 = CpuSek();
             const double zyk0 = ThrCpu(mod.zyklusHandle());
@@ -305,8 +493,9 @@ void Programm(benchmark::State& st, Lauf l)
             const double zyk1 = ThrCpu(mod.zyklusHandle());
             const long weck1 = TidWeck(tid);
             const double sek = static_cast<double>(t1 - t0) / 1e9;
-            const long schreib = sch ? sch->geschrieben() : 0;
+            const long schreib = sch ? sch->geschrieben() : flu ? flu->geschrieben() : 0;
             sch.reset();
+            flu.reset();
             wechsel.stop();
             const long wechsel1 = wechsel_n;
             k->comEinHan()->click();
@@ -321,18 +510,18 @@ void Programm(benchmark::State& st, Lauf l)
             st.counters["weck_pro_s"] = static_cast<double>(weck1 - weck0) / sek;
             if (l.wechseln)
                 st.counters["wechsel_pro_s"] = static_cast<double>(wechsel1 - wechsel0) / sek;
-            if (l.modbus > 0)
+            if (l.modbus != 0)
                 st.counters["schreib_pro_s"] = static_cast<double>(schreib) / sek;
         }
         // The peer under the same conditions; a Modbus flood has none.
         if (l.modbus == 0) {
-            std::vector<std::string> opt{"--zugriff-ns=" + std::to_string(l.zugNs)};
+            std::vector<std::string> opt{"--zugriff-ns=" + std::to_string(l.zugNs), "--ms=" + std::to_string(l.ms)};
             if (l.wechseln)
                 opt.push_back("--wechseln");
-            opt.push_back("--phasen=1");
+            opt.push_back("--art=eins");
             GegRun(st, "gegen1", opt, l.echtzeit);
             if (l.zweiphasig) {
-                opt.back() = "--phasen=2";
+                opt.back() = "--art=zwei";
                 GegRun(st, "gegen2", opt, l.echtzeit);
             }
         }
@@ -354,7 +543,23 @@ void Programm(benchmark::State& st, Lauf l)
 
 #define YRN_LAUF(name, ...) \
     BENCHMARK_CAPTURE(Programm, x, Lauf{__VA_ARGS__})->Name(name)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond)
-// wechseln, last, echtzeit, modbus, zugNs, zweiphasig
+#define YRN_KOPFLOS(name, ...) \
+    BENCHMARK_CAPTURE(Kopflos, x, Lauf{__VA_ARGS__})->Name(name)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond)
+// wechseln, last, echtzeit, modbus, zugNs, zweiphasig, ms
+// Quiet, headless (the real program) and with the window, at each interval;
+// gegen1 is the one-phase peer, gegen2 the two-timerfd variant.
+YRN_KOPFLOS("Takt/kopflos_ruhig_1ms", false, false, false, 0, 0, true, 1);
+YRN_KOPFLOS("Takt/kopflos_ruhig_2ms", false, false, false, 0, 0, false, 2);
+YRN_KOPFLOS("Takt/kopflos_ruhig_5ms", false, false, false, 0, 0, false, 5);
+YRN_KOPFLOS("Takt/kopflos_ruhig_10ms", false, false, false, 0, 0, false, 10);
+YRN_KOPFLOS("Takt/kopflos_ruhig_100ms", false, false, false, 0, 0, false, 100);
+YRN_LAUF("Takt/ruhig_2ms", false, false, false, 0, 0, false, 2);
+YRN_LAUF("Takt/ruhig_5ms", false, false, false, 0, 0, false, 5);
+YRN_LAUF("Takt/ruhig_10ms", false, false, false, 0, 0, false, 10);
+YRN_LAUF("Takt/ruhig_100ms", false, false, false, 0, 0, false, 100);
+// One pipelining Modbus writer, as fast as the server answers.
+YRN_LAUF("Takt1ms/Modbus_Flut", false, false, false, -1, 0, false);
+YRN_LAUF("Takt1ms/Modbus_Flut_Last", false, true, false, -1, 0, false);
 YRN_LAUF("Takt1ms/ruhig", false, false, false, 0, 0, true);
 YRN_LAUF("Takt1ms/ruhig_1us", false, false, false, 0, 1000, true);
 YRN_LAUF("Takt1ms/Ausgaenge_wechseln", true, false, false, 0, 0, false);

@@ -118,7 +118,10 @@ qint64 KanKer::frist() const
             frueher(u.faelligUs);
     if (fernOffen_.load(std::memory_order_acquire))
         frueher(fernAnzUs_ + BildUs);
-    frueher(modWecUs_);
+    // The model's thread is woken with a tick that comes within a frame
+    // after its time anyway: no wake-up of its own for it.
+    if (modWecUs_ > 0 && (f == 0 || f > modWecUs_ + BildUs))
+        frueher(modWecUs_);
     return f;
 }
 
