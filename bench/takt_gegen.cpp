@@ -75,6 +75,7 @@ public:
     void AnzFarSet(Kanal k, int16_t bit, int16_t farbe) override { far_[Idx(k, bit)] = farbe; }
     void DezAnzSet(Kanal, const QString&) override {}
     void HexAnzSet(Kanal, const QString&) override {}
+    void EinWerAnz(int, int) override {}
 
 private:
     static size_t Idx(Kanal k, int16_t bit) { return static_cast<size_t>(k) * 8 + static_cast<size_t>(bit); }

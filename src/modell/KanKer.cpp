@@ -321,8 +321,25 @@ void KanKer::AnzFarSet(Kanal k, int16_t bit, int16_t farbe)
     melden(std::move(m));
 }
 
+void KanKer::EinWerAnz(int e0, int e1)
+{
+    const bool neu0 = texWer_[0] != e0;
+    const bool neu1 = texWer_[1] != e1;
+    if (neu0)
+        DezAnzSet(Kanal::E0, DezTex(e0));
+    if (neu1)
+        DezAnzSet(Kanal::E1, DezTex(e1));
+    if (neu0)
+        HexAnzSet(Kanal::E0, HexTex(e0));
+    if (neu1)
+        HexAnzSet(Kanal::E1, HexTex(e1));
+    texWer_ = {e0, e1};
+}
+
 void KanKer::DezAnzSet(Kanal k, const QString& text)
 {
+    if (idx(k) < 2)
+        texWer_[idx(k)] = -1;
     if (dez_[idx(k)] == text)
         return;
     dez_[idx(k)] = text;
@@ -335,6 +352,8 @@ void KanKer::DezAnzSet(Kanal k, const QString& text)
 
 void KanKer::HexAnzSet(Kanal k, const QString& text)
 {
+    if (idx(k) < 2)
+        texWer_[idx(k)] = -1;
     if (hex_[idx(k)] == text)
         return;
     hex_[idx(k)] = text;

@@ -89,6 +89,7 @@ public:
     void AnzFarSet(Kanal k, int16_t bit, int16_t farbe) override;
     void DezAnzSet(Kanal k, const QString& text) override;
     void HexAnzSet(Kanal k, const QString& text) override;
+    void EinWerAnz(int e0, int e1) override;
 
     // Any thread: a remote write of A0 or A1 while the output side runs.
     // Writes that come between two output cycles coalesce (the last byte
@@ -143,6 +144,7 @@ private:
     std::function<void()> wecken_;
     std::array<std::array<int16_t, 8>, 4> far_{};
     std::array<QString, 4> dez_, hex_;
+    std::array<int, 2> texWer_{-1, -1};  // the value E0's and E1's texts were made from, -1: other texts
     std::array<Uhr, 2> uhr_{};
 
     // The loop's futex: changed by every wake-up.
