@@ -121,6 +121,9 @@ int16_t KanMod::farbe(Kanal k, int16_t bit) const
 
 uint8_t KanMod::wert(Kanal k) const
 {
+    uint8_t w = 0;
+    if (einQ_ && (k == Kanal::E0 || k == Kanal::E1) && einQ_(k, w))
+        return w;
     // From the cycle thread's latest state, without taking the changes:
     // a flood of remote reads costs no signals and no repaint.
     return ker_->wertLes(k);

@@ -114,6 +114,11 @@ public:
     // ends the diversion.
     void ausUmleiten(std::function<void(Kanal, uint8_t)> f);
     bool umgeleitet() const { return static_cast<bool>(umL_); }
+    // The same borrower's inputs: while set, wert() of E0 and E1 asks f
+    // first (true: it gave the value), so reads answer the borrower's
+    // latest samples rather than the last cycle's. Called on the model's
+    // thread; an empty function ends it.
+    void einQuelleSet(std::function<bool(Kanal, uint8_t&)> f) { einQ_ = std::move(f); }
     // A remote read of the inputs: one input cycle, as "Handbetrieb" would,
     // unless the input side runs automatically or the port is busy or lent;
     // then the values last read stay.
@@ -180,4 +185,5 @@ private:
     BetSei aus_;
     int bel_ = 0;
     std::function<void(Kanal, uint8_t)> umL_;
+    std::function<bool(Kanal, uint8_t&)> einQ_;
 };
