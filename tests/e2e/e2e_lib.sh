@@ -30,6 +30,16 @@ x_starten() {
   export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
 }
 
+# Starts openbox on the test's display and waits until it manages the screen.
+openbox_starten() {
+  openbox >"$E2E_TMP/openbox.log" 2>&1 &
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.1
+  done
+  fehler "openbox startet nicht"
+}
+
 # Waits for a visible window with exactly this title; prints its id.
 fenster_warten() {
   local titel=$1 sekunden=${2:-30} id=""

@@ -24,12 +24,7 @@ lagtab_laden "$3"
 x_starten
 setxkbmap -layout de 2>/dev/null || fehler "setxkbmap -layout de ging nicht"
 if [[ $art == openbox ]]; then
-  openbox >"$E2E_TMP/openbox.log" 2>&1 &
-  for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-  done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fehler "openbox startet nicht"
+  openbox_starten
 fi
 
 "$ordner/yrn-win" --simulate=loopback >"$E2E_TMP/app.log" 2>&1 &
