@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for the end-to-end tests: a private X server, the program, pixels.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../braucht.sh"
 
 E2E_TMP=$(mktemp -d)
 XVFB_PID=""
@@ -27,6 +28,16 @@ x_starten() {
   done
   [[ -s $E2E_TMP/display ]] || fehler "Xvfb startet nicht"
   export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+}
+
+# Starts openbox on the test's display and waits until it manages the screen.
+openbox_starten() {
+  openbox >"$E2E_TMP/openbox.log" 2>&1 &
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.1
+  done
+  fehler "openbox startet nicht"
 }
 
 # Waits for a visible window with exactly this title; prints its id.

@@ -77,8 +77,8 @@ def pruefe(ok, text):
         sys.exit(1)
 
 def stand():  # step, state, A0
-    r = c.read_input_registers(4, 2)
-    h = c.read_holding_registers(0, 1)
+    r = c.read_input_registers(4, count=2)
+    h = c.read_holding_registers(0, count=1)
     pruefe(not r.isError() and not h.isError(), f"lesen: {r} {h}")
     return r.registers[0], r.registers[1], h.registers[0]
 
