@@ -247,7 +247,14 @@ public:
     ~ModFlu()
     {
         ende_ = true;
+        // The server answers on the caller's thread, which waits here: a
+        // receive still waiting for answers is ended by the shutdown.
+        const int fd = fd_.load();
+        if (fd >= 0)
+            shutdown(fd, SHUT_RDWR);
         thr_.join();
+        if (fd_ >= 0)
+            close(fd_);
     }
     long geschrieben() const { return zahl_.load(); }
 
@@ -264,6 +271,7 @@ private:
             close(fd);
             return;
         }
+        fd_ = fd;  // closed by the destructor, after the thread
         std::vector<unsigned char> stapel;
         std::vector<unsigned char> ant(12 * Tiefe);
         uint16_t kennung = 0;
@@ -288,10 +296,10 @@ private:
             offen -= fertig;
             zahl_ += fertig;
         }
-        close(fd);
     }
 
     std::atomic<bool> ende_ = false;
+    std::atomic<int> fd_ = -1;
     std::atomic<long> zahl_ = 0;
     std::thread thr_;
 };
