@@ -62,14 +62,19 @@ void KanMod::connectNotify(const QMetaMethod& signal)
 
 void KanMod::disconnectNotify(const QMetaMethod& signal)
 {
-    if (ker_ && signal == QMetaMethod::fromSignal(&KanMod::zykGelaufen))
-        ker_->zykMelden(isSignalConnected(QMetaMethod::fromSignal(&KanMod::zykGelaufen)));
+    // Called with Qt's connection lock held (a receiver being destroyed):
+    // whether anyone still listens is asked later, at the next take. An
+    // invalid method is "all signals".
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&KanMod::zykGelaufen))
+        zykPruefen_.store(true, std::memory_order_relaxed);
 }
 
 void KanMod::abholen()
 {
     if (!ker_)
         return;
+    if (zykPruefen_.exchange(false, std::memory_order_relaxed))
+        ker_->zykMelden(isSignalConnected(QMetaMethod::fromSignal(&KanMod::zykGelaufen)));
     for (KanMel& m : ker_->abholen())
         offen_.push_back(std::move(m));
     // A receiver that calls the model again takes the newer changes into

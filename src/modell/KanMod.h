@@ -42,6 +42,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -167,7 +168,12 @@ private:
     void aufZyklus(const std::function<void()>& f);
     // Takes the changes of the cycle thread and signals them, in order.
     void abholen();
-    void frisch() const { const_cast<KanMod*>(this)->abholen(); }
+    // Inside a batch's signals the state is that batch's: nothing to take.
+    void frisch() const
+    {
+        if (!imAbholen_)
+            const_cast<KanMod*>(this)->abholen();
+    }
     BetUhr uhr(Seite s);
     // Cycles are reported by the cycle thread only while someone listens.
     void connectNotify(const QMetaMethod& signal) override;
@@ -181,6 +187,7 @@ private:
     std::array<QString, 4> dez_, hex_;
     std::deque<KanMel> offen_;  // taken, not yet signalled
     bool imAbholen_ = false;
+    std::atomic<bool> zykPruefen_ = false;  // a listener went: ask at the next take
     BetSei ein_;
     BetSei aus_;
     int bel_ = 0;
