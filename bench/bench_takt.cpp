@@ -19,6 +19,7 @@
 // loopback.
 #include "BenPro.h"
 
+#include "channels/KanWid.h"
 #include "remote/ModSer.h"
 
 #include <QCheckBox>
@@ -427,6 +428,21 @@ void Kopflos(benchmark::State& st, Lauf l)
         st.counters["cpu_zu_gegen1"] = st.counters["cpu_prozent"] / st.counters["gegen1_cpu_prozent"];
 }
 
+// Paint events of one widget.
+class MalZahl final : public QObject {
+public:
+    explicit MalZahl(QWidget* w) { w->installEventFilter(this); }
+    long zahl = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::Paint)
+            ++zahl;
+        return false;
+    }
+};
+
 void Programm(benchmark::State& st, Lauf l)
 {
     for (auto _ : st) {
@@ -489,7 +505,9 @@ void Programm(benchmark::State& st, Lauf l)
                 sch = std::make_unique<ModSch>(ser->port(), l.modbus);
             if (ser && l.modbus < 0)
                 flu = std::make_unique<ModFlu>(ser->port());
+            MalZahl feld(k->anzFel());  // the 32 indicators
             const pid_t tid = mod.zyklusTid();
+            const long feld0 = feld.zahl;
             const double cpu0 = CpuSek();
             const double zyk0 = ThrCpu(mod.zyklusHandle());
             const long weck0 = TidWeck(tid);
@@ -500,6 +518,7 @@ void Programm(benchmark::State& st, Lauf l)
             const double cpu1 = CpuSek();
             const double zyk1 = ThrCpu(mod.zyklusHandle());
             const long weck1 = TidWeck(tid);
+            const long feld1 = feld.zahl;
             const double sek = static_cast<double>(t1 - t0) / 1e9;
             const long schreib = sch ? sch->geschrieben() : flu ? flu->geschrieben() : 0;
             sch.reset();
@@ -516,6 +535,7 @@ void Programm(benchmark::State& st, Lauf l)
             // The cycle thread's part of it.
             st.counters["zyklus_cpu_prozent"] = 100.0 * (zyk1 - zyk0) / sek;
             st.counters["weck_pro_s"] = static_cast<double>(weck1 - weck0) / sek;
+            st.counters["anzeigen_malen_pro_s"] = static_cast<double>(feld1 - feld0) / sek;
             if (l.wechseln)
                 st.counters["wechsel_pro_s"] = static_cast<double>(wechsel1 - wechsel0) / sek;
             if (l.modbus != 0)
