@@ -34,6 +34,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
 #include <sched.h>
 #include <spawn.h>
@@ -100,7 +101,8 @@ struct Lauf {
     bool wechseln = false;     // all 16 outputs toggle every ms
     bool last = false;         // two CPU hogs on the process's cores
     bool echtzeit = false;     // the cycle thread asks for real-time priority
-    int modbus = 0;            // Modbus writes per second; -1: one pipelining writer, as fast as answered
+    int modbus = 0;            // Modbus writes per second; -1: one pipelining writer, as fast as answered;
+                               // -2: that writer and 63 connections reading the inputs as fast as answered
     long long zugNs = 0;       // cost of a simulated port access
     bool zweiphasig = false;   // also run the two-timerfd peer
     int ms = 1;                // both sides' interval
@@ -240,11 +242,15 @@ private:
     std::thread thr_;
 };
 
-// One Modbus client pipelining FC 06 writes of holding register 0 as fast
-// as the server answers: 64 requests in flight on one connection.
+// One Modbus client on one connection sending requests as fast as the
+// server answers, tiefe of them in flight: FC 06 writes of holding register
+// 0 (the default), or reads of the 16 discrete inputs (FC 02).
 class ModFlu {
 public:
-    explicit ModFlu(quint16 port) : thr_([this, port] { lauf(port); }) {}
+    explicit ModFlu(quint16 port, bool lesen = false, int tiefe = 64)
+        : fkt_(lesen ? 2 : 6), antLaenge_(lesen ? 11 : 12), tiefe_(tiefe), thr_([this, port] { lauf(port); })
+    {
+    }
     ~ModFlu()
     {
         ende_ = true;
@@ -260,7 +266,6 @@ public:
     long geschrieben() const { return zahl_.load(); }
 
 private:
-    static constexpr int Tiefe = 64;
     void lauf(quint16 port)
     {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -273,17 +278,19 @@ private:
             return;
         }
         fd_ = fd;  // closed by the destructor, after the thread
+        const int nodelay = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nodelay, sizeof nodelay);
         std::vector<unsigned char> stapel;
-        std::vector<unsigned char> ant(12 * Tiefe);
+        std::vector<unsigned char> ant(size_t(antLaenge_ * tiefe_));
         uint16_t kennung = 0;
         int offen = 0;
         size_t rest = 0;  // bytes of an answer not yet complete
         while (!ende_) {
             stapel.clear();
-            for (; offen < Tiefe; ++offen) {
+            for (; offen < tiefe_; ++offen) {
                 ++kennung;
-                const unsigned char anf[12] = {uint8_t(kennung >> 8), uint8_t(kennung), 0, 0, 0, 6, 1, 6, 0, 0, 0,
-                                               uint8_t(kennung)};
+                const unsigned char anf[12] = {uint8_t(kennung >> 8), uint8_t(kennung), 0, 0, 0, 6, 1, fkt_, 0, 0,
+                                               uint8_t(fkt_ == 2 ? 0 : 0), uint8_t(fkt_ == 2 ? 16 : kennung)};
                 stapel.insert(stapel.end(), anf, anf + sizeof anf);
             }
             if (!stapel.empty() && send(fd, stapel.data(), stapel.size(), 0) != static_cast<ssize_t>(stapel.size()))
@@ -292,13 +299,16 @@ private:
             if (n <= 0)
                 break;
             rest += size_t(n);
-            const int fertig = static_cast<int>(rest / 12);
-            rest %= 12;
+            const int fertig = static_cast<int>(rest / size_t(antLaenge_));
+            rest %= size_t(antLaenge_);
             offen -= fertig;
             zahl_ += fertig;
         }
     }
 
+    const unsigned char fkt_;
+    const int antLaenge_;
+    const int tiefe_;
     std::atomic<bool> ende_ = false;
     std::atomic<int> fd_ = -1;
     std::atomic<long> zahl_ = 0;
@@ -483,6 +493,7 @@ void Programm(benchmark::State& st, Lauf l)
             std::unique_ptr<ModSer> ser;
             std::unique_ptr<ModSch> sch;
             std::unique_ptr<ModFlu> flu;
+            std::vector<std::unique_ptr<ModFlu>> leser;
             if (l.modbus != 0) {
                 ser = std::make_unique<ModSer>(mod);
                 QString f;
@@ -505,6 +516,9 @@ void Programm(benchmark::State& st, Lauf l)
                 sch = std::make_unique<ModSch>(ser->port(), l.modbus);
             if (ser && l.modbus < 0)
                 flu = std::make_unique<ModFlu>(ser->port());
+            if (ser && l.modbus == -2)
+                for (int i = 0; i < ModSer::VerMax - 1; ++i)
+                    leser.push_back(std::make_unique<ModFlu>(ser->port(), true, 1));
             MalZahl feld(k->anzFel());  // the 32 indicators
             const pid_t tid = mod.zyklusTid();
             const long feld0 = feld.zahl;
@@ -521,8 +535,12 @@ void Programm(benchmark::State& st, Lauf l)
             const long feld1 = feld.zahl;
             const double sek = static_cast<double>(t1 - t0) / 1e9;
             const long schreib = sch ? sch->geschrieben() : flu ? flu->geschrieben() : 0;
+            long gelesen = 0;
+            for (const auto& c : leser)
+                gelesen += c->geschrieben();
             sch.reset();
             flu.reset();
+            leser.clear();
             wechsel.stop();
             const long wechsel1 = wechsel_n;
             k->comEinHan()->click();
@@ -540,6 +558,8 @@ void Programm(benchmark::State& st, Lauf l)
                 st.counters["wechsel_pro_s"] = static_cast<double>(wechsel1 - wechsel0) / sek;
             if (l.modbus != 0)
                 st.counters["schreib_pro_s"] = static_cast<double>(schreib) / sek;
+            if (l.modbus == -2)
+                st.counters["lese_pro_s"] = static_cast<double>(gelesen) / sek;
         }
         // The peer under the same conditions; a Modbus flood has none.
         if (l.modbus == 0) {
@@ -588,6 +608,8 @@ YRN_LAUF("Takt/ruhig_100ms", false, false, false, 0, 0, false, 100);
 // One pipelining Modbus writer, as fast as the server answers.
 YRN_LAUF("Takt1ms/Modbus_Flut", false, false, false, -1, 0, false);
 YRN_LAUF("Takt1ms/Modbus_Flut_Last", false, true, false, -1, 0, false);
+// The writer and 63 connections reading the 16 discrete inputs back to back.
+YRN_LAUF("Takt1ms/Modbus_64_Verbindungen", false, false, false, -2, 0, false);
 YRN_LAUF("Takt1ms/ruhig", false, false, false, 0, 0, true);
 YRN_LAUF("Takt1ms/ruhig_1us", false, false, false, 0, 1000, true);
 YRN_LAUF("Takt1ms/Ausgaenge_wechseln", true, false, false, 0, 0, false);
