@@ -196,12 +196,19 @@ void GegRun(benchmark::State& st, const std::string& vor, std::vector<std::strin
 class ModSch {
 public:
     ModSch(quint16 port, int n) : thr_([this, port, n] { lauf(port, n); }) {}
-    ~ModSch()
+    ~ModSch() { beenden(); }
+    // Ends the client; what it sent.
+    std::vector<std::pair<long long, uint8_t>> beenden()
     {
         ende_ = true;
-        thr_.join();
+        if (thr_.joinable())
+            thr_.join();
+        return gesendet;
     }
     long geschrieben() const { return zahl_.load(); }
+    // When each write was sent (monotonic ns) and the byte it wrote; read
+    // after the destructor has joined the thread.
+    std::vector<std::pair<long long, uint8_t>> gesendet;
 
 private:
     void lauf(quint16 port, int n)
@@ -224,6 +231,7 @@ private:
             const unsigned char w = (kennung & 1) ? 0xFF : 0x00;
             const unsigned char anf[12] = {uint8_t(kennung >> 8), uint8_t(kennung), 0, 0, 0, 6, 1, 6, 0, 0, 0, w};
             unsigned char ant[64];
+            gesendet.emplace_back(MonNs(), w);
             if (send(fd, anf, sizeof anf, 0) != static_cast<ssize_t>(sizeof anf) || recv(fd, ant, sizeof ant, 0) <= 0)
                 break;
             ++zahl_;
@@ -241,6 +249,30 @@ private:
     std::atomic<long> zahl_ = 0;
     std::thread thr_;
 };
+
+// Send to edge: for each change of A0 at the module (the latch reached 00
+// or FF), the last write of that byte sent before it. Changes that two
+// writes between two output cycles cancelled never reach the module and
+// have no edge.
+void KanLat(benchmark::State& st, const std::vector<std::pair<long long, uint8_t>>& gesendet,
+            const std::vector<std::pair<long long, uint8_t>>& kanten)
+{
+    std::vector<double> us;
+    size_t j = 0;
+    for (const auto& [t, w] : kanten) {
+        while (j < gesendet.size() && gesendet[j].first <= t)
+            ++j;
+        for (size_t i = j; i-- > 0;)
+            if (gesendet[i].second == w) {
+                us.push_back(static_cast<double>(t - gesendet[i].first) / 1000.0);
+                break;
+            }
+    }
+    st.counters["kante_n"] = static_cast<double>(us.size());
+    st.counters["kante_p50_us"] = Quantil(us, 0.5);
+    st.counters["kante_p99_us"] = Quantil(us, 0.99);
+    st.counters["kante_max_us"] = us.empty() ? 0.0 : *std::max_element(us.begin(), us.end());
+}
 
 // One Modbus client on one connection sending requests as fast as the
 // server answers, tiefe of them in flight: FC 06 writes of holding register
@@ -512,8 +544,22 @@ void Programm(benchmark::State& st, Lauf l)
             Warten(100);
             if (l.wechseln)
                 wechsel.start(1);
-            if (ser && l.modbus > 0)
+            // The module's A0 as it changes, stamped on the thread that drives the port.
+            std::vector<std::pair<long long, uint8_t>> kanten;
+            kanten.reserve(static_cast<size_t>(DauerSek * 2000 + 1000));
+            std::atomic<bool> kantenAn = false;
+            if (l.modbus > 0)
+                QObject::connect(
+                    p.sim, &SimMod::ausgangGeaendert, p.sim,
+                    [&kanten, &kantenAn](int kanal, uint8_t w) {
+                        if (kantenAn && kanal == 0 && (w == 0x00 || w == 0xFF) && kanten.size() < kanten.capacity())
+                            kanten.emplace_back(MonNs(), w);
+                    },
+                    Qt::DirectConnection);
+            if (ser && l.modbus > 0) {
+                kantenAn = true;
                 sch = std::make_unique<ModSch>(ser->port(), l.modbus);
+            }
             if (ser && l.modbus < 0)
                 flu = std::make_unique<ModFlu>(ser->port());
             if (ser && l.modbus == -2)
@@ -535,6 +581,10 @@ void Programm(benchmark::State& st, Lauf l)
             const long feld1 = feld.zahl;
             const double sek = static_cast<double>(t1 - t0) / 1e9;
             const long schreib = sch ? sch->geschrieben() : flu ? flu->geschrieben() : 0;
+            kantenAn = false;
+            std::vector<std::pair<long long, uint8_t>> gesendet;
+            if (sch)
+                gesendet = sch->beenden();
             long gelesen = 0;
             for (const auto& c : leser)
                 gelesen += c->geschrieben();
@@ -558,6 +608,8 @@ void Programm(benchmark::State& st, Lauf l)
                 st.counters["wechsel_pro_s"] = static_cast<double>(wechsel1 - wechsel0) / sek;
             if (l.modbus != 0)
                 st.counters["schreib_pro_s"] = static_cast<double>(schreib) / sek;
+            if (l.modbus > 0)
+                KanLat(st, gesendet, kanten);
             if (l.modbus == -2)
                 st.counters["lese_pro_s"] = static_cast<double>(gelesen) / sek;
         }
@@ -616,6 +668,7 @@ YRN_LAUF("Takt1ms/Ausgaenge_wechseln", true, false, false, 0, 0, false);
 YRN_LAUF("Takt1ms/Last_normal", false, true, false, 0, 0, false);
 YRN_LAUF("Takt1ms/Last_echtzeit", false, true, true, 0, 0, false);
 YRN_LAUF("Takt1ms/Modbus_780", false, false, false, 780, 0, false);
+YRN_LAUF("Takt1ms/Modbus_1000", false, false, false, 1000, 0, false);
 // The same two with real-time priority granted to the cycle thread.
 YRN_LAUF("Takt1ms/Ausgaenge_wechseln_echtzeit", true, false, true, 0, 0, false);
 YRN_LAUF("Takt1ms/Modbus_780_echtzeit", false, false, true, 780, 0, false);
