@@ -145,6 +145,8 @@ private slots:
     void marken();
     void sigrokSitzung_data();
     void sigrokSitzung();
+    void sigrokVerlustfrei_data();
+    void sigrokVerlustfrei();
 
 private:
     QTemporaryDir dir_;
@@ -403,6 +405,64 @@ void TstZeiExp::sigrokSitzung()
     const QByteArray bits = Lauf(Werkzeug("sigrok-cli"), {"-i", pfad, "-O", "hex", "-C", "A0_0"}, &rc);
     QCOMPARE(rc, 0);
     QVERIFY(!bits.isEmpty());
+}
+
+void TstZeiExp::sigrokVerlustfrei_data()
+{
+    QTest::addColumn<qint64>("mindest");  // the cycles' or the capture's rate
+    QTest::addColumn<int>("kuerzest");    // shortest gap between two changes, us
+    QTest::addColumn<qint64>("erwartet"); // the rate chosen
+    QTest::newRow("1 ms cycles, changes 37 us apart") << qint64(1000) << 37 << qint64(27028);
+    QTest::newRow("1 ms cycles, changes never closer than 1 ms") << qint64(1000) << 1000 << qint64(1000);
+    QTest::newRow("capture, changes 1 us apart") << qint64(1'000'000) << 1 << qint64(1'000'000);
+    QTest::newRow("changes 3 us apart, cycles slow") << qint64(7) << 3 << qint64(333'334);
+}
+
+void TstZeiExp::sigrokVerlustfrei()
+{
+    // Changes at irregular times, some far closer than a cycle: the session
+    // file keeps every edge of every bit, counted by sigrok's own counter
+    // decoder, as many as the recording (and so its VCD) holds.
+    QFETCH(qint64, mindest);
+    QFETCH(int, kuerzest);
+    QFETCH(qint64, erwartet);
+    QRandomGenerator z(4711);
+    std::array<uint8_t, 4> w{0, 0, 0, 0};
+    const qint64 ab = 9'000'000'000;
+    ZeiAuf a(ab, w);
+    qint64 t = ab;
+    std::array<int, 3> kanten{};  // A0.0, A0.1, A1.0
+    for (int i = 0; i < 300; ++i) {
+        t += i % 5 == 2 ? kuerzest : kuerzest + z.bounded(1, 3000);
+        const int welches = z.bounded(3);
+        if (welches < 2)
+            w[2] ^= uint8_t(1 << welches);
+        else
+            w[3] ^= 1;
+        ++kanten[size_t(welches)];
+        a.zyklus(1, w, t);
+    }
+    a.zyklus(0, w, t + 500);
+    const uint64_t rate = SrRate(a, a.datenAb(), a.ende(), uint64_t(mindest));
+    QCOMPARE(qint64(rate), erwartet);
+    const QString pfad = dir_.filePath(QStringLiteral("verlustfrei.sr"));
+    const SpeErg erg = SicSpe(pfad, [&](SpePuf& aus) { return SrSch(a, {}, a.datenAb(), a.ende(), rate, aus); });
+    QVERIFY2(erg, qPrintable(erg.grund));
+    const char* kanal[] = {"A0_0", "A0_1", "A1_0"};
+    for (size_t k = 0; k < 3; ++k) {
+        int rc = -1;
+        const QByteArray aus = Lauf(Werkzeug("sigrok-cli"),
+                                    {"-i", pfad, "-P", QStringLiteral("counter:data=%1").arg(QLatin1String(kanal[k])),
+                                     "-A", "counter=edge_count"},
+                                    &rc);
+        QCOMPARE(rc, 0);
+        int gezaehlt = 0;
+        for (const QByteArray& zeile : aus.split('\n'))
+            if (zeile.startsWith("counter-1: "))
+                gezaehlt = std::max(gezaehlt, zeile.mid(11).trimmed().toInt());
+        QVERIFY2(gezaehlt == kanten[k], qPrintable(QStringLiteral("%1: sigrok zählt %2 Flanken, aufgezeichnet %3")
+                                                       .arg(QLatin1String(kanal[k])).arg(gezaehlt).arg(kanten[k])));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstZeiExp)
