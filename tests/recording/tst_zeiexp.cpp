@@ -141,6 +141,8 @@ private slots:
     void sigrok();
     void gtkwave_data();
     void gtkwave();
+    void gtkwaveMitMarken_data();
+    void gtkwaveMitMarken();
     void csvPython();
     void marken();
     void sigrokSitzung_data();
@@ -156,7 +158,7 @@ void TstZeiExp::initTestCase()
 {
     QVERIFY(dir_.isValid());
     // scripts/setup installs them; a missing tool is a fault here, not a skip.
-    for (const char* w : {"sigrok-cli", "vcd2fst", "fst2vcd", "python3"})
+    for (const char* w : {"sigrok-cli", "vcd2fst", "fst2vcd", "python3", "gtkwave", "Xvfb"})
         QVERIFY2(!Werkzeug(w).isEmpty(), w);
 }
 
@@ -238,6 +240,71 @@ void TstZeiExp::gtkwave()
     QCOMPARE(Lesen(zurueck), Erwartet(a, vektoren));
 }
 
+void TstZeiExp::gtkwaveMitMarken_data()
+{
+    gtkwave_data();
+}
+
+void TstZeiExp::gtkwaveMitMarken()
+{
+    // GTKWave itself, not only its converters, reads the whole file when
+    // it carries a trigger and steps with German texts: its end time is the
+    // recording's, and a bit after the trigger has its recorded value.
+    QFETCH(bool, vektoren);
+    ZeiAuf a = Probe(120);
+    const qint64 null = a.datenAb();
+    a.marke({a[60].us, MarArt::Ausloeser, 0, QString()});
+    a.marke({a[30].us, MarArt::Schritt, 2, QStringLiteral("Tür öffnen, Lüfter an (café)")});
+    const QString vcd = dir_.filePath(QStringLiteral("m.vcd")), tcl = dir_.filePath(QStringLiteral("m.tcl"));
+    const QByteArray text = VcdTex(a, Namen, vektoren, QDateTime::currentDateTime(), "yrn-win");
+    QVERIFY(std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; }));
+    QVERIFY(Schreiben(vcd, text));
+    const qint64 nach = a[90].us;  // a sample time after the trigger
+    QVERIFY(Schreiben(tcl, QStringLiteral("puts \"ENDE [gtkwave::getMaxTime]\"\n"
+                                          "gtkwave::addSignalsFromList [list yrn_win.A0.A0_2]\n"
+                                          "gtkwave::setMarker %1\n"
+                                          "puts \"WERT [gtkwave::getTraceValueAtMarkerFromName yrn_win.A0.A0_2]\"\n"
+                                          "gtkwave::/File/Quit\n")
+                                   .arg(nach - null)
+                                   .toUtf8()));
+    // A private X server on a free display, which it names itself.
+    QProcess x;
+    x.start(Werkzeug("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    QVERIFY(x.waitForStarted());
+    QByteArray anzeige;
+    for (int i = 0; i < 100 && !anzeige.contains('\n'); ++i) {
+        x.waitForReadyRead(100);
+        anzeige += x.readAllStandardOutput();
+    }
+    QVERIFY2(anzeige.contains('\n'), "Xvfb nennt keine Anzeige");
+    QProcess g;
+    QProcessEnvironment umg = QProcessEnvironment::systemEnvironment();
+    umg.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(anzeige.trimmed()));
+    umg.insert(QStringLiteral("HOME"), dir_.path());
+    g.setProcessEnvironment(umg);
+    g.setProcessChannelMode(QProcess::MergedChannels);
+    g.start(Werkzeug("gtkwave"), {"-S", tcl, vcd});
+    const bool fertig = g.waitForFinished(60000);
+    if (!fertig)
+        g.kill();
+    g.waitForFinished();
+    x.terminate();
+    x.waitForFinished();
+    const QByteArray aus = g.readAll();
+    QVERIFY2(fertig, aus.constData());
+    QVERIFY2(!aus.contains("Unknown VCD identifier"), aus.constData());
+    qint64 ende = -1;
+    int wert = -1;
+    for (const QByteArray& z : aus.split('\n')) {
+        if (z.startsWith("ENDE "))
+            ende = z.mid(5).trimmed().toLongLong();
+        if (z.startsWith("WERT "))
+            wert = z.mid(5).trimmed().toInt();
+    }
+    QCOMPARE(ende, a.ende() - null);
+    QCOMPARE(wert, a[*a.index(nach)].wert[2] >> 2 & 1);
+}
+
 void TstZeiExp::csvPython()
 {
     // Python's csv module with the semicolon dialect reads the header and
@@ -301,7 +368,7 @@ void TstZeiExp::marken()
     QVERIFY(vek.contains("$var event 1 Y Ausloeser $end"));
     QVERIFY(vek.contains("\n#" + QByteArray::number(zwischen - null) + "\nb10 X\n$comment Schritt 2 $end\n#"
                          + QByteArray::number(a[11].us - null) + "\n"));
-    QVERIFY(vek.contains("b101 X\n$comment Schritt 5 $end\n1Y\n$comment Auslöser $end\n"));
+    QVERIFY(vek.contains("b101 X\n$comment Schritt 5 $end\n1Y\n$comment Ausloeser $end\n"));
     QVERIFY(vek.contains("$comment Schritt 6: Ende $ end $end"));
     QVERIFY(!vek.contains("b1001 X"));
     QCOMPARE(Lesen(vek).value(QStringLiteral("E0")), Erwartet(a, true).value(QStringLiteral("E0")));
