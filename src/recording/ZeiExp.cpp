@@ -308,8 +308,12 @@ bool CsvSch(const ZeiAuf& auf, const BitNam& namen, const ExpAus& aus)
         zeile(auf[i].us, auf[i].wert, false);
         stu.pruefen();
     }
-    while (m != marken.end())
+    while (m != marken.end() && m->us < auf.ende())
         zeile(m->us, auf.letzter().wert, true);
+    // The recording's end, where it lies after the last change: a reader
+    // sees how long the last values held (markers at the end go into it).
+    if (auf.ende() > auf.letzter().us || m != marken.end())
+        zeile(std::max(auf.ende(), auf.letzter().us), auf.letzter().wert, true);
     return stu.ende();
 }
 

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -101,6 +102,15 @@ frmZeiVer::frmZeiVer(ProUmg& umg, KanMod& mod, ModBus& bus, ZeiOrd& ord, QWidget
     kopf->start(250);
     KopAkt();
     CurAkt();
+    // Every strip in view where the screen has room for it (all 36 rows at
+    // 1920 × 1080), else as tall as the screen's free area; the strips
+    // scroll then.
+    QSize soll = sizeHint();
+    // (A scroll area asks for at most 24 lines of its font, whatever it holds.)
+    soll.rheight() += std::max(0, bilZei->sizeHint().height() + 2 * rolZei->frameWidth() - rolZei->sizeHint().height());
+    if (const QScreen* s = screen())
+        soll = soll.boundedTo(s->availableGeometry().size() - QSize(16, 48));  // room for a frame
+    resize(soll.expandedTo(minimumSizeHint()));
 }
 
 frmZeiVer::~frmZeiVer()
@@ -339,8 +349,12 @@ void frmZeiVer::Aufbau()
     connect(bilZei, &ZeiBil::liveGeaendert, this,
             [this](bool live) { cmdPause->setText(live ? QStringLiteral("Anhalten") : QStringLiteral("Fortsetzen")); });
     connect(bilZei, &ZeiBil::cursorGeaendert, this, &frmZeiVer::CurAkt);
-    connect(bilZei, &ZeiBil::cursorGeaendert, this, &frmZeiVer::MesAkt);
-    connect(bilZei, &ZeiBil::auswahlGeaendert, this, &frmZeiVer::MesAkt);
+    const auto weiter = [this] {
+        mesHin_.clear();
+        MesAkt();
+    };
+    connect(bilZei, &ZeiBil::cursorGeaendert, this, weiter);
+    connect(bilZei, &ZeiBil::auswahlGeaendert, this, weiter);
     connect(cmdSucVor, &QPushButton::clicked, this, [this] { Suchen(false); });
     connect(cmdSucZur, &QPushButton::clicked, this, [this] { Suchen(true); });
     connect(txtSucMus, &QLineEdit::returnPressed, this, [this] { Suchen(false); });
@@ -435,6 +449,10 @@ void frmZeiVer::CurAkt()
 
 void frmZeiVer::MesAkt()
 {
+    if (!mesHin_.isEmpty()) {
+        lblMes->setText(mesHin_);
+        return;
+    }
     const int bit = bilZei->auswahl();
     const auto a = bilZei->cursor(), b = bilZei->cursorB();
     qint64 von = 0, bis = 0;
@@ -467,10 +485,13 @@ void frmZeiVer::Suchen(bool vor)
     }
     const auto [t0, t1] = bilZei->bereich();
     const qint64 ab = bilZei->cursor().value_or(vor ? t1 : t0);
-    if (const auto t = MusSuc(auf_, w, m, ab, vor))
+    mesHin_.clear();
+    if (const auto t = MusSuc(auf_, w, m, ab, vor)) {
         bilZei->springen(*t);
-    else
-        lblMes->setText(QStringLiteral("Muster %1 nicht gefunden.").arg(vor ? QStringLiteral("davor") : QStringLiteral("danach")));
+    } else {
+        mesHin_ = QStringLiteral("Muster %1 nicht gefunden.").arg(vor ? QStringLiteral("davor") : QStringLiteral("danach"));
+        MesAkt();
+    }
 }
 
 void frmZeiVer::markeSetzen(MarArt art, int32_t nummer, const QString& text, qint64 us)
@@ -590,7 +611,8 @@ void frmZeiVer::SchFer(const SchErg& erg)
                  d.toString(qlonglong(std::llround(rate))), d.toString(100.0 * rate / SchAuf::GreIsa, 'f', 1),
                  d.toString(qlonglong(std::llround(SchAuf::GreIsa))),
                  d.toString(qlonglong(erg.pun.empty() ? 0 : erg.pun.size() - 1)),
-                 erg.geschrieben ? QStringLiteral(" · %1 Ausgaben geschrieben").arg(erg.geschrieben) : QString()));
+                 erg.geschrieben ? QStringLiteral(" · %1 Ausgaben geschrieben").arg(d.toString(qulonglong(erg.geschrieben)))
+                                 : QString()));
     // A cancelled capture shows how far it came, not a full bar.
     if (!erg.abgebrochen)
         prgSch->setValue(1000);

@@ -116,4 +116,7 @@ private:
     // The last fast capture: its range and rate, for the sigrok export.
     qint64 schAb_ = 0, schBis_ = 0;
     double schRate_ = 0;
+    // A note of the last search ("Muster … nicht gefunden."): it stands in
+    // the measurement line until the user does the next thing there.
+    QString mesHin_;
 };

@@ -323,7 +323,13 @@ void TstZeiExp::csvPython()
     const QString aus = QString::fromUtf8(Lauf(Werkzeug("python3"), {"-c", skript, pfad}, &rc));
     QCOMPARE(rc, 0);
     const QStringList zeilen = aus.split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(zeilen.size(), qsizetype(a.anzahl()) + 1);
+    // The header, a row per change, and one at the recording's end.
+    QCOMPARE(zeilen.size(), qsizetype(a.anzahl()) + 2);
+    QVERIFY(a.ende() > a.letzter().us);
+    const QStringList ende = zeilen.last().split('|');
+    const qint64 bis = a.ende() - a.datenAb();
+    QCOMPARE(ende[0], QStringLiteral("%1,%2").arg(bis / 1000000).arg(bis % 1000000, 6, 10, QLatin1Char('0')));
+    QCOMPARE(ende[1].toInt(), int(a.letzter().wert[0]));
     const QStringList kopf = zeilen[0].split('|');
     QCOMPARE(kopf.size(), 37);
     QCOMPARE(kopf[5 + 3], QStringLiteral("E0.3 Tür geöffnet; Größe \"L\""));

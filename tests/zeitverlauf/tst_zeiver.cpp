@@ -459,6 +459,16 @@ void TstZeiVer::analyse()
     QCOMPARE(zug->child(31)->text(QAccessible::Name), QStringLiteral("A1.7"));
     b->cursorSet(std::nullopt);
     QCOMPARE(zeile->text(QAccessible::Value), QString::number(BitWer(a.letzter(), 0)));
+
+    // A pattern that is not there: the note stays through the refreshes of
+    // the measurement line (four a second) until the user does the next thing.
+    f->txtSucMus->setText(QStringLiteral("xxxxxxxx 11111111 xxxxxxxx xxxxxxxx"));
+    f->cmdSucVor->click();
+    QCOMPARE(f->lblMes->text(), QStringLiteral("Muster danach nicht gefunden."));
+    QTest::qWait(600);
+    QCOMPARE(f->lblMes->text(), QStringLiteral("Muster danach nicht gefunden."));
+    b->auswahlSet(1);
+    QVERIFY(f->lblMes->text().startsWith(QStringLiteral("E0.1 ")));
 }
 
 void TstZeiVer::spurenOrdnen()
