@@ -32,7 +32,7 @@ void Achse(QPainter& p, const ZeiSch& s)
     const double usProPx_ = s.usProPx;
     const int breite = s.groesse.width();
     const qint64 schritt = AchSch(usProPx_, 110);
-    const qint64 null = s.beginn;
+    const qint64 null = s.null;
     const qint64 rel0 = t0 - null;
     qint64 tick = rel0 >= 0 ? (rel0 + schritt - 1) / schritt * schritt : -(-rel0 / schritt) * schritt;
     p.setFont(Arial(8));
@@ -249,6 +249,7 @@ void Beschriftung(QPainter& p, const ZeiSch& s)
 void ZeiSch::aus(const ZeiAuf& auf)
 {
     beginn = auf.beginn();
+    null = beginn;
     datenAb = auf.datenAb();
     ende = auf.ende();
     pun.clear();
@@ -275,6 +276,15 @@ void ZeiMalen(QImage& bild, const ZeiSch& s)
     Achse(p, s);
     Spuren(p, s);
     Marken(p, s);
+    if (s.wahl) {
+        // The range being dragged out to zoom to, over the strips.
+        const auto x = [&](qint64 t) { return std::clamp(LabBre + int((t - s.t0) / s.usProPx), LabBre, s.groesse.width()); };
+        const int x0 = x(s.wahl->first), x1 = x(s.wahl->second);
+        p.fillRect(QRect(x0, AchHoe, std::max(1, x1 - x0), s.ord.zeilen() * ZeiHoe), QColor(0, 90, 220, 60));
+        p.setPen(QColor(0, 90, 220));
+        p.drawLine(x0, AchHoe, x0, AchHoe + s.ord.zeilen() * ZeiHoe);
+        p.drawLine(x1, AchHoe, x1, AchHoe + s.ord.zeilen() * ZeiHoe);
+    }
     Beschriftung(p, s);
 }
 

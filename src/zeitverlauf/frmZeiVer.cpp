@@ -159,6 +159,18 @@ void frmZeiVer::Aufbau()
     cmdAllZei = knopf(QStringLiteral("&Alles zeigen"), "cmdAllZei");
     cmdAllZei->setToolTip(QStringLiteral("Die ganze Aufzeichnung in der Breite zeigen (Taste A)"));
     leiste->addWidget(cmdAllZei);
+    cmdAbZei = knopf(QStringLiteral("A–B &zeigen"), "cmdAbZei");
+    cmdAbZei->setToolTip(QStringLiteral("Die Zeit zwischen den Cursorn A und B zeigen (Taste Z; Strg+Ziehen "
+                                        "zeigt einen gezogenen Bereich)"));
+    leiste->addWidget(cmdAbZei);
+    auto* lblNul = label("lblNul");
+    lblNul->setText(QStringLiteral("Zeit &0:"));
+    cboNul = new QComboBox(this);
+    cboNul->setObjectName(QStringLiteral("cboNul"));
+    cboNul->addItems({QStringLiteral("Fensterstart"), QStringLiteral("Auslöser"), QStringLiteral("Cursor A")});
+    lblNul->setBuddy(cboNul);
+    leiste->addWidget(lblNul);
+    leiste->addWidget(cboNul);
     cmdSpuAll = knopf(QStringLiteral("Alle S&puren zeigen"), "cmdSpuAll");
     cmdSpuAll->setToolTip(QStringLiteral("Verborgene Spuren wieder zeigen (Einfg); verbergen und verschieben: "
                                          "Kontextmenü auf dem Namen einer Spur, Entf, Strg+↑ und Strg+↓"));
@@ -320,7 +332,9 @@ void frmZeiVer::Aufbau()
     haupt->addWidget(lblMes);
     auto* hilfe = new QLabel(QStringLiteral("Mausrad: vergrößern und verkleinern · Ziehen: verschieben · "
                                             "Klick: Cursor A, Umschalt+Klick: Cursor B, Rechtsklick: entfernen · "
-                                            "Tasten: ← → + − Pos1 Ende Esc, A alles, B, ↑ ↓ Spur, Strg+← → Flanke · "
+                                            "Strg+Ziehen: Bereich zeigen · Ein Klick fängt die nächste Flanke, Alt+Klick "
+                                            "nicht · Tasten: ← → + − (um die Maus) Pos1 Ende Esc, A alles, B, Z A–B "
+                                            "zeigen, N Zeit 0, ↑ ↓ Spur, Strg+← → Flanke für A, Strg+Umschalt+← → für B · "
                                             "Spuren: Rechtsklick auf den Namen oder Kontextmenütaste, Entf verbergen, "
                                             "Strg+↑ ↓ verschieben, Einfg alle zeigen"),
                              this);
@@ -335,6 +349,13 @@ void frmZeiVer::Aufbau()
     connect(cmdCsv, &QPushButton::clicked, this, &frmZeiVer::cmdCsv_Click);
     connect(cmdSr, &QPushButton::clicked, this, &frmZeiVer::cmdSr_Click);
     connect(cmdAllZei, &QPushButton::clicked, this, &frmZeiVer::cmdAllZei_Click);
+    connect(cmdAbZei, &QPushButton::clicked, bilZei, &ZeiBil::abZeigen);
+    connect(cboNul, &QComboBox::currentIndexChanged, this,
+            [this](int i) { bilZei->nullSet(static_cast<ZeiBil::Null>(std::clamp(i, 0, 2))); });
+    connect(bilZei, &ZeiBil::nullGeaendert, this, [this] {
+        cboNul->setCurrentIndex(int(bilZei->null()));
+        CurAkt();
+    });
     connect(cmdSpuAll, &QPushButton::clicked, bilZei, &ZeiBil::spurenZeigen);
     cmdSpuAll->setEnabled(ord_.etwasVerborgen());
     connect(bilZei, &ZeiBil::ordnungGeaendert, this, [this] {
@@ -424,7 +445,7 @@ void frmZeiVer::CurAkt()
     const std::pair<qint64, qint64> ber = bilZei->bereich();
     const qint64 t0 = ber.first, t1 = ber.second;
     const auto teil = [&](const char* name, qint64 c) -> QString {
-        QString t = QStringLiteral("%1: %2 (%3)").arg(QLatin1String(name), ZeiTex(c - auf_.beginn()),
+        QString t = QStringLiteral("%1: %2 (%3)").arg(QLatin1String(name), ZeiTex(c - bilZei->nullZeit()),
                                                     UhrTex(wandZeit(c), true));
         // The values column shows the cursor's values even when the view
         // has moved away from it: say so.
@@ -433,6 +454,8 @@ void frmZeiVer::CurAkt()
         return t + werte(c);
     };
     const auto a = bilZei->cursor(), b = bilZei->cursorB();
+    cmdAbZei->setEnabled(a && b && *a != *b);
+    cboNul->setToolTip(QStringLiteral("Zeit 0: %1 (Taste N wechselt)").arg(bilZei->nullTex()));
     if (!a && !b) {
         lblCursor->setText(QStringLiteral("Cursor: keiner"));
         return;

@@ -74,6 +74,8 @@ public:
     QPushButton *cmdPause = nullptr, *cmdSchSta = nullptr, *cmdSchAbb = nullptr;
     QPushButton *cmdVcd = nullptr, *cmdCsv = nullptr, *cmdSr = nullptr, *cmdAllZei = nullptr, *cmdSchl = nullptr;
     QPushButton* cmdSpuAll = nullptr;  // "Alle Spuren zeigen"
+    QPushButton* cmdAbZei = nullptr;   // "A–B zeigen"
+    QComboBox* cboNul = nullptr;       // what the time axis counts from
     QDoubleSpinBox* spnSchDau = nullptr;
     QComboBox *cboAusl = nullptr, *cboAusBit = nullptr;
     QLineEdit* txtAusMus = nullptr;
