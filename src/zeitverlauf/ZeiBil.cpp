@@ -402,7 +402,7 @@ void ZeiBil::anfordern()
     s.aus(auf_);
     s.null = nullZeit();
     if (wahl_ && druck_ && wahlX_)
-        s.wahl = std::minmax(zeitBei(druck_->x()), zeitBei(*wahlX_));
+        s.wahl = std::pair<qint64, qint64>(std::minmax(zeitBei(druck_->x()), zeitBei(*wahlX_)));
     s.namen = namen_;
     s.ord = ord_;
     s.wert = auf_.letzter().wert;
@@ -530,7 +530,9 @@ void ZeiBil::mouseMoveEvent(QMouseEvent* ev)
 void ZeiBil::mouseReleaseEvent(QMouseEvent* ev)
 {
     if (druck_ && gezogen_ && wahl_ && wahlX_) {
-        const auto [v, b] = std::minmax(zeitBei(druck_->x()), zeitBei(*wahlX_));
+        // (minmax of temporaries gives references to them: copied at once)
+        const std::pair<qint64, qint64> vb = std::minmax(zeitBei(druck_->x()), zeitBei(*wahlX_));
+        const auto [v, b] = vb;
         druck_.reset();
         wahl_ = false;
         wahlX_.reset();
