@@ -565,6 +565,11 @@ void ZeiBil::keyPressEvent(QKeyEvent* ev)
         ev->accept();
         return;
     }
+    if (ev->modifiers() & Qt::AltModifier && (ev->key() == Qt::Key_Left || ev->key() == Qt::Key_Right)) {
+        emit markeSpringen(ev->key() == Qt::Key_Left);
+        ev->accept();
+        return;
+    }
     if (ev->key() == Qt::Key_F10 && ev->modifiers() == Qt::ShiftModifier) {
         // The other key for a context menu, where a keyboard has no menu key.
         const QPoint mitte(LabBre / 2, height() / 2);
@@ -591,6 +596,12 @@ void ZeiBil::keyPressEvent(QKeyEvent* ev)
     case Qt::Key_Plus: zoomen(1 / 1.25, zoomMitte()); break;
     case Qt::Key_Minus: zoomen(1.25, zoomMitte()); break;
     case Qt::Key_Z: abZeigen(); break;
+    case Qt::Key_M:
+        if (ev->modifiers() & Qt::ShiftModifier)
+            emit markeWeg();
+        else
+            emit markeNeu();
+        break;
     case Qt::Key_N:
         nullSet(null_ == Null::Start ? Null::Ausloeser : null_ == Null::Ausloeser ? Null::CursorA : Null::Start);
         break;

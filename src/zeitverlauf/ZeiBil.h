@@ -108,6 +108,11 @@ signals:
     void auswahlGeaendert();
     void ordnungGeaendert();
     void nullGeaendert();
+    // Keys on the drawing for the window's own markers: M sets one,
+    // Shift+M removes one, Alt+arrows jump to the previous or next marker.
+    void markeNeu();
+    void markeWeg();
+    void markeSpringen(bool vor);
 
 protected:
     void paintEvent(QPaintEvent*) override;

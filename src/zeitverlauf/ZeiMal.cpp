@@ -171,7 +171,8 @@ void Spuren(QPainter& p, const ZeiSch& s)
 // Markers: a dashed line through the strips, the name in the axis. Where
 // markers come closer than a label is wide (steps of a few ms seen from
 // afar), only those whose label has room are drawn, so the strips stay
-// readable; the trigger is always drawn, over the steps.
+// readable; the trigger and the user's markers are always drawn, over the
+// steps.
 void Marken(QPainter& p, const ZeiSch& s)
 {
     const int breite = s.groesse.width();
@@ -181,14 +182,16 @@ void Marken(QPainter& p, const ZeiSch& s)
     for (const bool ausl : {false, true}) {
         int frei = LabBre;  // where the next step's label may begin
         for (const ZeiMar& m : s.mar) {
-            if ((m.art == MarArt::Ausloeser) != ausl)
+            if ((m.art != MarArt::Schritt) != ausl)
                 continue;
             const int x = LabBre + int(std::floor(double(m.us - s.t0) / s.usProPx));
             if (x < LabBre || x >= breite || (!ausl && x < frei))
                 continue;
             const QString tex = MarTex(m);
             const int w = fm.horizontalAdvance(tex) + 6;
-            const QColor far = ausl ? QColor(200, 0, 0) : QColor(110, 0, 160);
+            const QColor far = m.art == MarArt::Ausloeser ? QColor(200, 0, 0)
+                               : m.art == MarArt::Benutzer ? QColor(0, 110, 150)
+                                                           : QColor(110, 0, 160);
             p.setPen(QPen(far, 1, Qt::DashLine));
             p.drawLine(x, AchHoe, x, unten);
             const QRect r(std::min(x + 2, breite - w), AchHoe - 12, w, 12);

@@ -78,6 +78,7 @@ frmZeiVer::frmZeiVer(ProUmg& umg, KanMod& mod, ModBus& bus, ZeiOrd& ord, QWidget
         for (int16_t b = 0; b < 8; ++b)
             nam_[static_cast<size_t>(k * 8 + b)] = mod.name(Kanaele[k], b);
     Aufbau();
+    MarAuf();
 
     // The recording: every cycle's values as the model reports them. While
     // the fast capture has the port, cycles read nothing and are left out.
@@ -334,7 +335,7 @@ void frmZeiVer::Aufbau()
                                             "Klick: Cursor A, Umschalt+Klick: Cursor B, Rechtsklick: entfernen · "
                                             "Strg+Ziehen: Bereich zeigen · Ein Klick fängt die nächste Flanke, Alt+Klick "
                                             "nicht · Tasten: ← → + − (um die Maus) Pos1 Ende Esc, A alles, B, Z A–B "
-                                            "zeigen, N Zeit 0, ↑ ↓ Spur, Strg+← → Flanke für A, Strg+Umschalt+← → für B · "
+                                            "zeigen, N Zeit 0, M Marke setzen, Umschalt+M entfernen, Alt+← → zur Marke, ↑ ↓ Spur, Strg+← → Flanke für A, Strg+Umschalt+← → für B · "
                                             "Spuren: Rechtsklick auf den Namen oder Kontextmenütaste, Entf verbergen, "
                                             "Strg+↑ ↓ verschieben, Einfg alle zeigen"),
                              this);

@@ -93,6 +93,11 @@ signals:
 
 private:
     void Aufbau();
+    void MarAuf();
+    void MarNeu();
+    void MarWeg();
+    void MarSpr(bool vor);
+    qint64 MarOrt() const;
     void Takt();
     void KopAkt();
     void CurAkt();
@@ -121,4 +126,5 @@ private:
     // A note of the last search ("Muster … nicht gefunden."): it stands in
     // the measurement line until the user does the next thing there.
     QString mesHin_;
+    int marNum_ = 0;  // the number of the user's last marker
 };

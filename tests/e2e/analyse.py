@@ -146,3 +146,16 @@ x("keyup", "ctrl")
 warten(lambda: "in der Ansicht: 1 Flanke" in zeile(zv, "A0.0"), 10,
        lambda: "der gezogene Bereich wird nicht gezeigt: „%s“" % zeile(zv, "A0.0"))
 print("Strg+Ziehen zeigt den gezogenen Bereich")
+
+# M: a marker of one's own in the middle of the view, named in a dialog;
+# Alt+arrows jump to it, Shift+M removes it again.
+x("key", "m")
+time.sleep(0.8)
+x("type", "--delay", "20", "Ventil")
+x("key", "Return")
+warten(lambda: zeile(zv, "Ventil gesetzt."), 10, lambda: "keine Marke gesetzt: „%s“" % zeile(zv, "A0.0"))
+x("key", "alt+Left")
+warten(lambda: zeile(zv, "Bei Ventil."), 10, "Alt+← springt nicht zur Marke")
+x("key", "shift+m")
+warten(lambda: zeile(zv, "Ventil entfernt."), 10, "Umschalt+M entfernt die Marke nicht")
+print("eigene Marke gesetzt, angesprungen, entfernt")

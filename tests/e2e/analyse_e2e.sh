@@ -4,7 +4,7 @@
 # the mouse (xdotool), read back over AT-SPI (analyse.py): edge jumps for
 # cursors A and B, zoom to A–B, a click that snaps to an edge and Alt+click
 # that does not, the time axis counted from cursor A, a range dragged out
-# with Ctrl. A Modbus client writes a square wave on A0.0, the loopback
+# with Ctrl, a marker of one's own set, jumped to and removed. A Modbus client writes a square wave on A0.0, the loopback
 # module brings it back.
 [[ -n ${E2E_EIGENER_BUS:-} ]] || E2E_EIGENER_BUS=1 exec dbus-run-session -- "$0" "$@"
 source "$(dirname "$0")/e2e_lib.sh"
