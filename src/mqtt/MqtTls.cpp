@@ -7,6 +7,7 @@
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
 #include <ctime>
@@ -115,6 +116,14 @@ std::unique_ptr<MqtTls> MqtTls::bauen(const MqtEin& ein, QString* fehler)
             return nullptr;
         }
         if (SSL_CTX_use_PrivateKey_file(t->ctx_, QFile::encodeName(ein.schluessel).constData(), SSL_FILETYPE_PEM) != 1) {
+            bool passt = true;
+            for (unsigned long e = 0; (e = ERR_get_error()) != 0;)
+                passt = passt && ERR_GET_REASON(e) != X509_R_KEY_VALUES_MISMATCH;
+            if (!passt) {
+                *fehler = QStringLiteral("--mqtt-schluessel: „%1“ gehört nicht zum Zertifikat „%2“.")
+                              .arg(ein.schluessel, ein.zertifikat);
+                return nullptr;
+            }
             *fehler = QStringLiteral("--mqtt-schluessel: „%1“ enthält keinen Schlüssel im PEM-Format, oder er ist mit "
                                      "einem Passwort verschlüsselt (das Programm nimmt nur unverschlüsselte "
                                      "Schlüssel; die Datei schützen die Dateirechte).")

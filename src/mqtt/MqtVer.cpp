@@ -414,37 +414,39 @@ QString MqtVer::fehlerTex(int rc) const
     }
 }
 
+QString MqtVer::abwTex(int rc) const
+{
+    // MQTT 5 reason codes (and the 3.1.1 codes 1-5 of older brokers).
+    switch (rc) {
+    case 1:
+    case 0x84: return QStringLiteral("der Broker lehnt die Protokollversion ab (er muss MQTT 5 kennen)");
+    case 2:
+    case 0x85: return QStringLiteral("der Broker lehnt die Kennung „%1“ ab").arg(QString::fromUtf8(kenn_));
+    case 3:
+    case 0x88:
+    case 0x89: return QStringLiteral("der Broker ist zur Zeit nicht verfügbar");
+    case 4:
+    case 5:
+    case 0x86:
+    case 0x87:
+        return QStringLiteral("der Broker weist die Anmeldung ab: nicht berechtigt (Benutzer oder Passwort falsch, "
+                              "oder der Broker verlangt eine Anmeldung; siehe --mqtt-passwort)");
+    case 0x8A: return QStringLiteral("der Broker hat diesen Client gesperrt");
+    case 0x9C:
+    case 0x9D: return QStringLiteral("der Broker verweist auf einen anderen Server");
+    default:
+        return QStringLiteral("der Broker weist die Anmeldung ab (Grund %1: %2)")
+            .arg(rc)
+            .arg(QString::fromUtf8(mosquitto_reason_string(rc)));
+    }
+}
+
 void MqtVer::beiVerbindung(mosquitto*, void* obj, int rc)
 {
     auto* v = static_cast<MqtVer*>(obj);
     v->antwort_->stop();
     if (rc != 0) {
-        // MQTT 5 reason codes (and the 3.1.1 codes 1-5 of older brokers).
-        QString grund;
-        switch (rc) {
-        case 1:
-        case 0x84: grund = QStringLiteral("der Broker lehnt die Protokollversion ab (er muss MQTT 5 kennen)"); break;
-        case 2:
-        case 0x85: grund = QStringLiteral("der Broker lehnt die Kennung „%1“ ab").arg(QString::fromUtf8(v->kenn_)); break;
-        case 3:
-        case 0x88:
-        case 0x89: grund = QStringLiteral("der Broker ist zur Zeit nicht verfügbar"); break;
-        case 4:
-        case 5:
-        case 0x86:
-        case 0x87:
-            grund = QStringLiteral("der Broker weist die Anmeldung ab: nicht berechtigt (Benutzer oder Passwort "
-                                   "falsch, oder der Broker verlangt eine Anmeldung; siehe --mqtt-passwort)");
-            break;
-        case 0x8A: grund = QStringLiteral("der Broker hat diesen Client gesperrt"); break;
-        case 0x9C:
-        case 0x9D: grund = QStringLiteral("der Broker verweist auf einen anderen Server"); break;
-        default:
-            grund = QStringLiteral("der Broker weist die Anmeldung ab (Grund %1: %2)")
-                        .arg(rc)
-                        .arg(QString::fromUtf8(mosquitto_reason_string(rc)));
-            break;
-        }
+        const QString grund = v->abwTex(rc);
         // libmosquitto reports the refusal to lesen() as well; it uses this text.
         v->abwGrund_ = grund;
         v->trennGrund_ = grund;
@@ -480,10 +482,13 @@ void MqtVer::beiTrennung(mosquitto*, void* obj, int rc)
         break;
     case 0x98: grund = QStringLiteral("der Betreiber des Brokers hat die Verbindung getrennt"); break;
     default:
-        grund = rc >= 0x80 ? QStringLiteral("der Broker hat die Verbindung getrennt (Grund %1: %2)")
-                                 .arg(rc)
-                                 .arg(QString::fromUtf8(mosquitto_reason_string(rc)))
-                           : v->fehlerTex(rc);
+        // A refused login was said already; the disconnect that follows
+        // keeps that reason.
+        grund = rc >= 0x80             ? QStringLiteral("der Broker hat die Verbindung getrennt (Grund %1: %2)")
+                                             .arg(rc)
+                                             .arg(QString::fromUtf8(mosquitto_reason_string(rc)))
+                : !v->trennGrund_.isEmpty() ? v->trennGrund_
+                                            : v->fehlerTex(rc);
         break;
     }
     v->trennGrund_ = grund;
@@ -509,11 +514,22 @@ void MqtVer::beiVeroeffentlicht(mosquitto*, void* obj, int)
 
 void MqtVer::beiLog(mosquitto*, void* obj, int stufe, const char* text)
 {
+    auto* v = static_cast<MqtVer*>(obj);
+    // libmosquitto 2.0 calls back no refusal with an MQTT 5 reason code
+    // (0x80 and up) and returns a protocol error; its debug line has the code.
+    if (text && v->zustand_ == Zustand::Verbindet) {
+        static const QByteArray con = "received CONNACK (";
+        const QByteArray t(text);
+        if (const qsizetype i = t.indexOf(con); i >= 0) {
+            const int rc = t.mid(i + con.size()).split(')').constFirst().toInt();
+            if (rc != 0)
+                v->abwGrund_ = v->trennGrund_ = v->abwTex(rc);
+        }
+    }
     if (stufe != MOSQ_LOG_ERR || !text)
         return;
     // The TLS library's reasons of this try, for the message on failure.
     const QString t = QString::fromUtf8(text);
-    auto* v = static_cast<MqtVer*>(obj);
     if ((t.startsWith(QLatin1String("OpenSSL Error")) || t.contains(QLatin1String("verification failed")))
         && v->tlsLog_.size() < 16)
         v->tlsLog_ << t;

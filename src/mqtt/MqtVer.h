@@ -95,6 +95,7 @@ private:
     void melden(const QString& text);
     QString fehlerTex(int rc) const;
     QString tlsTex() const;
+    QString abwTex(int rc) const;
     void socketLoesen();
 
     std::unique_ptr<MqtTls> tls_;
