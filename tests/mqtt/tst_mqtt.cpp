@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The MQTT options, the login file, the command topics and payloads, and
 // the discovery messages.
+#include "app/MqtLau.h"
 #include "app/ProOpt.h"
+#include "mqtt/MqtVer.h"
+#include "settings/DatFor.h"
 #include "mqtt/MqtAdr.h"
 #include "mqtt/MqtTop.h"
 
@@ -28,6 +31,9 @@ private slots:
     void kennung();
     void json_data();
     void json();
+    void kanalNamen();
+    void hinweiseBeide();
+    void kennungVonMosquittoAbgewiesen();
 };
 
 void TstMqtt::optionen_data()
@@ -411,6 +417,86 @@ void TstMqtt::json()
     QVERIFY2(ok == (a0 >= 0) && f.contains(fehler), qPrintable(f));
     QCOMPARE(int(w0), a0 >= 0 ? a0 : 0x0F);  // untouched when refused
     QCOMPARE(int(w1), a1 >= 0 ? a1 : 0xF0);
+}
+
+void TstMqtt::kanalNamen()
+{
+    // A file as the window saves it (a name of 41 characters, 40 read
+    // back); another file is refused with the reason.
+    KanNamen n;
+    n[0][0] = QStringLiteral("Endschalter oben");
+    n[3][7] = QString(41, u'x');
+    const KanBelErg e = KanBelBau(n);
+    QVERIFY(e.feh == KanBelFeh::Kein);
+    QTemporaryDir dir;
+    const QString pfad = dir.filePath(QStringLiteral("HALLE.INI"));
+    QFile f(pfad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(*DatByt(e.KanBelGes));
+    f.close();
+    MqtEin ein;
+    ein.ziel.host = QStringLiteral("h");
+    ein.name = QStringLiteral("x");
+    ein.kanDat = pfad;
+    QString fehler, hinweis;
+    const std::optional<MqtLauf> l = MqtLauLes(ein, &fehler, &hinweis);
+    QVERIFY2(l && l->namen, qPrintable(fehler));
+    QCOMPARE((*l->namen)[0][0].trimmed(), QStringLiteral("Endschalter oben"));
+    QCOMPARE((*l->namen)[3][7], QString(40, u'x'));
+    QCOMPARE((*l->namen)[2][3].trimmed(), QString());
+
+    const QString andere = dir.filePath(QStringLiteral("BETRIEB.INI"));
+    QFile g(andere);
+    QVERIFY(g.open(QIODevice::WriteOnly));
+    g.write(*DatByt(ProEinTexBau(QStringLiteral("0378"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"),
+                                 QStringLiteral("1"))));
+    g.close();
+    ein.kanDat = andere;
+    QVERIFY(!MqtLauLes(ein, &fehler, &hinweis));
+    QVERIFY2(fehler.contains(QStringLiteral("ist keine Kanalbelegungsdatei")), qPrintable(fehler));
+    ein.kanDat = dir.filePath(QStringLiteral("FEHLT.INI"));
+    QVERIFY(!MqtLauLes(ein, &fehler, &hinweis));
+    QVERIFY2(fehler.startsWith(QStringLiteral("--kanaele:")), qPrintable(fehler));
+}
+
+void TstMqtt::hinweiseBeide()
+{
+    // A password file others may read, over mqtt://: both notes, neither
+    // hiding the other.
+    QTemporaryDir dir;
+    const QString pfad = dir.filePath(QStringLiteral("zugang"));
+    QFile f(pfad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("modul\ngeheim\n");
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    MqtEin ein;
+    ein.ziel.host = QStringLiteral("h");
+    ein.name = QStringLiteral("x");
+    ein.zugDat = pfad;
+    QString fehler, hinweis;
+    QVERIFY(MqtLauLes(ein, &fehler, &hinweis));
+    QVERIFY2(hinweis.contains(QStringLiteral("chmod 600")) && hinweis.contains(QStringLiteral("ohne Verschlüsselung")),
+             qPrintable(hinweis));
+}
+
+void TstMqtt::kennungVonMosquittoAbgewiesen()
+{
+    // An id libmosquitto refuses (mosquitto_new() gives NULL): said, and
+    // nothing crashes.
+    MqtZie z;
+    z.host = QStringLiteral("127.0.0.1");
+    MqtVer v(z, QStringLiteral("yrn-win-a") + QChar(0xFFFF));
+    MqtZug zug;
+    zug.benutzer = QStringLiteral("u");
+    zug.passwort = "p";
+    QString fehler;
+    QVERIFY(!v.einrichten(zug, nullptr, "t/status", "offline", &fehler));
+    QVERIFY2(fehler.contains(QStringLiteral("nimmt die Kennung")), qPrintable(fehler));
+    QVERIFY(zug.passwort.count('\0') == zug.passwort.size());  // wiped all the same
+    v.starten();
+    QVERIFY(!v.senden("t", "x", 0, false) && !v.abonnieren("t", 0) && !v.verbunden());
+    v.beenden();
 }
 
 QTEST_GUILESS_MAIN(TstMqtt)
