@@ -242,8 +242,8 @@ void MqtBru::verbunden()
     // A last will of an earlier connection that the broker sends late
     // would say "offline" while this one is up: it is answered below.
     ver_->abonnieren(wurzel_ + "/zustand/set", 1);
-    ver_->abonnieren(wurzel_ + "/status", 1);
-    ver_->abonnieren(wurzel_ + "/instanz", 1);
+    ver_->abonnieren(wurzel_ + "/status", 0);
+    ver_->abonnieren(wurzel_ + "/instanz", 0);
     pruefen_ = frueher_;
     frueher_ = true;
     ver_->senden(wurzel_ + "/instanz", marke_, 1, true);

@@ -12,6 +12,10 @@
 #include <mqtt_protocol.h>
 #include <openssl/ssl.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -207,6 +211,13 @@ void MqtVer::lesen()
         abbrechen(trennGrund_.isEmpty() ? fehlerTex(rc) : trennGrund_);
         return;
     }
+    // Acknowledged at once, not after the kernel's delayed-ACK wait: a
+    // broker that sends with Nagle (mosquitto's default) holds the next
+    // command back until it has the ACK for the last message, up to 40 ms
+    // while another client's messages keep coming. Linux resets the flag,
+    // so it is set again after every read.
+    const int ja = 1;
+    setsockopt(mosquitto_socket(m_), IPPROTO_TCP, TCP_QUICKACK, &ja, sizeof ja);
     schreibWunsch();
 }
 
