@@ -146,6 +146,14 @@ def starten(name, url, *opt, env_ca=True):
     return p, log
 
 
+def beenden(p, log):
+    """SIGTERM; the end must be clean (also under the sanitizers)."""
+    p.send_signal(signal.SIGTERM)
+    p.wait(20)
+    if p.returncode != 0 or "Sanitizer" in lesen(log):
+        fehler(f"Ende mit Status {p.returncode}", log)
+
+
 def warte(bed, sekunden, was, log=None):
     bis = time.monotonic() + sekunden
     while time.monotonic() < bis:
@@ -187,9 +195,8 @@ b2 = TlsBroker("gut")
 b2.starten(sp)
 warte(lambda: "verbunden mit" in lesen(log2), 40, "verbunden, als der Broker nach dem Programm kam", log2)
 print("CAs des Systems: der Broker kommt nach dem Programm, die Verbindung folgt")
-for q in (p, p2):
-    q.send_signal(signal.SIGTERM)
-    q.wait(10)
+for q, l in ((p, log), (p2, log2)):
+    beenden(q, l)
 b.stoppen()
 b2.stoppen()
 
@@ -213,8 +220,7 @@ for zert, env_ca, opt, text in faelle:
         fehler(f"{zert}: falsche Meldung", log)
     if "Neuer Versuch in 0.5 s" not in lesen(log):
         fehler(f"{zert}: kein neuer Versuch nach der Pause", log)
-    p.send_signal(signal.SIGTERM)
-    p.wait(10)
+    beenden(p, log)
     b.stoppen()
     print(f"{zert}{' mit --mqtt-ca' if opt else ''}: „{text}“ nach {dauer:.1f} s")
 
@@ -226,8 +232,7 @@ p, log = starten("ohne-zert", b.url())
 warte(lambda: "verlangt ein Client-Zertifikat" in lesen(log), 8, "Meldung: Client-Zertifikat verlangt", log)
 if "Protocol error" in lesen(log) or "antwortet aber nicht" in lesen(log):
     fehler("ohne Zertifikat: englische oder falsche Meldung", log)
-p.send_signal(signal.SIGTERM)
-p.wait(10)
+beenden(p, log)
 p, log = starten("zert", b.url(), f"--mqtt-zertifikat={cli_pem}", f"--mqtt-schluessel={cli_key_pem}")
 warte(lambda: "verbunden mit" in lesen(log), 20, "verbunden mit Client-Zertifikat", log)
 warte(lambda: sub_online(b, "zert", cert=True), 10, "status online (als modul-1 veröffentlicht)", log)
@@ -241,8 +246,7 @@ while "9" != r and time.monotonic() < bis:
                        capture_output=True, text=True).stdout.strip()
 if r != "9":
     fehler(f"mit Client-Zertifikat: E0 = {r!r} statt 9", log)
-p.send_signal(signal.SIGTERM)
-p.wait(10)
+beenden(p, log)
 b.stoppen()
 print("Client-Zertifikat: ohne verlangt und benannt, mit angemeldet (use_identity_as_username), A0 -> E0 = 9")
 
@@ -258,7 +262,7 @@ for opt, text in [([f"--mqtt-ca={kein_pem}"], "--mqtt-ca: „"),
                   ([f"--mqtt-zertifikat={cli_pem}", f"--mqtt-schluessel={anderer_key}"], "gehört nicht zum Zertifikat")]:
     r = subprocess.run([programm, "--simulate", "--headless", f"--mqtt={url}", "--mqtt-name=x", *opt],
                        capture_output=True, text=True, timeout=20)
-    if r.returncode != 2 or text not in r.stderr:
+    if r.returncode != 2 or text not in r.stderr or "Sanitizer" in r.stderr:
         print(r.stderr, file=sys.stderr)
         fehler(f"{opt}: Status {r.returncode} statt 2, oder die Meldung „{text}“ fehlt")
     print(f"beim Start abgewiesen (2): {r.stderr.strip().splitlines()[0][:110]}")
