@@ -128,6 +128,16 @@ void MqtVer::starten()
 
 void MqtVer::versuchen()
 {
+    if (std::exchange(verAbgelehnt_, false) && v5_) {
+        // An MQTT 3.1.1 broker (Azure IoT Hub, RabbitMQ before 3.13, old
+        // Mosquitto): the next try speaks its version.
+        v5_ = false;
+        mosquitto_int_option(m_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+        emit meldung(QStringLiteral("MQTT: %1 kennt MQTT 5 nicht; das Programm verbindet mit MQTT 3.1.1. Befehle "
+                                    "mit Retain-Flag erkennt es dann nur, wenn der Broker sie aus seinem Speicher "
+                                    "ausliefert (bei der Anmeldung), nicht im laufenden Betrieb.")
+                         .arg(MqtZieTex(ziel_)));
+    }
     zustand_ = Zustand::Verbindet;
     tlsLog_.clear();
     abwGrund_.clear();
@@ -259,8 +269,9 @@ bool MqtVer::abonnieren(const QByteArray& muster, int qos)
         return false;
     // The retain flag as the sender set it: a command left stored on the
     // broker is known as one however it arrives.
-    const bool ok = mosquitto_subscribe_v5(m_, nullptr, muster.constData(), qos, MQTT_SUB_OPT_RETAIN_AS_PUBLISHED,
-                                           nullptr)
+    const bool ok = (v5_ ? mosquitto_subscribe_v5(m_, nullptr, muster.constData(), qos,
+                                                  MQTT_SUB_OPT_RETAIN_AS_PUBLISHED, nullptr)
+                         : mosquitto_subscribe(m_, nullptr, muster.constData(), qos))
                     == MOSQ_ERR_SUCCESS;
     schreibWunsch();
     return ok;
@@ -430,7 +441,7 @@ QString MqtVer::abwTex(int rc) const
     // MQTT 5 reason codes (and the 3.1.1 codes 1-5 of older brokers).
     switch (rc) {
     case 1:
-    case 0x84: return QStringLiteral("der Broker lehnt die Protokollversion ab (er muss MQTT 5 kennen)");
+    case 0x84: return QStringLiteral("der Broker lehnt die Protokollversion ab");
     case 2:
     case 0x85: return QStringLiteral("der Broker lehnt die Kennung „%1“ ab").arg(QString::fromUtf8(kenn_));
     case 3:
@@ -457,6 +468,7 @@ void MqtVer::beiVerbindung(mosquitto*, void* obj, int rc)
     auto* v = static_cast<MqtVer*>(obj);
     v->antwort_->stop();
     if (rc != 0) {
+        v->verAbgelehnt_ = rc == 1 || rc == 0x84;
         const QString grund = v->abwTex(rc);
         // libmosquitto reports the refusal to lesen() as well; it uses this text.
         v->abwGrund_ = grund;
@@ -535,6 +547,7 @@ void MqtVer::beiLog(mosquitto*, void* obj, int stufe, const char* text)
             const int rc = t.mid(i + con.size()).split(')').constFirst().toInt();
             if (rc != 0)
                 v->abwGrund_ = v->trennGrund_ = v->abwTex(rc);
+            v->verAbgelehnt_ = rc == 1 || rc == 0x84;
         }
     }
     if (stufe != MOSQ_LOG_ERR || !text)

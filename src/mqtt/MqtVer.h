@@ -56,6 +56,7 @@ public:
     void beenden();
 
     bool verbunden() const { return zustand_ == Zustand::Verbunden; }
+    bool mqtt5() const { return v5_; }
     // Queued for the broker and not yet written (QoS 0) or acknowledged
     // (QoS 1).
     int ausstehend() const { return ausstehend_; }
@@ -117,6 +118,10 @@ private:
     QString trennGrund_;  // why the broker ended the connection
     QStringList tlsLog_;  // what the TLS library said during this try
     bool uebernommen_ = false;  // another client took over the id
+    // MQTT 5 until a broker refuses the protocol version; then 3.1.1, where
+    // the retain flag marks only what the broker delivers from its store.
+    bool v5_ = true;
+    bool verAbgelehnt_ = false;
     bool doppelt_ = false;
     QString doppeltGrund_;
     int uebPauseMs_ = UebMinMs;
