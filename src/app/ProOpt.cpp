@@ -90,7 +90,7 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
     const QCommandLineOption mqttName(QStringLiteral("mqtt-name"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption mqttCa(QStringLiteral("mqtt-ca"), QString(), QStringLiteral("DATEI"));
     const QCommandLineOption mqttZug(QStringLiteral("mqtt-passwort"), QString(), QStringLiteral("DATEI"));
-    const QCommandLineOption mqttDis(QStringLiteral("mqtt-discovery"), QString(), QStringLiteral("JA|NEIN"));
+    const QCommandLineOption mqttDis(QStringLiteral("mqtt-discovery"), QString(), QStringLiteral("JA|NEIN|GERAET"));
     // MQTT, second block: topic prefixes, client certificate, channel names.
     const QCommandLineOption mqttPra(QStringLiteral("mqtt-praefix"), QString(), QStringLiteral("PRAEFIX"));
     const QCommandLineOption mqttDisPra(QStringLiteral("mqtt-discovery-praefix"), QString(), QStringLiteral("PRAEFIX"));
@@ -233,11 +233,13 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
         }
         if (p.isSet(mqttDis)) {
             const QString d = p.value(mqttDis).toLower();
-            if (d != QLatin1String("ja") && d != QLatin1String("nein")) {
-                o.fehler = QStringLiteral("--mqtt-discovery: „%1“ ist weder ja noch nein.").arg(p.value(mqttDis));
+            if (d != QLatin1String("ja") && d != QLatin1String("nein") && d != QLatin1String("geraet")) {
+                o.fehler = QStringLiteral("--mqtt-discovery: „%1“ ist weder ja noch nein noch geraet.")
+                               .arg(p.value(mqttDis));
                 return o;
             }
-            m.discovery = d == QLatin1String("ja");
+            m.discovery = d != QLatin1String("nein");
+            m.geraet = d == QLatin1String("geraet");
         }
         // Second block: prefixes, client certificate, channel names.
         if (p.isSet(mqttPra)) {
@@ -383,7 +385,8 @@ QString Aufrufhilfe()
         "                        Passwort; ohne diese Option aus den Umgebungsvariablen\n"
         "                        YRN_MQTT_BENUTZER und YRN_MQTT_PASSWORT\n"
         "  --mqtt-discovery=nein keine Konfiguration für Home Assistant veröffentlichen\n"
-        "                        (Standard ja)\n"
+        "                        (Standard ja: eine je Kanalbit); =geraet: eine für das\n"
+        "                        ganze Modul (Home Assistant ab 2024.11)\n"
         "  --mqtt-praefix=PRAEFIX  Themen unter PRAEFIX/NAME/ statt yrn-win/NAME/, eine\n"
         "                        oder mehrere Ebenen (z. B. werk/halle-2)\n"
         "  --mqtt-discovery-praefix=PRAEFIX\n"

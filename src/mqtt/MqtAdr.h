@@ -26,6 +26,7 @@ struct MqtEin {
     QString zugDat;        // file with user and password; empty: the environment
     QString kanDat;        // --kanaele: channel names from a channel-assignment file
     bool discovery = true; // Home Assistant discovery messages
+    bool geraet = false;   // as one device-based message instead of one per entity
 };
 
 // Strict: scheme, host (name, IPv4, or IPv6 in brackets), optional port

@@ -73,8 +73,11 @@ MqtBru::MqtBru(KanMod& mod, const MqtEin& ein, const QString& version, QObject* 
     namen_->setInterval(300);  // a name typed letter by letter is sent once
     connect(namen_, &QTimer::timeout, this, [this] {
         const QSet<int> offen = std::exchange(namOffen_, {});
-        for (int i : offen)
-            konfigSenden(i);
+        if (ein_.geraet && !offen.isEmpty())
+            konfigSenden(0);
+        else
+            for (int i : offen)
+                konfigSenden(i);
     });
 
     // Every change of a bit in its order, also two within one frame.
@@ -248,8 +251,16 @@ void MqtBru::verbunden()
     frueher_ = true;
     ver_->senden(wurzel_ + "/instanz", marke_, 1, true);
     ver_->senden(wurzel_ + "/status", "online", 1, true);
-    for (int i = 0; i < BitAnz; ++i)
-        konfigSenden(i);
+    // The one discovery form in use; what the other form left retained goes.
+    if (ein_.discovery && ein_.geraet) {
+        for (int i = 0; i < BitAnz; ++i)
+            ver_->senden(MqtKonTop(ein_, Kanal(i / 8), i % 8), QByteArray(), 1, true);
+        konfigSenden(0);
+    } else {
+        ver_->senden(MqtGerTop(ein_), QByteArray(), 1, true);
+        for (int i = 0; i < BitAnz; ++i)
+            konfigSenden(i);
+    }
     for (Thema& t : th_) {
         t.gesendet.clear();
         t.zwischen.clear();
@@ -264,6 +275,14 @@ void MqtBru::konfigSenden(int i)
 {
     if (!ver_->verbunden())
         return;
+    if (ein_.discovery && ein_.geraet) {
+        // One message for the device; sent once for all names changed together.
+        std::array<std::array<QString, 8>, 4> n;
+        for (int b = 0; b < BitAnz; ++b)
+            n[size_t(b / 8)][size_t(b % 8)] = mod_.name(Kanal(b / 8), int16_t(b % 8));
+        ver_->senden(MqtGerTop(ein_), MqtGerKonfig(ein_, n, version_), 1, true);
+        return;
+    }
     const auto k = Kanal(i / 8);
     const int bit = i % 8;
     // Without discovery, configs a former run left retained are removed.

@@ -232,15 +232,15 @@ QByteArray MqtKonTop(const MqtEin& ein, Kanal k, int bit)
            + MqtKenId(ein).toUtf8() + '/' + MqtKanNam(k) + '_' + QByteArray::number(bit) + "/config";
 }
 
-QByteArray MqtKonfig(const MqtEin& ein, Kanal k, int bit, const QString& kanName, const QString& version)
+namespace {
+
+// One entity: what a per-entity config and a device-based component share.
+QJsonObject KomObj(const MqtEin& ein, Kanal k, int bit, const QString& kanName)
 {
     const QByteArray wurzel = MqtWurzel(ein);
-    const QString id = MqtKenId(ein);
-    const QString& name = ein.name;
     QJsonObject o;
-    o[QStringLiteral("name")] = kanName.trimmed().isEmpty() ? BitNam(k, bit) : kanName;
-    o[QStringLiteral("unique_id")] =
-        QStringLiteral("%1_%2_%3").arg(id, QLatin1String(MqtKanNam(k))).arg(bit);
+    o[QStringLiteral("name")] = kanName.trimmed().isEmpty() ? BitNam(k, bit) : kanName.trimmed();
+    o[QStringLiteral("unique_id")] = QStringLiteral("%1_%2_%3").arg(MqtKenId(ein), QLatin1String(MqtKanNam(k))).arg(bit);
     o[QStringLiteral("state_topic")] = QString::fromUtf8(MqtBitTop(wurzel, k, bit));
     o[QStringLiteral("payload_on")] = QStringLiteral("ON");
     o[QStringLiteral("payload_off")] = QStringLiteral("OFF");
@@ -252,12 +252,20 @@ QByteArray MqtKonfig(const MqtEin& ein, Kanal k, int bit, const QString& kanName
         o[QStringLiteral("retain")] = false;
         o[QStringLiteral("qos")] = 1;
     }
+    return o;
+}
+
+// Device, origin and availability: once per device-based message, in every
+// per-entity one.
+void GerDaz(QJsonObject& o, const MqtEin& ein, const QString& version)
+{
+    const QByteArray wurzel = MqtWurzel(ein);
     o[QStringLiteral("availability_topic")] = QString::fromUtf8(wurzel + "/status");
     o[QStringLiteral("payload_available")] = QStringLiteral("online");
     o[QStringLiteral("payload_not_available")] = QStringLiteral("offline");
     QJsonObject g;
-    g[QStringLiteral("identifiers")] = QJsonArray{id};
-    g[QStringLiteral("name")] = QStringLiteral("YRN-WIN %1").arg(name);
+    g[QStringLiteral("identifiers")] = QJsonArray{MqtKenId(ein)};
+    g[QStringLiteral("name")] = QStringLiteral("YRN-WIN %1").arg(ein.name);
     g[QStringLiteral("manufacturer")] = QStringLiteral("YRN-WIN");
     g[QStringLiteral("model")] = QStringLiteral("E/A-Modul an der parallelen Schnittstelle");
     g[QStringLiteral("sw_version")] = version;
@@ -266,5 +274,34 @@ QByteArray MqtKonfig(const MqtEin& ein, Kanal k, int bit, const QString& kanName
     herkunft[QStringLiteral("name")] = QStringLiteral("yrn-win");
     herkunft[QStringLiteral("sw_version")] = version;
     o[QStringLiteral("origin")] = herkunft;
+}
+
+}  // namespace
+
+QByteArray MqtKonfig(const MqtEin& ein, Kanal k, int bit, const QString& kanName, const QString& version)
+{
+    QJsonObject o = KomObj(ein, k, bit, kanName);
+    GerDaz(o, ein, version);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QByteArray MqtGerTop(const MqtEin& ein)
+{
+    return ein.discPraefix.toUtf8() + "/device/" + MqtKenId(ein).toUtf8() + "/config";
+}
+
+QByteArray MqtGerKonfig(const MqtEin& ein, const std::array<std::array<QString, 8>, 4>& namen, const QString& version)
+{
+    QJsonObject o, kom;
+    GerDaz(o, ein, version);
+    for (int n = 0; n < 4; ++n) {
+        const auto k = Kanal(n);
+        for (int bit = 0; bit < 8; ++bit) {
+            QJsonObject e = KomObj(ein, k, bit, namen[size_t(n)][size_t(bit)]);
+            e[QStringLiteral("platform")] = IstAus(k) ? QStringLiteral("switch") : QStringLiteral("binary_sensor");
+            kom[QStringLiteral("%1_%2").arg(QLatin1String(MqtKanNam(k))).arg(bit)] = e;
+        }
+    }
+    o[QStringLiteral("components")] = kom;
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }

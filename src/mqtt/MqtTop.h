@@ -77,3 +77,9 @@ QString MqtKenId(const MqtEin& ein);
 QByteArray MqtKonTop(const MqtEin& ein, Kanal k, int bit);
 // The config payload; kanName: the channel name (empty: "E0.3").
 QByteArray MqtKonfig(const MqtEin& ein, Kanal k, int bit, const QString& kanName, const QString& version);
+// Device-based discovery (Home Assistant 2024.11 and later): all 32 entities
+// in one message on <discovery prefix>/device/<id>/config, the device,
+// origin and availability said once, each entity under "components" with
+// its "platform"; namen: by channel and bit.
+QByteArray MqtGerTop(const MqtEin& ein);
+QByteArray MqtGerKonfig(const MqtEin& ein, const std::array<std::array<QString, 8>, 4>& namen, const QString& version);

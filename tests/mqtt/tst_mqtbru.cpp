@@ -46,6 +46,7 @@ private slots:
     void jsonZustandUndBefehl();
     void praefixe();
     void gleicheKennungWeichtAus();
+    void geraeteDiscovery();
 
 private:
     bool brokerStarten(quint16 port = 0);
@@ -506,6 +507,30 @@ void TstMqtBru::gleicheKennungWeichtAus()
     QCOMPARE(bru_->verbindung().verbunden(), ersterDa);
     QCOMPARE(zweiter.verbindung().verbunden(), !ersterDa);
     zweiter.beenden();
+}
+
+void TstMqtBru::geraeteDiscovery()
+{
+    // From per-entity configs (the running client) to one per device: the
+    // 32 old ones are removed, the device's comes, a new name sends it again.
+    bru_->beenden();
+    bru_.reset();
+    MqtEin ein = einStd();
+    ein.geraet = true;
+    verbinden(ein);
+    QTest::qWait(500);
+    hoeren(QStringLiteral("homeassistant/#"));  // a fresh subscriber sees what is retained
+    QTRY_VERIFY_WITH_TIMEOUT(!zeilen().isEmpty(), 3000);
+    QTest::qWait(300);
+    QCOMPARE(zeilen().size(), 1);
+    QVERIFY2(zeilen().constFirst().startsWith(QStringLiteral("homeassistant/device/yrn-win_t1/config {")),
+             qPrintable(zeilen().constFirst().left(80)));
+    subRoh_.clear();
+    mod_->nameSet(Kanal::E1, 2, QStringLiteral("Tür"));
+    QTRY_VERIFY_WITH_TIMEOUT(!zeilen().isEmpty(), 3000);
+    const QJsonObject g = QJsonDocument::fromJson(zeilen().constLast().section(u' ', 1).toUtf8()).object();
+    QCOMPARE(g[QStringLiteral("components")][QStringLiteral("E1_2")][QStringLiteral("name")].toString(),
+             QStringLiteral("Tür"));
 }
 
 QTEST_GUILESS_MAIN(TstMqtBru)

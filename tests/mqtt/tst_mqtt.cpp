@@ -126,7 +126,7 @@ void TstMqtt::optionen_data()
       "--mqtt-ca gilt nur");
     z("name without --mqtt", {"--mqtt-name=x"}, "", "", false, "--mqtt-name gilt nur zusammen mit --mqtt=URL.");
     z("discovery value", {"--mqtt=mqtt://h", "--mqtt-name=x", "--mqtt-discovery=vielleicht"}, "", "", false,
-      "--mqtt-discovery: „vielleicht“ ist weder ja noch nein.");
+      "--mqtt-discovery: „vielleicht“ ist weder ja noch nein noch geraet.");
     z("missing value", {"--mqtt"}, "", "", false, "--mqtt verlangt die Adresse des Brokers");
 }
 
@@ -336,6 +336,27 @@ void TstMqtt::konfig()
     const QJsonObject c = QJsonDocument::fromJson(MqtKonfig(p, Kanal::A0, 1, QString(), QStringLiteral("1"))).object();
     QCOMPARE(c[QStringLiteral("command_topic")].toString(), QStringLiteral("werk/h2/w1/A0/1/set"));
     QCOMPARE(c[QStringLiteral("availability_topic")].toString(), QStringLiteral("werk/h2/w1/status"));
+
+    // Device-based: one message, device, origin and availability once, 32
+    // components each with its platform and the fields of its own config.
+    std::array<std::array<QString, 8>, 4> n;
+    n[3][6] = QStringLiteral("Lüfter");
+    QCOMPARE(MqtGerTop(w1), QByteArray("homeassistant/device/yrn-win_w1/config"));
+    const QJsonObject g = QJsonDocument::fromJson(MqtGerKonfig(w1, n, QStringLiteral("1.2"))).object();
+    QCOMPARE(g[QStringLiteral("device")][QStringLiteral("identifiers")].toArray().first().toString(),
+             QStringLiteral("yrn-win_w1"));
+    QCOMPARE(g[QStringLiteral("origin")][QStringLiteral("name")].toString(), QStringLiteral("yrn-win"));
+    QCOMPARE(g[QStringLiteral("availability_topic")].toString(), QStringLiteral("yrn-win/w1/status"));
+    const QJsonObject k = g[QStringLiteral("components")].toObject();
+    QCOMPARE(k.size(), 32);
+    const QJsonObject a16 = k[QStringLiteral("A1_6")].toObject();
+    QCOMPARE(a16[QStringLiteral("platform")].toString(), QStringLiteral("switch"));
+    QCOMPARE(a16[QStringLiteral("name")].toString(), QStringLiteral("Lüfter"));
+    QCOMPARE(a16[QStringLiteral("unique_id")].toString(), s[QStringLiteral("unique_id")].toString());
+    QCOMPARE(a16[QStringLiteral("command_topic")].toString(), s[QStringLiteral("command_topic")].toString());
+    QVERIFY(!a16.contains(QStringLiteral("device")));
+    QCOMPARE(k[QStringLiteral("E0_0")][QStringLiteral("platform")].toString(), QStringLiteral("binary_sensor"));
+    QVERIFY(!k[QStringLiteral("E0_0")].toObject().contains(QStringLiteral("command_topic")));
     QCOMPARE(e[QStringLiteral("name")].toString(), QStringLiteral("E0.0"));  // no channel name yet
     QVERIFY(!e.contains(QStringLiteral("command_topic")));
     QCOMPARE(e[QStringLiteral("payload_on")].toString(), QStringLiteral("ON"));
