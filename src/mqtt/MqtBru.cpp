@@ -24,12 +24,7 @@ constexpr Kanal Kanaele[] = {Kanal::E0, Kanal::E1, Kanal::A0, Kanal::A1};
 MqtBru::MqtBru(KanMod& mod, const MqtEin& ein, const QString& version, QObject* parent)
     : QObject(parent), mod_(mod), ein_(ein), version_(version), wurzel_(MqtWurzel(ein))
 {
-    // Another prefix is part of the id, so that the same name under two
-    // prefixes does not share one.
-    ver_ = new MqtVer(ein_.ziel,
-                      QStringLiteral("yrn-win-")
-                          + (ein_.praefix == QLatin1String("yrn-win") ? ein_.name : ein_.praefix + u'/' + ein_.name),
-                      this);
+    ver_ = new MqtVer(ein_.ziel, MqtKenn(ein_), this);
     sende_ = new QTimer(this);
     sende_->setSingleShot(true);
     sende_->setTimerType(Qt::PreciseTimer);
@@ -353,8 +348,7 @@ void MqtBru::nachricht(const QByteArray& topic, const QByteArray& nutz, bool ret
             ver_->doppelt(false);
             return;
         }
-        const QString kenn = QStringLiteral("yrn-win-")
-                             + (ein_.praefix == QLatin1String("yrn-win") ? ein_.name : ein_.praefix + u'/' + ein_.name);
+        const QString kenn = MqtKenn(ein_);
         ver_->doppelt(true, QStringLiteral("ein anderes Programm meldet sich mit derselben Kennung „%1“ an").arg(kenn));
         if (!std::exchange(doppeltGemeldet_, true))
             emit meldung(QStringLiteral("MQTT: ein anderes Programm meldet sich mit derselben Kennung „%1“ am Broker "

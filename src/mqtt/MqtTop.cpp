@@ -34,6 +34,11 @@ const char* MqtKanNam(Kanal k)
 
 QByteArray MqtWurzel(const MqtEin& ein) { return ein.praefix.toUtf8() + '/' + ein.name.toUtf8(); }
 
+QString MqtKenn(const MqtEin& ein)
+{
+    return QStringLiteral("yrn-win-") + (ein.praefix == QLatin1String("yrn-win") ? ein.name : ein.praefix + u'/' + ein.name);
+}
+
 QByteArray MqtKanTop(const QByteArray& wurzel, Kanal k) { return wurzel + '/' + MqtKanNam(k); }
 
 QByteArray MqtBitTop(const QByteArray& wurzel, Kanal k, int bit)

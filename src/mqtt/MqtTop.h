@@ -32,6 +32,9 @@ inline constexpr int MqtNutMax = 32;
 inline constexpr int MqtJsoMax = 1024;  // the same for a JSON command
 
 QByteArray MqtWurzel(const MqtEin& ein);               // "<prefix>/<name>"
+// The client id: "yrn-win-<name>", another prefix included ("yrn-win-<prefix>/<name>")
+// so that the same name under two prefixes does not share one.
+QString MqtKenn(const MqtEin& ein);
 QByteArray MqtKanTop(const QByteArray& wurzel, Kanal k);           // …/E0
 QByteArray MqtBitTop(const QByteArray& wurzel, Kanal k, int bit);  // …/E0/3
 const char* MqtKanNam(Kanal k);                        // "E0", "E1", "A0", "A1"
