@@ -259,10 +259,13 @@ std::optional<MqtZug> MqtZugLes(const QString& datei, QString* fehler, QString* 
     if (!f.open(QIODevice::ReadOnly)) {
         // The name is not repeated: whoever typed the password itself here
         // would find it in the log.
-        *fehler = QStringLiteral("--mqtt-passwort: die angegebene Datei lässt sich nicht lesen (Grund: %1). "
-                                 "--mqtt-passwort nennt eine Datei mit dem Benutzer in der ersten und dem Passwort "
-                                 "in der zweiten Zeile, nie das Passwort selbst.")
-                      .arg(f.errorString());
+        // In German, not Qt's English reason.
+        *fehler = QStringLiteral("--mqtt-passwort: die angegebene Datei %1. --mqtt-passwort nennt eine Datei mit dem "
+                                 "Benutzer in der ersten und dem Passwort in der zweiten Zeile, nie das Passwort "
+                                 "selbst.")
+                      .arg(info.isReadable() ? QStringLiteral("lässt sich nicht öffnen")
+                                             : QStringLiteral("darf dieser Benutzer nicht lesen (Rechte der Datei "
+                                                              "prüfen; als Dienst: LoadCredential=)"));
         return std::nullopt;
     }
     constexpr qint64 Max = 4096;
