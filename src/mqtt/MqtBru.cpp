@@ -246,13 +246,12 @@ void MqtBru::verbunden()
     frueher_ = true;
     ver_->senden(wurzel_ + "/instanz", marke_, 1, true);
     ver_->senden(wurzel_ + "/status", "online", 1, true);
-    // The one discovery form in use; what the other form left retained goes.
+    // The one discovery form in use; what the other form left retained is
+    // removed when the broker hands it over (nachricht).
+    ver_->abonnieren(andereKon(), 0);
     if (ein_.discovery && ein_.geraet) {
-        for (int i = 0; i < BitAnz; ++i)
-            ver_->senden(MqtKonTop(ein_, Kanal(i / 8), i % 8), QByteArray(), 1, true);
         konfigSenden(0);
     } else {
-        ver_->senden(MqtGerTop(ein_), QByteArray(), 1, true);
         for (int i = 0; i < BitAnz; ++i)
             konfigSenden(i);
     }
@@ -264,6 +263,15 @@ void MqtBru::verbunden()
     }
     zusAlt_ = true;
     senden();
+}
+
+QByteArray MqtBru::andereKon() const
+{
+    // Device-based: the per-entity configs under our id; per entity (or
+    // none): the device's.
+    return ein_.discovery && ein_.geraet
+               ? ein_.discPraefix.toUtf8() + "/+/" + MqtKenId(ein_).toUtf8() + "/+/config"
+               : MqtGerTop(ein_);
 }
 
 void MqtBru::konfigSenden(int i)
@@ -338,6 +346,10 @@ void MqtBru::nachricht(const QByteArray& topic, const QByteArray& nutz, bool ret
     if (topic == wurzel_ + "/status") {
         if (nutz != "online")
             ver_->senden(wurzel_ + "/status", "online", 1, true);
+        return;
+    }
+    if (!nutz.isEmpty() && MqtTopPas(andereKon(), topic)) {
+        ver_->senden(topic, QByteArray(), 1, true);
         return;
     }
     if (topic == wurzel_ + "/instanz") {

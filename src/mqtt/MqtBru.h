@@ -81,6 +81,7 @@ private:
     void senden();
     void raten();
     void konfigSenden(int bit32);
+    QByteArray andereKon() const;  // the filter of the discovery form not in use
     void fehlerSenden(const QString& text);
 
     KanMod& mod_;

@@ -46,6 +46,18 @@ QByteArray MqtBitTop(const QByteArray& wurzel, Kanal k, int bit)
     return MqtKanTop(wurzel, k) + '/' + QByteArray::number(bit);
 }
 
+bool MqtTopPas(const QByteArray& filter, const QByteArray& topic)
+{
+    const QList<QByteArray> f = filter.split('/'), t = topic.split('/');
+    for (qsizetype i = 0; i < f.size(); ++i) {
+        if (f[i] == "#")
+            return true;
+        if (i >= t.size() || (f[i] != "+" && f[i] != t[i]))
+            return false;
+    }
+    return f.size() == t.size();
+}
+
 QString MqtNutTex(const QByteArray& nutz)
 {
     QString t = QString::fromUtf8(nutz.left(MqtNutMax));

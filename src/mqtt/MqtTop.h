@@ -66,6 +66,9 @@ struct MqtStaBit {
 };
 QByteArray MqtZusJso(const std::array<uint8_t, 4>& werte, const std::array<MqtStaBit, 32>& bits);
 
+// Whether topic matches filter (levels, '+' one level, '#' the rest).
+bool MqtTopPas(const QByteArray& filter, const QByteArray& topic);
+
 // A payload as it can be shown in a message: at most a few characters,
 // anything unprintable as '?'.
 QString MqtNutTex(const QByteArray& nutz);

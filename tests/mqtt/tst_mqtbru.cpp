@@ -531,6 +531,20 @@ void TstMqtBru::geraeteDiscovery()
     const QJsonObject g = QJsonDocument::fromJson(zeilen().constLast().section(u' ', 1).toUtf8()).object();
     QCOMPARE(g[QStringLiteral("components")][QStringLiteral("E1_2")][QStringLiteral("name")].toString(),
              QStringLiteral("Tür"));
+
+    // And back: 32 configs again, the device's removed.
+    bru_->beenden();
+    bru_.reset();
+    verbinden(einStd());
+    QTest::qWait(500);
+    sub_->kill();
+    sub_->waitForFinished();
+    subRoh_.clear();
+    hoeren(QStringLiteral("homeassistant/#"));
+    QTRY_COMPARE_WITH_TIMEOUT(zeilen().size(), 32, 3000);
+    QTest::qWait(300);
+    QCOMPARE(zeilen().size(), 32);
+    QVERIFY(zeilen().filter(QStringLiteral("/device/")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstMqtBru)
