@@ -36,14 +36,20 @@ bool frmZeiVer::Speichern(const QString& titel, const QString& endung, const QSt
         pfad += QLatin1Char('.') + endung;
     ordner_ = QFileInfo(pfad).absolutePath();
     const int art = static_cast<int>(std::max<qsizetype>(0, filter.indexOf(gewaehlt)));
-    const SpeErg erg = SicSpe(pfad, [&](SpePuf& aus) {
+    const auto schreiber = [&](SpePuf& aus) {
         if (roh)
             return roh(art, aus);
         return inhalt(art, [&aus](QByteArrayView stueck) {
             aus.schreiben(stueck);
             return aus.ok();
         });
-    });
+    };
+    SpeErg erg = SicSpe(pfad, schreiber);
+    if (erg.art == SpeErg::Art::Geschuetzt) {
+        if (umg_.Melden(this, SpeGesFra(pfad), MelStiJaNein, QStringLiteral("Nachfrage")) != MelAntJa)
+            return false;
+        erg = SicSpe(pfad, schreiber, false, true);
+    }
     if (!erg) {
         umg_.Melden(this, SpeMel(pfad, erg), MelStiOk, QStringLiteral("Hinweis"));
         return false;
@@ -72,21 +78,47 @@ void frmZeiVer::cmdCsv_Click()
 
 void frmZeiVer::cmdSr_Click()
 {
-    // A fast capture has its own rate; the recording of cycles the rate of
-    // the cycles. With a capture, both are offered, the capture first.
+    // Each range is sampled so that every change keeps a sample of its own:
+    // at least the capture's rate (its time stamps are whole microseconds,
+    // so 1 MHz at most) or the cycles' rate, faster where two changes lie
+    // closer. A range that would need more samples than a session holds is
+    // not offered thinned out; the VCD holds it whole.
     const QLocale de(QLocale::German, QLocale::Germany);
-    QStringList filter;
-    const bool mitSch = schBis_ > schAb_ && schRate_ >= 1 && schAb_ >= auf_.datenAb();
-    if (mitSch)
-        filter << QStringLiteral("sigrok-Sitzung der letzten Schnellaufzeichnung, %1 Hz (*.sr)")
-                      .arg(de.toString(qlonglong(std::llround(schRate_))));
-    const uint64_t zyk = SrZykRate(auf_);
-    filter << QStringLiteral("sigrok-Sitzung der ganzen Aufzeichnung im Takt der Zyklen, %1 Hz (*.sr)")
-                  .arg(de.toString(qulonglong(zyk)));
+    struct Ber {
+        qint64 von, bis;
+        uint64_t rate;
+        QString was;
+    };
+    std::vector<Ber> ber;
+    if (schBis_ > schAb_ && schRate_ >= 1 && schAb_ >= auf_.datenAb()) {
+        const auto mindest = uint64_t(std::clamp<double>(std::round(schRate_), 1, 1e6));
+        ber.push_back({schAb_, schBis_, SrRate(auf_, schAb_, schBis_, mindest),
+                       QStringLiteral("der letzten Schnellaufzeichnung")});
+    }
+    ber.push_back({auf_.datenAb(), auf_.ende(), SrRate(auf_, auf_.datenAb(), auf_.ende(), SrZykRate(auf_)),
+                   QStringLiteral("der ganzen Aufzeichnung")});
+    QStringList filter, zuLang;
+    std::vector<Ber> angeboten;
+    for (const Ber& b : ber) {
+        const uint64_t n = SrProben(b.von, b.bis, b.rate);
+        if (n > SrMaxPro) {
+            zuLang << QStringLiteral("Die sigrok-Sitzung %1 bräuchte %2 Proben (%3 Hz, damit keine Änderung "
+                                     "verloren geht), mehr als die %4, die eine Sitzung hier haben darf.")
+                          .arg(b.was, de.toString(qulonglong(n)), de.toString(qulonglong(b.rate)),
+                               de.toString(qulonglong(SrMaxPro)));
+            continue;
+        }
+        filter << QStringLiteral("sigrok-Sitzung %1, %2 Hz (*.sr)").arg(b.was, de.toString(qulonglong(b.rate)));
+        angeboten.push_back(b);
+    }
+    if (angeboten.empty()) {
+        umg_.Melden(this, zuLang.join(QLatin1Char(' ')) + QStringLiteral(" Als VCD gespeichert bleibt jede Änderung erhalten."),
+                    MelStiOk, QStringLiteral("Hinweis"));
+        return;
+    }
     Speichern(QStringLiteral("Speichern für sigrok"), QStringLiteral("sr"), filter, {},
               [&](int f, SpePuf& aus) {
-                  if (mitSch && f == 0)
-                      return SrSch(auf_, nam_, schAb_, schBis_, uint64_t(std::llround(schRate_)), aus);
-                  return SrSch(auf_, nam_, auf_.datenAb(), auf_.ende(), zyk, aus);
+                  const Ber& b = angeboten[size_t(std::clamp<int>(f, 0, int(angeboten.size()) - 1))];
+                  return SrSch(auf_, nam_, b.von, b.bis, b.rate, aus);
               });
 }
