@@ -2,6 +2,7 @@
 #include "app/ProOpt.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "bus/direkt/PorErk.h"
 
@@ -89,11 +90,24 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
     const QCommandLineOption mqttName(QStringLiteral("mqtt-name"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption mqttCa(QStringLiteral("mqtt-ca"), QString(), QStringLiteral("DATEI"));
     const QCommandLineOption mqttZug(QStringLiteral("mqtt-passwort"), QString(), QStringLiteral("DATEI"));
-    const QCommandLineOption mqttDis(QStringLiteral("mqtt-discovery"), QString(), QStringLiteral("JA|NEIN"));
+    const QCommandLineOption mqttDis(QStringLiteral("mqtt-discovery"), QString(), QStringLiteral("JA|NEIN|GERAET"));
+    // MQTT, second block: topic prefixes, client certificate, channel names.
+    const QCommandLineOption mqttPra(QStringLiteral("mqtt-praefix"), QString(), QStringLiteral("PRAEFIX"));
+    const QCommandLineOption mqttDisPra(QStringLiteral("mqtt-discovery-praefix"), QString(), QStringLiteral("PRAEFIX"));
+    const QCommandLineOption mqttZer(QStringLiteral("mqtt-zertifikat"), QString(), QStringLiteral("DATEI"));
+    const QCommandLineOption mqttSch(QStringLiteral("mqtt-schluessel"), QString(), QStringLiteral("DATEI"));
+    const QCommandLineOption kanDat(QStringLiteral("kanaele"), QString(), QStringLiteral("DATEI"));
     const QCommandLineOption hilfe(QStringList{QStringLiteral("help"), QStringLiteral("h")});
     const QCommandLineOption version(QStringLiteral("version"));
     p.addOptions({simulate, simDelay, ioBase, modbus, modEin, kopflos, einDat, proDat, mqtt, mqttName, mqttCa, mqttZug,
                   mqttDis, keinEch, hilfe, version});
+    p.addOptions({mqttPra, mqttDisPra, mqttZer, mqttSch, kanDat});
+    QStringList eigene;  // our option names, longest first
+    for (const QCommandLineOption* q : {&simulate, &simDelay, &ioBase, &modbus, &modEin, &kopflos, &einDat, &proDat,
+                                        &mqtt, &mqttName, &mqttCa, &mqttZug, &mqttDis, &keinEch, &hilfe, &version,
+                                        &mqttPra, &mqttDisPra, &mqttZer, &mqttSch, &kanDat})
+        eigene << q->names();
+    std::sort(eigene.begin(), eigene.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     for (const QtOpt& q : QtOptTab)
         p.addOption(q.wert ? QCommandLineOption(QLatin1String(q.name), QString(), QStringLiteral("WERT"))
                            : QCommandLineOption(QLatin1String(q.name)));
@@ -109,9 +123,19 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
 
     if (!p.parse(roh)) {
         if (!p.unknownOptionNames().isEmpty()) {
-            // Without its value: a mistyped --mqtt-passwort=… may carry a password.
-            o.fehler = QStringLiteral("Unbekannte Option: %1")
-                           .arg(Getippt(args, p.unknownOptionNames().first()).section(u'=', 0, 0));
+            // Without its value: a mistyped --mqtt-passwort=… may carry a
+            // password, and so may what is glued to a known option's name
+            // (--mqtt-passwortGEHEIM): only the known part is repeated.
+            const QString name = p.unknownOptionNames().first();
+            for (const QString& n : eigene) {
+                if (n.size() > 1 && name.startsWith(n)) {
+                    o.fehler = QStringLiteral("Unbekannte Option: --%1… (ein Wert gehört nach einem "
+                                              "Gleichheitszeichen: --%1=…)")
+                                   .arg(n);
+                    return o;
+                }
+            }
+            o.fehler = QStringLiteral("Unbekannte Option: %1").arg(Getippt(args, name).section(u'=', 0, 0));
             return o;
         }
         // The other faults name the option in quotes: a value missing after
@@ -209,15 +233,54 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
         }
         if (p.isSet(mqttDis)) {
             const QString d = p.value(mqttDis).toLower();
-            if (d != QLatin1String("ja") && d != QLatin1String("nein")) {
-                o.fehler = QStringLiteral("--mqtt-discovery: „%1“ ist weder ja noch nein.").arg(p.value(mqttDis));
+            if (d != QLatin1String("ja") && d != QLatin1String("nein") && d != QLatin1String("geraet")) {
+                o.fehler = QStringLiteral("--mqtt-discovery: „%1“ ist weder ja noch nein noch geraet.")
+                               .arg(p.value(mqttDis));
                 return o;
             }
-            m.discovery = d == QLatin1String("ja");
+            m.discovery = d != QLatin1String("nein");
+            m.geraet = d == QLatin1String("geraet");
+        }
+        // Second block: prefixes, client certificate, channel names.
+        if (p.isSet(mqttPra)) {
+            m.praefix = p.value(mqttPra);
+            if (!MqtPraOk(m.praefix, QStringLiteral("mqtt-praefix"), &fehler)) {
+                o.fehler = fehler;
+                return o;
+            }
+        }
+        if (p.isSet(mqttDisPra)) {
+            m.discPraefix = p.value(mqttDisPra);
+            if (!MqtPraOk(m.discPraefix, QStringLiteral("mqtt-discovery-praefix"), &fehler)) {
+                o.fehler = fehler;
+                return o;
+            }
+        }
+        for (const auto& [opt, ziel] : {std::pair{&mqttZer, &m.zertifikat}, std::pair{&mqttSch, &m.schluessel},
+                                        std::pair{&kanDat, &m.kanDat}}) {
+            if (!p.isSet(*opt))
+                continue;
+            *ziel = p.value(*opt);
+            if (ziel->isEmpty()) {
+                o.fehler = QStringLiteral("--%1 verlangt eine Datei.").arg(opt->names().constFirst());
+                return o;
+            }
+        }
+        if ((!m.zertifikat.isEmpty() || !m.schluessel.isEmpty()) && !m.ziel.tls) {
+            o.fehler = QStringLiteral("--mqtt-zertifikat und --mqtt-schluessel gelten nur für eine verschlüsselte "
+                                      "Verbindung (mqtts://…).");
+            return o;
+        }
+        if (m.zertifikat.isEmpty() != m.schluessel.isEmpty()) {
+            o.fehler = m.zertifikat.isEmpty()
+                           ? QStringLiteral("--mqtt-schluessel gilt nur zusammen mit --mqtt-zertifikat=DATEI.")
+                           : QStringLiteral("--mqtt-zertifikat verlangt auch den Schlüssel: --mqtt-schluessel=DATEI.");
+            return o;
         }
         o.mqtt = m;
     } else {
-        for (const QCommandLineOption* n : {&mqttName, &mqttCa, &mqttZug, &mqttDis}) {
+        for (const QCommandLineOption* n :
+             {&mqttName, &mqttCa, &mqttZug, &mqttDis, &mqttPra, &mqttDisPra, &mqttZer, &mqttSch, &kanDat}) {
             if (p.isSet(*n)) {
                 o.fehler = QStringLiteral("--%1 gilt nur zusammen mit --mqtt=URL.").arg(n->names().constFirst());
                 return o;
@@ -322,7 +385,17 @@ QString Aufrufhilfe()
         "                        Passwort; ohne diese Option aus den Umgebungsvariablen\n"
         "                        YRN_MQTT_BENUTZER und YRN_MQTT_PASSWORT\n"
         "  --mqtt-discovery=nein keine Konfiguration für Home Assistant veröffentlichen\n"
-        "                        (Standard ja)\n"
+        "                        (Standard ja: eine je Kanalbit); =geraet: eine für das\n"
+        "                        ganze Modul (Home Assistant ab 2024.11)\n"
+        "  --mqtt-praefix=PRAEFIX  Themen unter PRAEFIX/NAME/ statt yrn-win/NAME/, eine\n"
+        "                        oder mehrere Ebenen (z. B. werk/halle-2)\n"
+        "  --mqtt-discovery-praefix=PRAEFIX\n"
+        "                        Präfix der Discovery-Themen (Standard homeassistant)\n"
+        "  --mqtt-zertifikat=DATEI  Client-Zertifikat (PEM) für mqtts://, wenn der Broker\n"
+        "                        eines verlangt; mit --mqtt-schluessel=DATEI, dem\n"
+        "                        unverschlüsselten Schlüssel, den nicht jeder lesen darf\n"
+        "  --kanaele=DATEI       Kanalnamen aus einer Kanalbelegungsdatei (*.ini, wie das\n"
+        "                        Fenster sie speichert) für Discovery und …/zustand\n"
         "  --kein-echtzeit       die Zyklen nicht mit Echtzeitpriorität laufen lassen\n"
         "  --help                diese Hilfe anzeigen\n"
         "  --version             Version anzeigen\n"
@@ -363,6 +436,13 @@ QString Aufrufhilfe()
         "landen in der Shell-Historie. Die Datei von --mqtt-passwort sollte nur dem\n"
         "Benutzer des Programms lesbar sein (chmod 600); als Dienst reicht systemd sie\n"
         "mit LoadCredential= weiter (Beispiel in der Dokumentation).\n"
+        "\n"
+        "MQTT: Befehle mit Retain-Flag führt das Programm nie aus (sie können alt\n"
+        "sein); es meldet sie einmal auf …/fehler. Löschen beim Broker:\n"
+        "  mosquitto_pub -r -n -t yrn-win/NAME/A0/3/set\n"
+        "Der Name erlaubt nur Buchstaben, die Ziffern 0–9, Bindestrich, Unterstrich\n"
+        "und Punkt. Das Programm spricht MQTT 5 (mit einem Broker, der nur 3.1.1\n"
+        "kennt, MQTT 3.1.1).\n"
         "\n"
         "Das Modul wird direkt über die Register der Schnittstelle angesprochen\n"
         "(Linux auf x86-PCs). Dazu braucht das Programm einmalig die Fähigkeit\n"

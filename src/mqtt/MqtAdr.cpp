@@ -110,29 +110,86 @@ QString MqtZieTex(const MqtZie& z)
            + z.host + (v6 ? QStringLiteral("]:") : QStringLiteral(":")) + QString::number(z.port);
 }
 
+namespace {
+
+// Letters of any script, ASCII digits, '-', '_', '.': nothing a broker,
+// libmosquitto's client id check or a topic filter treats specially.
+bool NamZeiOk(char32_t c)
+{
+    if (c == U'-' || c == U'_' || c == U'.' || (c >= U'0' && c <= U'9'))
+        return true;
+    if (c < 0x80)
+        return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+    return QChar::isLetter(c) && !QChar::isNonCharacter(c);
+}
+
+QString ErlTex()
+{
+    return QStringLiteral("erlaubt sind nur Buchstaben, die Ziffern 0–9, Bindestrich, Unterstrich und Punkt");
+}
+
+// The first character outside the rule, for the message; empty if none.
+// Invalid UTF-8 has already become U+FFFD, which is no letter.
+QString ErsFal(const QString& t)
+{
+    for (const char32_t c : t.toUcs4())
+        if (!NamZeiOk(c)) {
+            if (c == 0xFFFD)
+                return QStringLiteral("ungültiges UTF-8 oder U+FFFD");
+            const QString z = QChar::isPrint(c) ? QStringLiteral("„%1“ ").arg(QString::fromUcs4(&c, 1)) : QString();
+            return z + QStringLiteral("(U+%1)").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        }
+    return {};
+}
+
+// A text as it can be shown: what does not print becomes '?'.
+QString Zeigbar(const QString& t)
+{
+    QString z;
+    for (const char32_t c : t.toUcs4())
+        z += QChar::isPrint(c) && c != 0xFFFD ? QString::fromUcs4(&c, 1) : QStringLiteral("?");
+    return z;
+}
+
+}  // namespace
+
 bool MqtNamOk(const QString& name, QString* fehler)
 {
     const auto falsch = [&](const QString& warum) {
-        *fehler = QStringLiteral("--mqtt-name: „%1“ %2 (erlaubt sind Buchstaben, Ziffern, Bindestrich, "
-                                 "Unterstrich und Punkt, z. B. --mqtt-name=werkstatt-1).")
-                      .arg(name, warum);
+        *fehler = QStringLiteral("--mqtt-name: „%1“ %2; %3, höchstens %4 Bytes (z. B. --mqtt-name=werkstatt-1).")
+                      .arg(Zeigbar(name), warum, ErlTex())
+                      .arg(MqtNamMax);
         return false;
     };
     if (name.isEmpty())
         return falsch(QStringLiteral("ist leer"));
+    if (const QString f = ErsFal(name); !f.isEmpty())
+        return falsch(QStringLiteral("enthält ein nicht erlaubtes Zeichen: %1").arg(f));
     if (name.toUtf8().size() > MqtNamMax)
         return falsch(QStringLiteral("ist länger als %1 Bytes").arg(MqtNamMax));
-    for (const QChar c : name) {
-        if (c == u'+' || c == u'#')
-            return falsch(QStringLiteral("enthält ein Platzhalterzeichen (+ oder #)"));
-        if (c == u'/')
-            return falsch(QStringLiteral("enthält einen Schrägstrich und wäre mehr als eine Themenebene"));
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
-            || c.isSurrogate() || c.isSpace())
-            return falsch(QStringLiteral("enthält ein Leer- oder Steuerzeichen"));
+    return true;
+}
+
+bool MqtPraOk(const QString& praefix, const QString& opt, QString* fehler)
+{
+    const auto falsch = [&](const QString& warum) {
+        *fehler = QStringLiteral("--%1: „%2“ %3; erlaubt sind Themenebenen aus Buchstaben, den Ziffern 0–9, "
+                                 "Bindestrich, Unterstrich und Punkt, getrennt durch /, höchstens %4 Bytes "
+                                 "(z. B. --%1=werk/halle-2).")
+                      .arg(opt, Zeigbar(praefix), warum)
+                      .arg(MqtPraMax);
+        return false;
+    };
+    if (praefix.isEmpty())
+        return falsch(QStringLiteral("ist leer"));
+    if (praefix.toUtf8().size() > MqtPraMax)
+        return falsch(QStringLiteral("ist länger als %1 Bytes").arg(MqtPraMax));
+    for (const QString& ebene : praefix.split(u'/')) {
+        if (ebene.isEmpty())
+            return falsch(QStringLiteral("hat eine leere Ebene (// oder / am Anfang oder Ende)"));
+        if (const QString f = ErsFal(ebene); !f.isEmpty())
+            return falsch(QStringLiteral("enthält ein nicht erlaubtes Zeichen: %1").arg(f));
     }
-    if (name.startsWith(u'$'))
-        return falsch(QStringLiteral("beginnt mit $, das Brokern für eigene Themen vorbehalten ist"));
     return true;
 }
 
@@ -202,10 +259,13 @@ std::optional<MqtZug> MqtZugLes(const QString& datei, QString* fehler, QString* 
     if (!f.open(QIODevice::ReadOnly)) {
         // The name is not repeated: whoever typed the password itself here
         // would find it in the log.
-        *fehler = QStringLiteral("--mqtt-passwort: die angegebene Datei lässt sich nicht lesen (Grund: %1). "
-                                 "--mqtt-passwort nennt eine Datei mit dem Benutzer in der ersten und dem Passwort "
-                                 "in der zweiten Zeile, nie das Passwort selbst.")
-                      .arg(f.errorString());
+        // In German, not Qt's English reason.
+        *fehler = QStringLiteral("--mqtt-passwort: die angegebene Datei %1. --mqtt-passwort nennt eine Datei mit dem "
+                                 "Benutzer in der ersten und dem Passwort in der zweiten Zeile, nie das Passwort "
+                                 "selbst.")
+                      .arg(info.isReadable() ? QStringLiteral("lässt sich nicht öffnen")
+                                             : QStringLiteral("darf dieser Benutzer nicht lesen (Rechte der Datei "
+                                                              "prüfen; als Dienst: LoadCredential=)"));
         return std::nullopt;
     }
     constexpr qint64 Max = 4096;

@@ -17,10 +17,16 @@ struct MqtZie {
 // Everything the MQTT client is started with.
 struct MqtEin {
     MqtZie ziel;
-    QString name;          // topic level below yrn-win/
+    QString name;          // topic level below the prefix
+    QString praefix = QStringLiteral("yrn-win");            // --mqtt-praefix: one or more levels
+    QString discPraefix = QStringLiteral("homeassistant");  // --mqtt-discovery-praefix
     QString ca;            // CA file for mqtts; empty: the system's CAs
+    QString zertifikat;    // client certificate (PEM) for mqtts; empty: none
+    QString schluessel;    // its private key (PEM)
     QString zugDat;        // file with user and password; empty: the environment
+    QString kanDat;        // --kanaele: channel names from a channel-assignment file
     bool discovery = true; // Home Assistant discovery messages
+    bool geraet = false;   // as one device-based message instead of one per entity
 };
 
 // Strict: scheme, host (name, IPv4, or IPv6 in brackets), optional port
@@ -28,10 +34,16 @@ struct MqtEin {
 std::optional<MqtZie> MqtAdrLes(const QString& url, QString* fehler);
 QString MqtZieTex(const MqtZie& z);
 
-// A name is one topic level and part of a client id: non-empty, at most
-// MqtNamMax bytes of UTF-8, no '+', '#', '/', no control characters.
+// A name is one topic level and part of the client id. Allowed: letters
+// (any script, as single code points), digits 0-9, '-', '_', '.'; at most
+// MqtNamMax bytes of UTF-8. What passes is valid as a client id for
+// libmosquitto and as a topic level, whatever the broker.
 inline constexpr int MqtNamMax = 64;
 bool MqtNamOk(const QString& name, QString* fehler);
+// A topic prefix: levels of the same characters joined by '/', no empty
+// level, at most MqtPraMax bytes. opt names the option in the message.
+inline constexpr int MqtPraMax = 128;
+bool MqtPraOk(const QString& praefix, const QString& opt, QString* fehler);
 // The name when --mqtt-name is not given: the host name, made a valid level.
 QString MqtNamStd();
 
