@@ -226,6 +226,11 @@ QByteArray ModPduAnt(const QByteArray& pdu, ModZug& zug)
         const bool a0 = anf.tab == ModTab::HalReg ? anf.adr == 0 : anf.adr < 8;
         const bool a1 = anf.tab == ModTab::HalReg ? anf.adr <= 1 && ende > 1 : ende > 8;
         const bool bef = anf.tab == ModTab::HalReg && ende > 2;
+        // The whole request is judged before any of it is applied: a command
+        // that cannot be carried out leaves the outputs of the same request
+        // unwritten.
+        if (bef && !zug.befehlMoe(anf.werte.back()))
+            return ausnahme(ModAusGer);
         if (a0 || a1)
             zug.ausSet(a0, a1, neu);
         // The command comes after the outputs of the same request.

@@ -92,6 +92,9 @@ public:
     // A command for the sequence program (ModBefMin..ModBefMax); false when
     // it cannot be carried out (no program, one that cannot run).
     virtual bool befehl(uint16_t) { return false; }
+    // Whether befehl(b) would be carried out now, asked before anything of a
+    // request is applied, so a refused request changes nothing.
+    virtual bool befehlMoe(uint16_t) { return false; }
 };
 
 // The answer PDU (function code first) to a request PDU. Every answer to a

@@ -34,6 +34,7 @@ class ModAbl {
 public:
     virtual ~ModAbl() = default;
     virtual bool befehl(uint16_t b) = 0;  // ModBefMin..ModBefMax; false when not carried out
+    virtual bool befehlMoe(uint16_t b) = 0;  // befehl(b) would be carried out now
     virtual uint16_t schritt() = 0;       // current step, 0 when none
     virtual uint16_t zustand() = 0;       // as input register 5 reports it
 };
@@ -48,6 +49,7 @@ public:
     void einLes() override;
     void ausSet(bool a0, bool a1, const ModSta& neu) override;
     bool befehl(uint16_t b) override { return abl_ && abl_->befehl(b); }
+    bool befehlMoe(uint16_t b) override { return abl_ && abl_->befehlMoe(b); }
     void ablSet(ModAbl* abl) { abl_ = abl; }
 
 private:

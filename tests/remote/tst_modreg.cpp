@@ -102,8 +102,9 @@ void TstModReg::anfrage()
 }
 
 // Commands reach the program only from a good request, after the outputs
-// the same request writes; one that cannot be carried out answers 04;
-// while the port is busy nothing is done at all.
+// the same request writes; one that cannot be carried out answers 04 and
+// nothing of its request is applied; while the port is busy nothing is done
+// at all.
 void TstModReg::befehl_data()
 {
     QTest::addColumn<QByteArray>("pdu");
@@ -112,10 +113,12 @@ void TstModReg::befehl_data()
     QTest::addColumn<QByteArray>("antwort");
     QTest::addColumn<QString>("spur");
     QTest::newRow("start") << QByteArray("0600020001") << false << true << QByteArray("0600020001") << "B1";
-    QTest::newRow("not carried out") << QByteArray("0600020003") << false << false << QByteArray("8604") << "B3";
+    QTest::newRow("not carried out") << QByteArray("0600020003") << false << false << QByteArray("8604") << "";
     QTest::newRow("busy") << QByteArray("0600020002") << true << true << QByteArray("8606") << "";
     QTest::newRow("A1, then the command") << QByteArray("1000010002040055 0002") << false << true
                                           << QByteArray("1000010002") << "A1=55|B2";
+    QTest::newRow("A0, A1 and a command not carried out: nothing written")
+        << QByteArray("100000000306000f00f00004") << false << false << QByteArray("9004") << "";
     QTest::newRow("bad command: nothing written") << QByteArray("1000010002040055 0007") << false << true
                                                   << QByteArray("9003") << "";
 }
@@ -147,6 +150,7 @@ void TstModReg::befehl()
             spur << QStringLiteral("B%1").arg(b);
             return ok;
         }
+        bool befehlMoe(uint16_t) override { return ok; }
     } zug;
     zug.bel = belegt;
     zug.ok = geht;

@@ -239,6 +239,19 @@ void TstModStr::strom_data()
     z("write registers, byte count off", "0007 0000 0009 01 10 0000 0001 04 005a", false,
       "0007 0000 0003 01 90 03", false);
 
+    // A refused request changes nothing: the outputs and the program command
+    // of one write are judged together (no program here, so the command is
+    // refused), and a read after it finds A0 and A1 as they were.
+    z("A1 and a command, no program", "0020 0000 000b 01 10 0001 0002 04 0042 0004 0021 0000 0006 01 03 0000 0002",
+      false, "0020 0000 0003 01 90 04 0021 0000 0007 01 03 04 0000 0000", false);
+    z("A0, A1 and a command, no program",
+      "0022 0000 000d 01 10 0000 0003 06 000f 00f0 0004 0023 0000 0006 01 03 0000 0002", false,
+      "0022 0000 0003 01 90 04 0023 0000 0007 01 03 04 0000 0000", false);
+    z("A0 good, A1 out of range", "0024 0000 000b 01 10 0000 0002 04 000f 0100 0025 0000 0006 01 01 0000 0010", false,
+      "0024 0000 0003 01 90 03 0025 0000 0005 01 01 02 00 00", false);
+    z("coils past the table", "0026 0000 0008 01 0f 000c 0005 01 1f 0027 0000 0006 01 01 0000 0010", false,
+      "0026 0000 0003 01 8f 02 0027 0000 0005 01 01 02 00 00", false);
+
     // Framing across writes and frames.
     z("two frames in one write", "0008 0000 0006 01 04 0000 0001 0009 0000 0006 01 04 0001 0001", false,
       "0008 0000 0005 01 04 02 005a 0009 0000 0005 01 04 02 00c3", false);
