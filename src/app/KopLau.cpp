@@ -8,6 +8,7 @@
 #include "bus/ModBus.h"
 #include "bus/PortIo.h"
 #include "modell/KanMod.h"
+#include "modell/KomWae.h"
 #include "programm/AblLau.h"
 #include "programm/AblUhr.h"
 #include "remote/ModSer.h"
@@ -53,6 +54,19 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
     AblMod ablMod(lau);
     ser.ablaufSet(&ablMod);
     ser.einheitSet(opt.einheit);
+    KomWae wae(mod, opt.sicher);
+    wae.zeitSet(opt.waechter);
+    ser.waechterSet(&wae);
+    QObject::connect(&wae, &KomWae::abgelaufen, &app, [&wae](bool geschrieben) {
+        KopMel(KopPri::Warnung,
+               geschrieben ? QStringLiteral("Kommunikationswächter abgelaufen: der Modbus-Master hat %1 ms lang "
+                                            "geschwiegen; sicherer Zustand ausgegeben (%2). Das nächste Schreiben "
+                                            "schaltet ihn wieder scharf.")
+                                 .arg(wae.zeit())
+                                 .arg(SicZusTex(wae.sicher()))
+                           : QStringLiteral("Kommunikationswächter abgelaufen, aber der Verdrahtungstest hält die "
+                                            "Ausgänge: sicherer Zustand nicht ausgegeben."));
+    });
     QString fehler;
     if (opt.modbus && !ser.starten(opt.ziel.adr, opt.ziel.port, &fehler)) {
         KopMel(KopPri::Fehler,
@@ -119,10 +133,18 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
 
     KopBen(QStringLiteral("STOPPING=1"));
     // In order: no tick and no request may reach the bus while it goes.
-    lau.anhalten();  // the safe state before the sides stop
+    lau.anhalten();  // the program's safe state before the sides stop
+    ser.beenden();
     mod.ein().stoppen();
     mod.aus().stoppen();
-    ser.beenden();
+    // With the sides stopped the safe state goes out at once, in one cycle.
+    if (!opt.sicher.leer()) {
+        if (SicZusAnw(mod, opt.sicher))
+            KopMel(KopPri::Hinweis, QStringLiteral("sicherer Zustand ausgegeben (%1).").arg(SicZusTex(opt.sicher)));
+        else
+            KopMel(KopPri::Warnung, QStringLiteral("sicherer Zustand nicht ausgegeben: der Verdrahtungstest hält die "
+                                                   "Ausgänge."));
+    }
     if (mqttCli)
         mqttCli->beenden();  // "offline" said, not left to the last will
     const int sig = SigEndSig();
@@ -131,4 +153,33 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
                          : sig == SIGHUP ? QStringLiteral("beendet (SIGHUP).")
                                          : QStringLiteral("beendet."));
     return rc;
+}
+
+int KopSicLauf(const PorWahl& wahl, const SicZus& sicher, bool simulieren)
+{
+    if (sicher.leer())
+        return 0;  // nothing chosen: the outputs stay as they are
+    // The service ended before it drove the port (a bad option, a port it
+    // could not use): whatever holds the port now is not ours to write.
+    const QByteArray art = qgetenv("EXIT_CODE"), status = qgetenv("EXIT_STATUS");
+    if (art == "exited" && (status == "1" || status == "2"))
+        return 0;
+    if (simulieren)
+        return 0;  // a simulated module ends with its process
+    if (!wahl.direkt || wahl.lag.kla == KlaZus::Belegt || wahl.lag.kla == KlaZus::KeinZugriff) {
+        KopMel(KopPri::Fehler, QStringLiteral("Der sichere Zustand (%1) konnte nicht ausgegeben werden: %2")
+                                   .arg(SicZusTex(sicher),
+                                        PorKopFeh(wahl.lag, wahl.erg, KopDie()).section(u'\n', 0, 0)));
+        return 1;
+    }
+    ModBus bus(*wahl.port);
+    SicZusBus(bus, sicher);
+    const QByteArray grund = qgetenv("SERVICE_RESULT");
+    KopMel(grund.isEmpty() || grund == "success" ? KopPri::Hinweis : KopPri::Warnung,
+           QStringLiteral("sicherer Zustand ausgegeben (%1)%2.")
+               .arg(SicZusTex(sicher),
+                    grund.isEmpty() || grund == "success"
+                        ? QString()
+                        : QStringLiteral(" nach dem ungeordneten Ende des Dienstes (%1)").arg(QString::fromLatin1(grund))));
+    return 0;
 }

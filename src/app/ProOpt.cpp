@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "bus/direkt/PorErk.h"
+#include "modell/KomWae.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -90,10 +91,13 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
     const QCommandLineOption mqttCa(QStringLiteral("mqtt-ca"), QString(), QStringLiteral("DATEI"));
     const QCommandLineOption mqttZug(QStringLiteral("mqtt-passwort"), QString(), QStringLiteral("DATEI"));
     const QCommandLineOption mqttDis(QStringLiteral("mqtt-discovery"), QString(), QStringLiteral("JA|NEIN"));
+    const QCommandLineOption sicZus(QStringLiteral("sicherer-zustand"), QString(), QStringLiteral("ZUSTAND"));
+    const QCommandLineOption waechter(QStringLiteral("waechter"), QString(), QStringLiteral("MS"));
+    const QCommandLineOption nurSic(QStringLiteral("nur-sicherer-zustand"));
     const QCommandLineOption hilfe(QStringList{QStringLiteral("help"), QStringLiteral("h")});
     const QCommandLineOption version(QStringLiteral("version"));
     p.addOptions({simulate, simDelay, ioBase, modbus, modEin, kopflos, einDat, proDat, mqtt, mqttName, mqttCa, mqttZug,
-                  mqttDis, keinEch, hilfe, version});
+                  mqttDis, keinEch, sicZus, waechter, nurSic, hilfe, version});
     for (const QtOpt& q : QtOptTab)
         p.addOption(q.wert ? QCommandLineOption(QLatin1String(q.name), QString(), QStringLiteral("WERT"))
                            : QCommandLineOption(QLatin1String(q.name)));
@@ -241,6 +245,39 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
             return o;
         }
         o.modbusEinheit = uint8_t(n);
+    }
+    if (p.isSet(sicZus)) {
+        QString fehler;
+        const std::optional<SicZus> s = SicZusLes(p.values(sicZus).constLast(), &fehler);
+        if (!s) {
+            o.fehler = fehler;
+            return o;
+        }
+        o.sicher = *s;
+    }
+    o.nurSicher = p.isSet(nurSic);
+    if (p.isSet(waechter)) {
+        bool ok = false;
+        const QString w = p.values(waechter).constLast().trimmed();
+        const int ms = w.toInt(&ok, 10);
+        if (!ok || (ms != 0 && (ms < KomWaeMinMs || ms > KomWaeMaxMs))) {
+            o.fehler = QStringLiteral("--waechter: „%1“ ist keine Zeit zwischen %2 und %3 Millisekunden (0: aus; "
+                                      "Beispiel: --waechter=2000).")
+                           .arg(p.values(waechter).constLast())
+                           .arg(KomWaeMinMs)
+                           .arg(KomWaeMaxMs);
+            return o;
+        }
+        if (ms != 0 && !o.modbus) {
+            o.fehler = QStringLiteral("--waechter gilt nur mit --modbus oder --headless.");
+            return o;
+        }
+        if (ms != 0 && o.sicher.leer()) {
+            o.fehler = QStringLiteral("--waechter braucht einen sicheren Zustand, den er ausgibt (Beispiel: "
+                                      "--waechter=2000 --sicherer-zustand=A0=00,A1=00).");
+            return o;
+        }
+        o.waechter = ms;
     }
     if (p.isSet(einDat)) {
         o.einDat = p.value(einDat);

@@ -12,6 +12,8 @@
 #include "app/StaEin.h"
 #include "remote/ModAdr.h"
 #include "remote/ModSer.h"
+#include "modell/KanMod.h"
+#include "modell/KomWae.h"
 #include "bus/PortIo.h"
 #include "programm/AblDat.h"
 #include "programm/AblLau.h"
@@ -61,6 +63,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (opt.nurSicher)
+        return KopSicLauf(wahl, opt.sicher, opt.por.simulieren);
+
     // Read as the user, after the drop, and checked before anything runs.
     std::optional<StaEin> staEin;
     if (!opt.einDat.isEmpty()) {
@@ -100,7 +105,7 @@ int main(int argc, char** argv)
         QCoreApplication::setApplicationVersion(QStringLiteral(YRN_VERSION));
         return KopLauf(argc, argv, std::move(wahl),
                        KopOpt{opt.modbus.has_value(), opt.modbus.value_or(ModZie()), opt.modbusEinheit,
-                              opt.por.simulieren, opt.keinEchtzeit},
+                              opt.por.simulieren, opt.keinEchtzeit, opt.sicher, opt.waechter},
                        staEin, ablPro, std::move(mqtt));
     }
 
@@ -151,9 +156,12 @@ int main(int argc, char** argv)
     // Declared after the program object, so it goes first at the end.
     std::unique_ptr<ModSer> modbus;
     AblMod ablMod(programm.ablauf());
+    KomWae wae(programm.modell(), opt.sicher);
+    wae.zeitSet(opt.waechter);
     if (opt.modbus) {
         modbus = std::make_unique<ModSer>(programm.modell());
         modbus->ablaufSet(&ablMod);
+        modbus->waechterSet(&wae);
         modbus->einheitSet(opt.modbusEinheit);
         QString fehler;
         if (!modbus->starten(opt.modbus->adr, opt.modbus->port, &fehler)) {
@@ -194,8 +202,29 @@ int main(int argc, char** argv)
     }
     SigEndEin(app);
     programm.starten();
+    // The watchdog's state in the channel window's title, while it is on.
+    const auto titel = [&programm, &wae] {
+        if (QWidget* w = programm.kanSteu())
+            w->setWindowTitle(wae.zeit() ? QStringLiteral("Kanalsteuerung – Wächter %1").arg(KomWaeTex(wae.zustand()))
+                                         : QStringLiteral("Kanalsteuerung"));
+    };
+    QObject::connect(&wae, &KomWae::zustandGeaendert, &app, titel);
+    QObject::connect(&wae, &KomWae::abgelaufen, &app, [&wae](bool geschrieben) {
+        std::fprintf(stderr, "yrn-win: Kommunikationswächter abgelaufen (%d ms ohne Anfrage des Masters); %s\n",
+                     wae.zeit(),
+                     geschrieben ? qPrintable(QStringLiteral("sicherer Zustand ausgegeben (%1).").arg(SicZusTex(wae.sicher())))
+                                 : "der Verdrahtungstest hält die Ausgänge, nichts ausgegeben.");
+    });
     const int rc = app.exec();
     if (mqttCli)
         mqttCli->beenden();
+    if (!opt.sicher.leer()) {
+        // The sides stopped first, so the safe state goes out at once.
+        modbus.reset();
+        programm.modell().ein().stoppen();
+        programm.modell().aus().stoppen();
+        if (SicZusAnw(programm.modell(), opt.sicher))
+            std::fprintf(stderr, "yrn-win: sicherer Zustand ausgegeben (%s).\n", qPrintable(SicZusTex(opt.sicher)));
+    }
     return rc;
 }

@@ -2,6 +2,7 @@
 #include "remote/ModSer.h"
 
 #include "modell/KanMod.h"
+#include "modell/KomWae.h"
 #include "modell/MonUhr.h"
 #include "remote/ModRah.h"
 #include "remote/ModReg.h"
@@ -84,7 +85,29 @@ ModSta ModKanZug::stand()
         s.proSch = abl_->schritt();
         s.proZus = abl_->zustand();
     }
+    if (wae_) {
+        s.waeMs = uint16_t(wae_->zeit());
+        s.waeArt = uint16_t(wae_->art());
+        s.waeZus = uint16_t(wae_->zustand());
+        s.waeMoe = !wae_->sicher().leer();
+    }
     return s;
+}
+
+void ModKanZug::waechterSet(std::optional<uint16_t> ms, std::optional<uint16_t> art)
+{
+    if (!wae_)
+        return;
+    if (art)
+        wae_->artSet(*art ? KomWaeArt::NurSchreiben : KomWaeArt::Jede);
+    if (ms)
+        wae_->zeitSet(*ms);
+}
+
+void ModKanZug::gehoert(bool schreiben)
+{
+    if (wae_)
+        wae_->anfrage(herr_, schreiben);
 }
 
 bool ModKanZug::belegt()
@@ -99,6 +122,11 @@ void ModKanZug::einLes()
 
 void ModKanZug::ausSet(bool a0, bool a1, const ModSta& neu)
 {
+    // Both in one output cycle: the module never shows half of the write.
+    if (a0 && a1) {
+        mod_.ausFernBeide(neu.a0, neu.a1);
+        return;
+    }
     if (a0)
         mod_.ausFernSet(Kanal::A0, neu.a0);
     if (a1)
@@ -107,6 +135,7 @@ void ModKanZug::ausSet(bool a0, bool a1, const ModSta& neu)
 
 struct ModSer::Verb {
     int fd = -1;
+    quint64 nr = 0;             // the master's identity for the watchdog
     QSocketNotifier* les = nullptr;
     QSocketNotifier* sch = nullptr;
     QByteArray ein;             // at most one incomplete frame, or frames waiting for room in aus
@@ -168,6 +197,12 @@ qsizetype ModSer::gepuffert() const
     return n;
 }
 
+void ModSer::waechterSet(KomWae* wae)
+{
+    wae_ = wae;
+    zug_->waeSet(wae);
+}
+
 void ModSer::fristenSet(qint64 teiMs, qint64 staMs, qint64 stiMs)
 {
     teiMs_ = teiMs;
@@ -196,6 +231,7 @@ void ModSer::annehmen(int fd)
 
     auto v = std::make_unique<Verb>();
     v->fd = fd;
+    v->nr = ++verNr_;
     v->zuletzt = jetzt;
     v->les = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read);
     v->sch = new QSocketNotifier(qintptr(fd), QSocketNotifier::Write);
@@ -233,6 +269,7 @@ void ModSer::verarbeiten(Verb& v)
 {
     const int fd = v.fd;
     bool weiter = false;
+    zug_->herrSet(reinterpret_cast<const void*>(uintptr_t(v.nr)));
     do {
         const ModStrErg e = ModStrVer(v.ein, v.aus, *zug_, einheit_, AusMax);
         if (e.rahmen > 0)
@@ -298,6 +335,8 @@ void ModSer::trennen(int fd)
     if (it == verb_.end())
         return;
     Verb& v = *it->second;
+    if (wae_)
+        wae_->weg(reinterpret_cast<const void*>(uintptr_t(v.nr)));
     // The notifiers may be the sender of the signal being handled.
     v.les->setEnabled(false);
     v.sch->setEnabled(false);

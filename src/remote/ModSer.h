@@ -26,6 +26,7 @@
 #include <optional>
 
 class KanMod;
+class KomWae;
 class QTimer;
 
 // What the server sees of the sequence program runner, which the
@@ -50,11 +51,18 @@ public:
     void ausSet(bool a0, bool a1, const ModSta& neu) override;
     bool befehl(uint16_t b) override { return abl_ && abl_->befehl(b); }
     bool befehlMoe(uint16_t b) override { return abl_ && abl_->befehlMoe(b); }
+    void waechterSet(std::optional<uint16_t> ms, std::optional<uint16_t> art) override;
+    void gehoert(bool schreiben) override;
     void ablSet(ModAbl* abl) { abl_ = abl; }
+    void waeSet(KomWae* wae) { wae_ = wae; }
+    // The connection whose requests are answered now (the watchdog's master).
+    void herrSet(const void* herr) { herr_ = herr; }
 
 private:
     KanMod& mod_;
     ModAbl* abl_ = nullptr;
+    KomWae* wae_ = nullptr;
+    const void* herr_ = nullptr;
 };
 
 class ModSer : public QObject {
@@ -88,6 +96,10 @@ public:
     // The sequence program behind holding register 2 and input registers 4
     // and 5; without one, commands answer 04 and both registers read 0.
     void ablaufSet(ModAbl* abl) { zug_->ablSet(abl); }
+    // The communication watchdog behind holding registers 3 and 4 and input
+    // register 6, retriggered by the requests of the connection that armed
+    // it; without one, the registers read 0 and turning it on answers 04.
+    void waechterSet(KomWae* wae);
     // Only this unit id is answered; without one, every unit id (echoed).
     void einheitSet(std::optional<uint8_t> einheit) { einheit_ = einheit; }
     // Shorter limits, for tests.
@@ -114,5 +126,7 @@ private:
     QTimer* uhr_;
     std::map<int, std::unique_ptr<Verb>> verb_;
     std::optional<uint8_t> einheit_;
+    KomWae* wae_ = nullptr;
+    quint64 verNr_ = 0;  // numbers the connections: the watchdog's identity of a master
     qint64 teiMs_ = TeiMs, staMs_ = StaMs, stiMs_ = VerStiMs;
 };
