@@ -268,7 +268,8 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
                            .arg(KomWaeMaxMs);
             return o;
         }
-        if (ms != 0 && !o.modbus) {
+        // The stop step takes the service's options as they are and needs none of the others.
+        if (ms != 0 && !o.modbus && !o.nurSicher) {
             o.fehler = QStringLiteral("--waechter gilt nur mit --modbus oder --headless.");
             return o;
         }
@@ -360,6 +361,19 @@ QString Aufrufhilfe()
         "                        YRN_MQTT_BENUTZER und YRN_MQTT_PASSWORT\n"
         "  --mqtt-discovery=nein keine Konfiguration für Home Assistant veröffentlichen\n"
         "                        (Standard ja)\n"
+        "  --sicherer-zustand=ZUSTAND\n"
+        "                        sicherer Zustand der Ausgänge, z. B. A0=00,A1=00 oder\n"
+        "                        ein Bitmuster, Bit 7 zuerst, - behält ein ganzes\n"
+        "                        Halbbyte (A1=----0000); ausgegeben beim geordneten\n"
+        "                        Ende und vom Kommunikationswächter (Standard: keiner,\n"
+        "                        die Ausgänge bleiben, wie sie sind)\n"
+        "  --waechter=MS         Kommunikationswächter für Modbus: schweigt der Master\n"
+        "                        MS Millisekunden (100–60000), wird der sichere Zustand\n"
+        "                        ausgegeben; scharf ab dem ersten Schreiben (0: aus,\n"
+        "                        der Standard)\n"
+        "  --nur-sicherer-zustand\n"
+        "                        nur die Schnittstelle belegen, den sicheren Zustand\n"
+        "                        ausgeben und enden (der Stoppschritt des Dienstes)\n"
         "  --kein-echtzeit       die Zyklen nicht mit Echtzeitpriorität laufen lassen\n"
         "  --help                diese Hilfe anzeigen\n"
         "  --version             Version anzeigen\n"
@@ -386,6 +400,25 @@ QString Aufrufhilfe()
         "  Input Register 0–1        E0, E1 als Byte\n"
         "  Input Register 2–3        erreichte Zyklen pro Sekunde der Eingangs- und\n"
         "                            der Ausgangsseite (0, wenn sie nicht läuft)\n"
+        "  Holding Register 3        Zeit des Kommunikationswächters in ms (0 aus,\n"
+        "                            100–60000; nur mit --sicherer-zustand)\n"
+        "  Holding Register 4        0: jede Anfrage des Masters hält ihn am Leben,\n"
+        "                            1: nur sein Schreiben\n"
+        "  Input Register 6          Wächter: 0 aus, 1 wartet auf das erste Schreiben,\n"
+        "                            2 überwacht, 3 abgelaufen\n"
+        "Eine Anfrage, die abgelehnt wird, ändert nichts, auch nicht die Teile, die\n"
+        "für sich gültig wären.\n"
+        "\n"
+        "Was die Anlage sieht, wenn das Programm endet: beim geordneten Ende\n"
+        "(SIGTERM, SIGHUP, systemctl stop, Schließen des Fensters) gibt es den\n"
+        "sicheren Zustand aus. Als Dienst gibt ihn nach jedem Ende auch der\n"
+        "Stoppschritt der Unit aus (ExecStopPost=, --nur-sicherer-zustand), nach\n"
+        "SIGKILL, Absturz oder dem Abbruch durch den Watchdog binnen einer Sekunde;\n"
+        "dazu gehören --sicherer-zustand und --io-base in YRN_WIN_OPTIONEN. Wird das\n"
+        "Programm mit Fenster oder ohne Dienst hart beendet (SIGKILL, Absturz),\n"
+        "behält das Modul die zuletzt geschriebenen Ausgänge, bis es wieder\n"
+        "angesteuert wird. Ohne --sicherer-zustand bleiben die Ausgänge in jedem\n"
+        "Fall, wie sie sind.\n"
         "Beispiel: A0 = 0x5A und A1 = 0xC3 setzen, dann E0 und E1 lesen:\n"
         "  mbpoll -m tcp -p 1502 -0 -t 4 -r 0 127.0.0.1 0x5A 0xC3\n"
         "  mbpoll -m tcp -p 1502 -0 -t 3 -r 0 -c 2 -1 127.0.0.1\n"
