@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for the end-to-end tests: a private X server, the program, pixels.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../braucht.sh"
 
 E2E_TMP=$(mktemp -d)
 XVFB_PID=""

@@ -14,9 +14,7 @@ export LC_ALL=C.UTF-8
 export XDG_RUNTIME_DIR=$E2E_TMP/lauf HOME=$E2E_TMP/heim XDG_CONFIG_HOME=$E2E_TMP/konf XDG_DATA_HOME=$E2E_TMP/daten
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$E2E_TMP/aus"
-for p in sigrok-cli pulseview python3 xdotool; do
-  command -v "$p" >/dev/null || fehler "$p fehlt"
-done
+braucht sigrok-cli pulseview python3 xdotool
 text=YRN
 
 x_starten

@@ -16,11 +16,9 @@ aus=$baum/tests/kernel/lauf
 module=(parport parport_pc ppdev lp virtio_ring virtio virtio_pci_modern_dev virtio_pci_legacy_dev
         virtio_pci netfs fscache 9pnet 9pnet_virtio 9p)
 
-qemu=$(command -v qemu-system-x86_64 || true)
-if [[ -z $qemu ]]; then
-  echo "SKIP: qemu-system-x86_64 fehlt (Paket qemu-system-x86, scripts/setup installiert es)"
-  exit 77
-fi
+source "$(dirname "$0")/../braucht.sh"
+braucht qemu-system-x86_64
+qemu=$(command -v qemu-system-x86_64)
 
 # The kernel: the version the Debian meta package points at, unpacked once.
 if [[ ! -s $cache/vmlinuz || ! -s $cache/mod/9p.ko ]]; then
