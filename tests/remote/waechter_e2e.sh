@@ -6,6 +6,7 @@
 # Arguments: yrn-win, the directory of waechter_peer.py.
 source "$(dirname "$0")/../e2e/e2e_lib.sh"
 programm=$1 hier=$2 port=""
+braucht python3
 ms=500
 
 "$programm" --headless --simulate --modbus=127.0.0.1:0 --waechter=$ms --sicherer-zustand=A0=00,A1=----0101 \
