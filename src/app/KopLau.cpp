@@ -23,9 +23,23 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
 {
     const bool dienst = KopDie();
     if (!opt.simulieren) {
-        const QString feh = PorKopFeh(wahl.lag, wahl.erg, dienst);
+        QString feh = PorKopFeh(wahl.lag, wahl.erg, dienst);
+        // Without the exclusive claim a printer driver could bind beside it
+        // and write between two transfers: the service holds the port or
+        // does not run.
+        if (feh.isEmpty() && wahl.lag.kla == KlaZus::KeinGer)
+            feh = QStringLiteral("Das Programm kann die parallele Schnittstelle an der Adresse %1 nicht für sich "
+                                 "allein belegen: zu ihr gibt es kein /dev/parportN (Treiber ppdev nicht geladen?), "
+                                 "und ohne die Belegung könnte ein Druckertreiber dazwischen auf die Schnittstelle "
+                                 "schreiben.\nOhne --simulate arbeitet das Programm ohne Fenster nie ohne diese "
+                                 "Belegung; es endet.\nAbhilfe: den Treiber laden (sudo modprobe ppdev; das Paket "
+                                 "lädt ihn beim Systemstart über /usr/lib/modules-load.d/yrn-win.conf). %2")
+                      .arg(BasTex(wahl.basis),
+                           dienst ? QStringLiteral("Der Dienst startet danach innerhalb weniger Sekunden von selbst "
+                                                   "neu (sofort: sudo systemctl restart yrn-win).")
+                                  : QStringLiteral("Danach das Programm neu starten."));
         if (!feh.isEmpty()) {
-            KopMel(KopPri::Fehler, feh);
+            KopFeh(feh);
             KopBen(QStringLiteral("STATUS=Parallele Schnittstelle nicht nutzbar\nERRNO=19"));
             return 1;
         }
@@ -40,7 +54,7 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
     SigEndEin(app);
 
     // A note on a port that works (e.g. a start as root) is said once.
-    if (!wahl.hinweis.isEmpty() && wahl.direkt)
+    if (!wahl.hinweis.isEmpty())
         KopMel(KopPri::Warnung, wahl.hinweis);
     ModBus bus(*wahl.port);
     KanMod mod(bus);
@@ -69,8 +83,7 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
     });
     QString fehler;
     if (opt.modbus && !ser.starten(opt.ziel.adr, opt.ziel.port, &fehler)) {
-        KopMel(KopPri::Fehler,
-               fehler + (dienst ? QStringLiteral("\nDer Dienst endet. Nach der Änderung (sudo systemctl edit yrn-win): "
+        KopFeh(fehler + (dienst ? QStringLiteral("\nDer Dienst endet. Nach der Änderung (sudo systemctl edit yrn-win): "
                                                  "sudo systemctl restart yrn-win")
                                 : QStringLiteral("\nOhne Fenster läuft das Programm nicht ohne Modbus-Server; es "
                                                  "endet.")));
@@ -111,6 +124,7 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
     if (mqttCli)
         fern << QStringLiteral("MQTT %1").arg(MqtZieTex(mqtt->ein.ziel));
     KopBen(QStringLiteral("READY=1\nSTATUS=%1, %2").arg(quelle, fern.join(QStringLiteral(", "))));
+    KopFehVor();
     KopWac wac;
 
     if (pro) {

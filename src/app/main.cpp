@@ -5,6 +5,7 @@
 #include "app/PorWah.h"
 #include "app/ProObj.h"
 #include "app/KopLau.h"
+#include "app/KopMel.h"
 #include "app/MqtLau.h"
 #include "app/ProOpt.h"
 #include "app/SicUmg.h"
@@ -42,7 +43,8 @@ int main(int argc, char** argv)
         args << QString::fromLocal8Bit(argv[i]);
     const ProOpt opt = ProOptLes(args, sicher);
     if (!opt.fehler.isEmpty()) {
-        std::fprintf(stderr, "yrn-win: %s\nWeitere Informationen: yrn-win --help\n", qPrintable(opt.fehler));
+        // At error priority under systemd, where the journal names the program itself.
+        KopMel(KopPri::Fehler, opt.fehler + QStringLiteral("\nWeitere Informationen: yrn-win --help"));
         return 2;
     }
     if (opt.hilfe) {
@@ -59,7 +61,7 @@ int main(int argc, char** argv)
     PorWahl wahl = PorOef(opt.por);
     if (wahl.rechteUebrig) {
         // Never run the GUI with rights it does not need.
-        std::fprintf(stderr, "yrn-win: %s\n", qPrintable(wahl.hinweis));
+        KopMel(KopPri::Fehler, wahl.hinweis);
         return 1;
     }
 
@@ -72,7 +74,7 @@ int main(int argc, char** argv)
         QString fehler;
         staEin = StaEinLes(opt.einDat, &fehler);
         if (!staEin) {
-            std::fprintf(stderr, "yrn-win: %s\n", fehler.toLocal8Bit().constData());
+            KopMel(KopPri::Fehler, fehler);
             return 2;
         }
     }
@@ -81,11 +83,11 @@ int main(int argc, char** argv)
         QString fehler;
         ablPro = AblDatLes(opt.proDat, &fehler);
         if (!ablPro) {
-            std::fprintf(stderr, "yrn-win: --programm: %s\n", fehler.toLocal8Bit().constData());
+            KopMel(KopPri::Fehler, QStringLiteral("--programm: ") + fehler);
             return 2;
         }
         if (const QStringList f = AblProPru(*ablPro); !f.isEmpty()) {
-            std::fprintf(stderr, "yrn-win: --programm: %s\n", f.join(u'\n').toLocal8Bit().constData());
+            KopMel(KopPri::Fehler, QStringLiteral("--programm: ") + f.join(u'\n'));
             return 2;
         }
     }
@@ -95,7 +97,7 @@ int main(int argc, char** argv)
         QString fehler, hinweis;
         mqtt = MqtLauLes(*opt.mqtt, &fehler, &hinweis);
         if (!mqtt) {
-            std::fprintf(stderr, "yrn-win: %s\n", fehler.toLocal8Bit().constData());
+            KopMel(KopPri::Fehler, fehler);
             return 2;
         }
         if (!hinweis.isEmpty())

@@ -49,8 +49,24 @@ QString BinGru(const QTcpServer& lau, const QHostAddress& adr, quint16 port)
         grund = QStringLiteral("Ports unter 1024 darf nur ein Programm mit Administratorrechten öffnen. "
                                "Abhilfe: einen Port ab 1024 wählen, z. B. 1502");
         break;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        if (bool v4 = false; adr.protocol() == QAbstractSocket::IPv6Protocol && (adr.toIPv4Address(&v4), v4))
+            grund = QStringLiteral("eine IPv4-Adresse in IPv6-Form (::ffff:…) lässt sich nicht binden. Abhilfe: die "
+                                   "IPv4-Adresse ohne Klammern angeben, z. B. --modbus=%1")
+                        .arg(ZieTex(QHostAddress(adr.toIPv4Address()), port));
+        else if (adr.isLinkLocal())
+            grund = QStringLiteral("eine link-lokale Adresse (fe80::…) braucht die Netzwerkschnittstelle, die das "
+                                   "Programm nicht angeben kann. Abhilfe: eine andere Adresse der Schnittstelle "
+                                   "(siehe „ip address“), [::] für alle oder [::1]");
+        else
+            grund = QStringLiteral("das System unterstützt diese Adresse nicht (ist IPv6 abgeschaltet?). Abhilfe: "
+                                   "eine IPv4-Adresse wie 127.0.0.1 angeben");
+        break;
     default:
-        grund = lau.errorString();
+        // Qt's own text is English; the system's reason is what there is.
+        grund = QStringLiteral("Fehler des Systems (%1). Abhilfe: die Adresse und den Port prüfen, z. B. "
+                               "--modbus=127.0.0.1:1502")
+                    .arg(lau.errorString());
         break;
     }
     return QStringLiteral("Der Modbus-Server kann %1 nicht öffnen: %2.").arg(ZieTex(adr, port), grund);
@@ -162,6 +178,9 @@ ModSer::~ModSer()
 bool ModSer::starten(const QHostAddress& adr, quint16 port, QString* fehler)
 {
     beenden();
+    // Room for a burst of every connection allowed, and then some: beyond
+    // the backlog a connect waits for the client's retransmission (1 s).
+    lau_->setListenBacklogSize(2 * VerMax);
     if (!lau_->listen(adr, port)) {
         if (fehler)
             *fehler = BinGru(*lau_, adr, port);
@@ -218,7 +237,7 @@ void ModSer::annehmen(int fd)
         for (auto it = verb_.begin(); it != verb_.end(); ++it)
             if (it->second->zuletzt < stil->second->zuletzt)
                 stil = it;
-        if (jetzt - stil->second->zuletzt < stiMs_) {
+        if (jetzt - stil->second->zuletzt < stiMs_ && stiMs_ > 0) {
             ::close(fd);
             return;
         }

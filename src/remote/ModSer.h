@@ -68,12 +68,15 @@ private:
 class ModSer : public QObject {
     Q_OBJECT
 public:
-    // Connections held at once. A further client displaces the one that has
-    // been silent longest if that one has said nothing for VerStiMs, so
-    // forgotten connections cannot lock others out; otherwise it is refused,
-    // so a burst of new connections cannot push out clients that poll.
+    // Connections held at once. A further client always gets in: it
+    // displaces the connection that has been silent longest (VerStiMs 0),
+    // so neither forgotten connections nor 64 that send a frame now and then
+    // lock out a client that connects per poll (mbpoll, many SCADA
+    // drivers). A refusal would let a few quiet connections hold every
+    // place; whoever is displaced is the one that said least lately, and a
+    // polling client that loses its place connects again.
     static constexpr int VerMax = 64;
-    static constexpr qint64 VerStiMs = 10000;
+    static constexpr qint64 VerStiMs = 0;
     // An incomplete frame older than this drops its connection (trickling).
     static constexpr qint64 TeiMs = 3000;
     // Answers a client has not read: beyond AusMax its requests wait; if

@@ -304,11 +304,16 @@ void TstModStr::rinnendeClients()
     }
     QTRY_COMPARE(ser_->verbindungen(), ModSer::VerMax);
     {
+        // All places taken, each said something a moment ago: a client that
+        // connects per poll still gets in, in place of the longest silent one.
         RohCli zuviel(port_);
-        QVERIFY(zuviel.geschlossen(2000));  // all places busy and none silent: refused
+        zuviel.senden(Fc4(0x0101));
+        QCOMPARE(zuviel.lesen(13, 2000).toHex(), Hex("0101 0000 0007 01 04 04 005a 00c3").toHex());
+        QCOMPARE(ser_->verbindungen(), ModSer::VerMax);
+        QVERIFY(rinnen.front()->geschlossen(2000));
     }
-    for (auto& r : rinnen)
-        r->senden(Hex("01"));  // one more byte: still incomplete
+    for (size_t i = 1; i < rinnen.size(); ++i)
+        rinnen[i]->senden(Hex("01"));  // one more byte: still incomplete
     QTRY_COMPARE_WITH_TIMEOUT(ser_->verbindungen(), 0, 3000);
     for (auto& r : rinnen)
         QVERIFY(r->geschlossen(100));
