@@ -17,10 +17,10 @@ namespace {
 struct QtOpt {
     const char* name;
     bool wert;         // takes a value
-    bool codePfad;     // makes Qt load code from a path the caller names
+    bool codePfad;     // makes Qt load code the caller chooses (from a path, or a theme that starts GTK)
 };
 constexpr QtOpt QtOptTab[] = {
-    {"platform", true, false},      {"platformpluginpath", true, true}, {"platformtheme", true, false},
+    {"platform", true, false},      {"platformpluginpath", true, true}, {"platformtheme", true, true},
     {"plugin", true, false},        {"qwindowgeometry", true, false},   {"qwindowicon", true, false},
     {"qwindowtitle", true, false},  {"session", true, false},           {"display", true, false},
     {"geometry", true, false},      {"style", true, false},             {"stylesheet", true, false},
@@ -303,7 +303,7 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
             continue;
         if (sicher && q.codePfad) {
             o.fehler = QStringLiteral("-%1: mit erhöhten Rechten gestartet lädt das Programm keine "
-                                      "Erweiterungen aus einem angegebenen Pfad.")
+                                      "Erweiterungen aus einem angegebenen Pfad und kein Plattformthema.")
                            .arg(name);
             return o;
         }
@@ -442,7 +442,9 @@ QString Aufrufhilfe()
         "danach alle Rechte ab, bevor ein Fenster erscheint. Als root gestartet werden\n"
         "muss es nicht und sollte es nicht. Mit erhöhten Rechten gestartet übergeht\n"
         "es die Umgebungsvariablen, mit denen Qt und GTK Erweiterungen aus fremden\n"
-        "Pfaden laden (etwa QT_PLUGIN_PATH), und -platformpluginpath.\n"
+        "Pfaden laden (etwa QT_PLUGIN_PATH), und -platformpluginpath; es lädt dann\n"
+        "kein Plattformthema (auch nicht das GTK-Thema einer GNOME-Sitzung) und zeigt\n"
+        "den schlichten Qt-Stil.\n"
         "\n"
         "Meldet das System an der Adresse keine parallele Schnittstelle (siehe\n"
         "/proc/ioports), fehlt die Berechtigung oder sperrt der Kernel den Zugriff\n"

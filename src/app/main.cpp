@@ -126,6 +126,11 @@ int main(int argc, char** argv)
         qtArgv.push_back(t.data());
     qtArgv.push_back(nullptr);
     int qtArgc = int(qtText.size());
+    // A privileged start reads no desktop settings: they name the platform
+    // theme plugin to load, and the GTK one loads the modules the caller's
+    // GTK settings name.
+    if (sicher)
+        QGuiApplication::setDesktopSettingsAware(false);
     QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationName(QStringLiteral("yrn-win"));
     QApplication::setApplicationVersion(QStringLiteral(YRN_VERSION));
