@@ -12,6 +12,7 @@
 #include "programm/AblLau.h"
 #include "programm/AblUhr.h"
 #include "remote/ModSer.h"
+#include "remote/ModTls.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -64,7 +65,21 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
 
     AblUhrMon uhr;
     AblLau lau(mod, uhr);
-    ModSer ser(mod);
+    std::unique_ptr<ModDie> dienst_;
+    if (!opt.tls.isEmpty()) {
+        QString feh;
+        const std::optional<QSslConfiguration> konf = ModTlsLes(opt.tls, &feh);
+        if (!konf) {
+            KopMel(KopPri::Fehler, feh);
+            return 2;
+        }
+        auto* tls = new ModTls(mod, *konf);
+        QObject::connect(tls, &ModTls::abgewiesen, &app, [](const QString& t) { KopMel(KopPri::Warnung, t); });
+        dienst_.reset(tls);
+    } else {
+        dienst_ = std::make_unique<ModSer>(mod);
+    }
+    ModDie& ser = *dienst_;
     AblMod ablMod(lau);
     ser.ablaufSet(&ablMod);
     ser.einheitSet(opt.einheit);
@@ -95,7 +110,12 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
     const QString einheit = opt.einheit ? QStringLiteral("nur Geräteadresse %1").arg(*opt.einheit)
                                         : QStringLiteral("jede Geräteadresse");
     const QString offen = ModOffTex(wirk);
-    if (opt.modbus && offen.isEmpty())
+    if (opt.modbus && !opt.tls.isEmpty())
+        KopMel(KopPri::Hinweis, QStringLiteral("Modbus-Server auf %1 (%2), Modbus/TCP Security: nur Clients mit "
+                                               "einem Zertifikat der Zertifizierungsstelle und der Rolle Leser "
+                                               "oder Bediener.")
+                                    .arg(ModZieTex(wirk), einheit));
+    else if (opt.modbus && offen.isEmpty())
         KopMel(KopPri::Hinweis, QStringLiteral("Modbus-Server auf %1 (%2), ohne Anmeldung: wer diesen Port erreicht, "
                                                "liest die Eingänge und schaltet die Ausgänge.")
                                     .arg(ModZieTex(wirk), einheit));

@@ -26,6 +26,7 @@ struct KopOpt {
     bool keinEchtzeit = false;       // --kein-echtzeit
     SicZus sicher;                   // --sicherer-zustand: written on an ordered end and by the watchdog
     int waechter = 0;                // --waechter=MS
+    QString tls;                     // --modbus-tls=VERZEICHNIS: read once the application object exists
 };
 
 // Runs until a signal ends it; returns the exit code.

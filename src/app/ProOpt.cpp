@@ -82,6 +82,7 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
     const QCommandLineOption ioBase(QStringLiteral("io-base"), QString(), QStringLiteral("ADRESSE"));
     const QCommandLineOption modbus(QStringLiteral("modbus"), QString(), QStringLiteral("ADRESSE:PORT"));
     const QCommandLineOption modEin(QStringLiteral("modbus-unit"), QString(), QStringLiteral("N"));
+    const QCommandLineOption modTls(QStringLiteral("modbus-tls"), QString(), QStringLiteral("VERZEICHNIS"));
     const QCommandLineOption kopflos(QStringLiteral("headless"));
     const QCommandLineOption keinEch(QStringLiteral("kein-echtzeit"));
     const QCommandLineOption einDat(QStringLiteral("settings"), QString(), QStringLiteral("DATEI"));
@@ -96,7 +97,7 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
     const QCommandLineOption nurSic(QStringLiteral("nur-sicherer-zustand"));
     const QCommandLineOption hilfe(QStringList{QStringLiteral("help"), QStringLiteral("h")});
     const QCommandLineOption version(QStringLiteral("version"));
-    p.addOptions({simulate, simDelay, ioBase, modbus, modEin, kopflos, einDat, proDat, mqtt, mqttName, mqttCa, mqttZug,
+    p.addOptions({simulate, simDelay, ioBase, modbus, modEin, modTls, kopflos, einDat, proDat, mqtt, mqttName, mqttCa, mqttZug,
                   mqttDis, keinEch, sicZus, waechter, nurSic, hilfe, version});
     for (const QtOpt& q : QtOptTab)
         p.addOption(q.wert ? QCommandLineOption(QLatin1String(q.name), QString(), QStringLiteral("WERT"))
@@ -280,6 +281,22 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
         }
         o.waechter = ms;
     }
+    if (p.isSet(modTls)) {
+        o.modbusTls = p.values(modTls).constLast();
+        if (o.modbusTls.isEmpty()) {
+            o.fehler = QStringLiteral("--modbus-tls verlangt ein Verzeichnis mit zertifikat.pem, schluessel.pem und "
+                                      "ca.pem (Beispiel: --modbus-tls=/etc/yrn-win/tls).");
+            return o;
+        }
+        if (!o.modbus) {
+            o.fehler = QStringLiteral("--modbus-tls gilt nur mit --modbus oder --headless.");
+            return o;
+        }
+        // Modbus/TCP Security has a port of its own; one named stays.
+        const QString w = p.isSet(modbus) ? p.values(modbus).constLast() : QString();
+        if (!QRegularExpression(QStringLiteral(":[0-9]+$")).match(w).hasMatch())
+            o.modbus->port = 802;
+    }
     if (p.isSet(einDat)) {
         o.einDat = p.value(einDat);
         if (o.einDat.isEmpty()) {
@@ -336,6 +353,13 @@ QString Aufrufhilfe()
         "                        Port 0: ein freier Port, den das Programm meldet\n"
         "  --modbus-unit=N       nur Anfragen an die Geräteadresse (Unit-ID) N\n"
         "                        beantworten, 0–255 (ohne die Option: jede)\n"
+        "  --modbus-tls=VERZEICHNIS\n"
+        "                        Modbus/TCP Security statt Modbus TCP: TLS 1.2 oder\n"
+        "                        neuer, Port 802, nur Clients mit einem Zertifikat der\n"
+        "                        Zertifizierungsstelle und einer Rolle (Leser: nur\n"
+        "                        lesen, Bediener: auch schalten); im Verzeichnis\n"
+        "                        zertifikat.pem, schluessel.pem (nur für den Besitzer\n"
+        "                        lesbar) und ca.pem\n"
         "  --headless            ohne Fenster laufen: nur Kanäle, Zyklen und der\n"
         "                        Modbus-Server (Standard 127.0.0.1:1502; mit --mqtt nur,\n"
         "                        wenn --modbus angegeben ist); Hinweise auf die\n"

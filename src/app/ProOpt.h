@@ -20,6 +20,7 @@ struct ProOpt {
     bool version = false; // --version
     std::optional<ModZie> modbus;  // --modbus[=ADRESSE:PORT]; --headless implies the default
     std::optional<uint8_t> modbusEinheit;  // --modbus-unit=N: only this unit id is answered
+    QString modbusTls;             // --modbus-tls=VERZEICHNIS: the server speaks Modbus/TCP Security (port 802)
     bool kopflos = false;          // --headless
     bool keinEchtzeit = false;     // --kein-echtzeit: the cycles never ask for real-time priority
     // --mqtt=URL with --mqtt-name, --mqtt-ca, --mqtt-passwort, --mqtt-discovery.

@@ -13,6 +13,7 @@
 #include "app/StaEin.h"
 #include "remote/ModAdr.h"
 #include "remote/ModSer.h"
+#include "remote/ModTls.h"
 #include "modell/KanMod.h"
 #include "modell/KomWae.h"
 #include "bus/PortIo.h"
@@ -107,7 +108,7 @@ int main(int argc, char** argv)
         QCoreApplication::setApplicationVersion(QStringLiteral(YRN_VERSION));
         return KopLauf(argc, argv, std::move(wahl),
                        KopOpt{opt.modbus.has_value(), opt.modbus.value_or(ModZie()), opt.modbusEinheit,
-                              opt.por.simulieren, opt.keinEchtzeit, opt.sicher, opt.waechter},
+                              opt.por.simulieren, opt.keinEchtzeit, opt.sicher, opt.waechter, opt.modbusTls},
                        staEin, ablPro, std::move(mqtt));
     }
 
@@ -144,6 +145,16 @@ int main(int argc, char** argv)
     if (qtDe.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtDe);
 
+    // Read as the user, once Qt can load its TLS backend.
+    std::optional<QSslConfiguration> tls;
+    if (!opt.modbusTls.isEmpty()) {
+        QString fehler;
+        tls = ModTlsLes(opt.modbusTls, &fehler);
+        if (!tls) {
+            KopMel(KopPri::Fehler, fehler);
+            return 2;
+        }
+    }
     QtMelPra mel;
     ProObj programm(std::move(wahl), mel);
     // Said on standard error only: either way the program works, and a box
@@ -161,12 +172,19 @@ int main(int argc, char** argv)
             programm.hinweisAnh(QStringLiteral("Das Ablaufprogramm startet nicht: ") + grund);
     }
     // Declared after the program object, so it goes first at the end.
-    std::unique_ptr<ModSer> modbus;
+    std::unique_ptr<ModDie> modbus;
     AblMod ablMod(programm.ablauf());
     KomWae wae(programm.modell(), opt.sicher);
     wae.zeitSet(opt.waechter);
     if (opt.modbus) {
-        modbus = std::make_unique<ModSer>(programm.modell());
+        if (tls) {
+            auto* t = new ModTls(programm.modell(), *tls);
+            QObject::connect(t, &ModTls::abgewiesen, &app,
+                             [](const QString& text) { std::fprintf(stderr, "yrn-win: %s\n", qPrintable(text)); });
+            modbus.reset(t);
+        } else {
+            modbus = std::make_unique<ModSer>(programm.modell());
+        }
         modbus->ablaufSet(&ablMod);
         modbus->waechterSet(&wae);
         modbus->einheitSet(opt.modbusEinheit);
@@ -182,7 +200,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "yrn-win: Modbus-Server auf %s\n", ModZieTex(wirk).toLocal8Bit().constData());
             // Reached from other machines: said once in the start note,
             // which the window shows before anything else.
-            if (const QString offen = ModOffTex(wirk); !offen.isEmpty()) {
+            if (const QString offen = tls ? QString() : ModOffTex(wirk); !offen.isEmpty()) {
                 std::fprintf(stderr, "yrn-win: %s\n", offen.toLocal8Bit().constData());
                 programm.hinweisAnh(offen);
             }

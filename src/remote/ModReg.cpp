@@ -217,6 +217,8 @@ QByteArray PduAnt(const ModAnf& anf, const QByteArray& daten, ModZug& zug, bool&
         a.append(char(code));
         return a;
     };
+    if (anf.schreiben && !zug.darfSchreiben())
+        return ausnahme(ModAusFkt);
     if (anf.ausnahme)
         return ausnahme(anf.ausnahme);
     if (anf.schreiben) {

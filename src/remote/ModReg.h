@@ -111,6 +111,9 @@ public:
     virtual void waechterSet(std::optional<uint16_t> /*ms*/, std::optional<uint16_t> /*art*/) {}
     // After every answered request: schreiben when it wrote A0 or A1.
     virtual void gehoert(bool /*schreiben*/) {}
+    // False for a peer whose role may only read: every write function
+    // answers 01, as for a function the peer is not authorised for.
+    virtual bool darfSchreiben() { return true; }
 };
 
 // The answer PDU (function code first) to a request PDU. Every answer to a

@@ -29,8 +29,9 @@ QString ZieTex(const QHostAddress& adr, quint16 port)
         .arg(port);
 }
 
-// Why a listening socket could not be opened, and what to do, in German.
-QString BinGru(const QTcpServer& lau, const QHostAddress& adr, quint16 port)
+}  // namespace
+
+QString ModBinGru(const QTcpServer& lau, const QHostAddress& adr, quint16 port)
 {
     QString grund;
     switch (lau.serverError()) {
@@ -71,8 +72,6 @@ QString BinGru(const QTcpServer& lau, const QHostAddress& adr, quint16 port)
     }
     return QStringLiteral("Der Modbus-Server kann %1 nicht öffnen: %2.").arg(ZieTex(adr, port), grund);
 }
-
-}  // namespace
 
 // Hands each accepted socket to the server as a plain descriptor: the
 // server reads and writes it itself, so it decides when to read, how much
@@ -163,7 +162,7 @@ struct ModSer::Verb {
 };
 
 ModSer::ModSer(KanMod& mod, QObject* parent)
-    : QObject(parent), mod_(mod), zug_(std::make_unique<ModKanZug>(mod)), lau_(new Lauscher(*this)),
+    : ModDie(parent), mod_(mod), zug_(std::make_unique<ModKanZug>(mod)), lau_(new Lauscher(*this)),
       uhr_(new QTimer(this))
 {
     uhr_->setInterval(250);
@@ -183,7 +182,7 @@ bool ModSer::starten(const QHostAddress& adr, quint16 port, QString* fehler)
     lau_->setListenBacklogSize(2 * VerMax);
     if (!lau_->listen(adr, port)) {
         if (fehler)
-            *fehler = BinGru(*lau_, adr, port);
+            *fehler = ModBinGru(*lau_, adr, port);
         return false;
     }
     uhr_->start();

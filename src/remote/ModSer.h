@@ -27,6 +27,7 @@
 
 class KanMod;
 class KomWae;
+class QTcpServer;
 class QTimer;
 
 // What the server sees of the sequence program runner, which the
@@ -65,7 +66,25 @@ private:
     const void* herr_ = nullptr;
 };
 
-class ModSer : public QObject {
+// What the composition root sees of a Modbus server, plain or over TLS.
+class ModDie : public QObject {
+public:
+    using QObject::QObject;
+    // Listens on exactly adr:port (port 0: a free one, see port()). False,
+    // with a German cause and remedy in *fehler, when it cannot be bound.
+    virtual bool starten(const QHostAddress& adr, quint16 port, QString* fehler) = 0;
+    // Closes every connection and stops listening.
+    virtual void beenden() = 0;
+    virtual quint16 port() const = 0;
+    virtual void ablaufSet(ModAbl* abl) = 0;
+    virtual void einheitSet(std::optional<uint8_t> einheit) = 0;
+    virtual void waechterSet(KomWae* wae) = 0;
+};
+
+// Why a listening socket could not be opened, and what to do, in German.
+QString ModBinGru(const QTcpServer& lau, const QHostAddress& adr, quint16 port);
+
+class ModSer : public ModDie {
     Q_OBJECT
 public:
     // Connections held at once. A further client always gets in: it
@@ -90,21 +109,21 @@ public:
 
     // Listens on exactly adr:port (port 0: a free one, see port()). False,
     // with a German cause and remedy in *fehler, when it cannot be bound.
-    bool starten(const QHostAddress& adr, quint16 port, QString* fehler);
+    bool starten(const QHostAddress& adr, quint16 port, QString* fehler) override;
     // Closes every connection and stops listening.
-    void beenden();
-    quint16 port() const;
+    void beenden() override;
+    quint16 port() const override;
     bool lauscht() const;
 
     // The sequence program behind holding register 2 and input registers 4
     // and 5; without one, commands answer 04 and both registers read 0.
-    void ablaufSet(ModAbl* abl) { zug_->ablSet(abl); }
+    void ablaufSet(ModAbl* abl) override { zug_->ablSet(abl); }
     // The communication watchdog behind holding registers 3 and 4 and input
     // register 6, retriggered by the requests of the connection that armed
     // it; without one, the registers read 0 and turning it on answers 04.
-    void waechterSet(KomWae* wae);
+    void waechterSet(KomWae* wae) override;
     // Only this unit id is answered; without one, every unit id (echoed).
-    void einheitSet(std::optional<uint8_t> einheit) { einheit_ = einheit; }
+    void einheitSet(std::optional<uint8_t> einheit) override { einheit_ = einheit; }
     // Shorter limits, for tests.
     void fristenSet(qint64 teiMs, qint64 staMs, qint64 stiMs);
 
