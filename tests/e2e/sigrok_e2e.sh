@@ -46,13 +46,7 @@ PY
 }
 senden || fehler "die Ruhelage lässt sich nicht schreiben"  # the line idles high
 
-xdotool windowactivate --sync "$kanal" 2>/dev/null || true
-eval "$(xdotool getwindowgeometry --shell "$kanal")"
-klick $((X + 300)) $((Y + 3))
-xdotool key alt+x
-sleep 0.3
-xdotool key z
-zv=$(fenster_warten Zeitverlauf 10)
+zv=$(extras_oeffnen "$kanal" z Zeitverlauf)
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$zv")"
 zx=$X zy=$Y
