@@ -13,7 +13,7 @@
 #include "bus/ModBus.h"
 #include "bus/SimMod.h"
 #include "modell/KanMod.h"
-#include "modell/KomWae.h"
+#include "modell/KomWac.h"
 #include "remote/ModRah.h"
 #include "remote/ModSer.h"
 
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
     ModBus bus(sim);
     KanMod mod(bus);
     ModKanZug kanZug(mod);
-    KomWae wae(mod, SicZus{0xFFFF, 0x00FF});
+    KomWac wae(mod, SicZus{0xFFFF, 0x00FF});
     if (daten[0] & 64)
         kanZug.waeSet(&wae);
     NurLesen lesZug(kanZug);
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
     Nehmen(aus, aus.size());
     Pruefen(aus.isEmpty());
     // The watchdog takes only the times it allows.
-    Pruefen(wae.zeit() == 0 || (wae.zeit() >= KomWaeMinMs && wae.zeit() <= KomWaeMaxMs));
+    Pruefen(wae.zeit() == 0 || (wae.zeit() >= KomWacMinMs && wae.zeit() <= KomWacMaxMs));
     // The model holds what the outputs show, on the module too, unless busy
     // or read-only.
     if (nurLesen) {

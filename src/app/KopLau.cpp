@@ -8,7 +8,7 @@
 #include "bus/ModBus.h"
 #include "bus/PortIo.h"
 #include "modell/KanMod.h"
-#include "modell/KomWae.h"
+#include "modell/KomWac.h"
 #include "programm/AblLau.h"
 #include "programm/AblUhr.h"
 #include "remote/ModSer.h"
@@ -83,10 +83,10 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
     AblMod ablMod(lau);
     ser.ablaufSet(&ablMod);
     ser.einheitSet(opt.einheit);
-    KomWae wae(mod, opt.sicher);
+    KomWac wae(mod, opt.sicher);
     wae.zeitSet(opt.waechter);
     ser.waechterSet(&wae);
-    QObject::connect(&wae, &KomWae::abgelaufen, &app, [&wae](bool geschrieben) {
+    QObject::connect(&wae, &KomWac::abgelaufen, &app, [&wae](bool geschrieben) {
         KopMel(KopPri::Warnung,
                geschrieben ? QStringLiteral("Kommunikationswächter abgelaufen: der Modbus-Master hat %1 ms lang "
                                             "geschwiegen; sicherer Zustand ausgegeben (%2). Das nächste Schreiben "

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "bus/direkt/PorErk.h"
-#include "modell/KomWae.h"
+#include "modell/KomWac.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -261,12 +261,12 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
         bool ok = false;
         const QString w = p.values(waechter).constLast().trimmed();
         const int ms = w.toInt(&ok, 10);
-        if (!ok || (ms != 0 && (ms < KomWaeMinMs || ms > KomWaeMaxMs))) {
+        if (!ok || (ms != 0 && (ms < KomWacMinMs || ms > KomWacMaxMs))) {
             o.fehler = QStringLiteral("--waechter: „%1“ ist keine Zeit zwischen %2 und %3 Millisekunden (0: aus; "
                                       "Beispiel: --waechter=2000).")
                            .arg(p.values(waechter).constLast())
-                           .arg(KomWaeMinMs)
-                           .arg(KomWaeMaxMs);
+                           .arg(KomWacMinMs)
+                           .arg(KomWacMaxMs);
             return o;
         }
         // The stop step takes the service's options as they are and needs none of the others.

@@ -15,7 +15,7 @@
 #include "remote/ModSer.h"
 #include "remote/ModTls.h"
 #include "modell/KanMod.h"
-#include "modell/KomWae.h"
+#include "modell/KomWac.h"
 #include "bus/PortIo.h"
 #include "programm/AblDat.h"
 #include "programm/AblLau.h"
@@ -174,7 +174,7 @@ int main(int argc, char** argv)
     // Declared after the program object, so it goes first at the end.
     std::unique_ptr<ModDie> modbus;
     AblMod ablMod(programm.ablauf());
-    KomWae wae(programm.modell(), opt.sicher);
+    KomWac wae(programm.modell(), opt.sicher);
     wae.zeitSet(opt.waechter);
     if (opt.modbus) {
         if (tls) {
@@ -230,11 +230,11 @@ int main(int argc, char** argv)
     // The watchdog's state in the channel window's title, while it is on.
     const auto titel = [&programm, &wae] {
         if (QWidget* w = programm.kanSteu())
-            w->setWindowTitle(wae.zeit() ? QStringLiteral("Kanalsteuerung – Wächter %1").arg(KomWaeTex(wae.zustand()))
+            w->setWindowTitle(wae.zeit() ? QStringLiteral("Kanalsteuerung – Wächter %1").arg(KomWacTex(wae.zustand()))
                                          : QStringLiteral("Kanalsteuerung"));
     };
-    QObject::connect(&wae, &KomWae::zustandGeaendert, &app, titel);
-    QObject::connect(&wae, &KomWae::abgelaufen, &app, [&wae](bool geschrieben) {
+    QObject::connect(&wae, &KomWac::zustandGeaendert, &app, titel);
+    QObject::connect(&wae, &KomWac::abgelaufen, &app, [&wae](bool geschrieben) {
         std::fprintf(stderr, "yrn-win: Kommunikationswächter abgelaufen (%d ms ohne Anfrage des Masters); %s\n",
                      wae.zeit(),
                      geschrieben ? qPrintable(QStringLiteral("sicherer Zustand ausgegeben (%1).").arg(SicZusTex(wae.sicher())))

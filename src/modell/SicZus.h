@@ -2,7 +2,7 @@
 #pragma once
 // The safe state of the outputs: per bit of A0 and A1 either a level or
 // "keep". Written on an ordered end, by the communication watchdog
-// (KomWae) when the master or the broker goes away, and by the service's
+// (KomWac) when the master or the broker goes away, and by the service's
 // stop step after the program ended unordered.
 //
 // "Keep" is a whole nibble or nothing: the module latches four bits at a

@@ -42,7 +42,7 @@ bool RegOk(int adr, uint16_t w)
 {
     switch (adr) {
     case 2: return w >= ModBefMin && w <= ModBefMax;
-    case 3: return w == 0 || (w >= ModWaeMin && w <= ModWaeMax);
+    case 3: return w == 0 || (w >= ModWacMin && w <= ModWacMax);
     case 4: return w <= 1;
     default: return w <= 255;
     }

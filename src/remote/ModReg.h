@@ -74,7 +74,7 @@ struct ModSta {
 // Holding register 2: the commands a sequence program takes.
 inline constexpr uint16_t ModBefMin = 1, ModBefMax = 4;
 // Holding registers 3 and 4: the watchdog's time and mode.
-inline constexpr uint16_t ModWaeMin = 100, ModWaeMax = 60000;
+inline constexpr uint16_t ModWacMin = 100, ModWacMax = 60000;
 
 // True when the answer contains input bits or bytes (E0, E1), which are
 // read fresh from the module unless the input side runs automatically.

@@ -2,7 +2,7 @@
 #include "remote/ModSer.h"
 
 #include "modell/KanMod.h"
-#include "modell/KomWae.h"
+#include "modell/KomWac.h"
 #include "modell/MonUhr.h"
 #include "remote/ModRah.h"
 #include "remote/ModReg.h"
@@ -114,7 +114,7 @@ void ModKanZug::waechterSet(std::optional<uint16_t> ms, std::optional<uint16_t> 
     if (!wae_)
         return;
     if (art)
-        wae_->artSet(*art ? KomWaeArt::NurSchreiben : KomWaeArt::Jede);
+        wae_->artSet(*art ? KomWacArt::NurSchreiben : KomWacArt::Jede);
     if (ms)
         wae_->zeitSet(*ms);
 }
@@ -215,7 +215,7 @@ qsizetype ModSer::gepuffert() const
     return n;
 }
 
-void ModSer::waechterSet(KomWae* wae)
+void ModSer::waechterSet(KomWac* wae)
 {
     wae_ = wae;
     zug_->waeSet(wae);

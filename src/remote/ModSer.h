@@ -26,7 +26,7 @@
 #include <optional>
 
 class KanMod;
-class KomWae;
+class KomWac;
 class QTcpServer;
 class QTimer;
 
@@ -55,14 +55,14 @@ public:
     void waechterSet(std::optional<uint16_t> ms, std::optional<uint16_t> art) override;
     void gehoert(bool schreiben) override;
     void ablSet(ModAbl* abl) { abl_ = abl; }
-    void waeSet(KomWae* wae) { wae_ = wae; }
+    void waeSet(KomWac* wae) { wae_ = wae; }
     // The connection whose requests are answered now (the watchdog's master).
     void herrSet(const void* herr) { herr_ = herr; }
 
 private:
     KanMod& mod_;
     ModAbl* abl_ = nullptr;
-    KomWae* wae_ = nullptr;
+    KomWac* wae_ = nullptr;
     const void* herr_ = nullptr;
 };
 
@@ -78,7 +78,7 @@ public:
     virtual quint16 port() const = 0;
     virtual void ablaufSet(ModAbl* abl) = 0;
     virtual void einheitSet(std::optional<uint8_t> einheit) = 0;
-    virtual void waechterSet(KomWae* wae) = 0;
+    virtual void waechterSet(KomWac* wae) = 0;
 };
 
 // Why a listening socket could not be opened, and what to do, in German.
@@ -121,7 +121,7 @@ public:
     // The communication watchdog behind holding registers 3 and 4 and input
     // register 6, retriggered by the requests of the connection that armed
     // it; without one, the registers read 0 and turning it on answers 04.
-    void waechterSet(KomWae* wae) override;
+    void waechterSet(KomWac* wae) override;
     // Only this unit id is answered; without one, every unit id (echoed).
     void einheitSet(std::optional<uint8_t> einheit) override { einheit_ = einheit; }
     // Shorter limits, for tests.
@@ -148,7 +148,7 @@ private:
     QTimer* uhr_;
     std::map<int, std::unique_ptr<Verb>> verb_;
     std::optional<uint8_t> einheit_;
-    KomWae* wae_ = nullptr;
+    KomWac* wae_ = nullptr;
     quint64 verNr_ = 0;  // numbers the connections: the watchdog's identity of a master
     qint64 teiMs_ = TeiMs, staMs_ = StaMs, stiMs_ = VerStiMs;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "remote/ModTls.h"
 
-#include "modell/KomWae.h"
+#include "modell/KomWac.h"
 #include "modell/MonUhr.h"
 #include "remote/ModRah.h"
 

@@ -65,7 +65,7 @@ public:
     quint16 port() const override;
     void ablaufSet(ModAbl* abl) override { zug_->ablSet(abl); }
     void einheitSet(std::optional<uint8_t> einheit) override { einheit_ = einheit; }
-    void waechterSet(KomWae* wae) override { zug_->waeSet(wae); wae_ = wae; }
+    void waechterSet(KomWac* wae) override { zug_->waeSet(wae); wae_ = wae; }
     // Shorter limits, for tests.
     void fristenSet(int hanMs, qint64 teiMs, qint64 staMs);
 
@@ -93,7 +93,7 @@ private:
     std::map<QSslSocket*, std::unique_ptr<Verb>> verb_;
     std::map<QSslSocket*, qint64> hand_;  // sockets in their handshake, since
     std::optional<uint8_t> einheit_;
-    KomWae* wae_ = nullptr;
+    KomWac* wae_ = nullptr;
     quint64 verNr_ = 0;
     qint64 teiMs_ = TeiMs, staMs_ = StaMs;
 };

@@ -5,7 +5,7 @@
 #include "bus/ModBus.h"
 #include "bus/SimMod.h"
 #include "modell/KanMod.h"
-#include "modell/KomWae.h"
+#include "modell/KomWac.h"
 #include "modell/SicZus.h"
 
 #include <QElapsedTimer>
@@ -101,19 +101,19 @@ void TstSicWae::waechter()
     SimMod sim;
     ModBus bus(sim);
     KanMod mod(bus);
-    KomWae wae(mod, *SicZusLes(QStringLiteral("A0=00,A1=----0000"), nullptr));
-    QSignalSpy ab(&wae, &KomWae::abgelaufen);
-    QCOMPARE(wae.zustand(), KomWaeZus::Aus);
+    KomWac wae(mod, *SicZusLes(QStringLiteral("A0=00,A1=----0000"), nullptr));
+    QSignalSpy ab(&wae, &KomWac::abgelaufen);
+    QCOMPARE(wae.zustand(), KomWacZus::Aus);
     QVERIFY(wae.zeitSet(400));
-    wae.artSet(nurSchreiben ? KomWaeArt::NurSchreiben : KomWaeArt::Jede);
-    QCOMPARE(wae.zustand(), KomWaeZus::Bereit);
+    wae.artSet(nurSchreiben ? KomWacArt::NurSchreiben : KomWacArt::Jede);
+    QCOMPARE(wae.zustand(), KomWacZus::Bereit);
     int herr = 0, anderer = 0;
     // Reads before the first write arm nothing.
     wae.anfrage(&herr, false);
-    QCOMPARE(wae.zustand(), KomWaeZus::Bereit);
+    QCOMPARE(wae.zustand(), KomWacZus::Bereit);
     mod.ausFernBeide(0xA5, 0x3C);
     wae.anfrage(&herr, true);
-    QCOMPARE(wae.zustand(), KomWaeZus::Scharf);
+    QCOMPARE(wae.zustand(), KomWacZus::Scharf);
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 1200) {
@@ -126,14 +126,14 @@ void TstSicWae::waechter()
     QCOMPARE(ab.size(), faellt ? 1 : 0);
     QCOMPARE(sim.ausgang(0), uint8_t(faellt ? 0x00 : 0xA5));
     QCOMPARE(sim.ausgang(1), uint8_t(faellt ? 0x30 : 0x3C));
-    QCOMPARE(wae.zustand(), faellt ? KomWaeZus::Abgelaufen : KomWaeZus::Scharf);
+    QCOMPARE(wae.zustand(), faellt ? KomWacZus::Abgelaufen : KomWacZus::Scharf);
     if (!faellt)
         return;
     // Once only; the next write, of any master, arms it again.
     QTest::qWait(300);
     QCOMPARE(ab.size(), 1);
     wae.anfrage(&anderer, true);
-    QCOMPARE(wae.zustand(), KomWaeZus::Scharf);
+    QCOMPARE(wae.zustand(), KomWacZus::Scharf);
     QTRY_COMPARE_WITH_TIMEOUT(ab.size(), 2, 2000);
 }
 
@@ -142,20 +142,20 @@ void TstSicWae::waechterGrenzen()
     SimMod sim;
     ModBus bus(sim);
     KanMod mod(bus);
-    KomWae wae(mod, SicZus{0xFFFF, 0});
+    KomWac wae(mod, SicZus{0xFFFF, 0});
     QVERIFY(!wae.zeitSet(99));
     QVERIFY(!wae.zeitSet(60001));
-    QCOMPARE(wae.zustand(), KomWaeZus::Aus);
+    QCOMPARE(wae.zustand(), KomWacZus::Aus);
     QVERIFY(wae.zeitSet(100));
     QVERIFY(wae.zeitSet(60000));
     int herr = 0;
     wae.anfrage(&herr, true);
-    QCOMPARE(wae.zustand(), KomWaeZus::Scharf);
+    QCOMPARE(wae.zustand(), KomWacZus::Scharf);
     // Off while armed: no expiry comes later.
-    QSignalSpy ab(&wae, &KomWae::abgelaufen);
+    QSignalSpy ab(&wae, &KomWac::abgelaufen);
     QVERIFY(wae.zeitSet(100));
     QVERIFY(wae.zeitSet(0));
-    QCOMPARE(wae.zustand(), KomWaeZus::Aus);
+    QCOMPARE(wae.zustand(), KomWacZus::Aus);
     QTest::qWait(300);
     QCOMPARE(ab.size(), 0);
     // A lost link: the safe state at once.

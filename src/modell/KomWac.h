@@ -23,25 +23,25 @@
 class KanMod;
 class QTimer;
 
-inline constexpr int KomWaeMinMs = 100, KomWaeMaxMs = 60000;
+inline constexpr int KomWacMinMs = 100, KomWacMaxMs = 60000;
 
-enum class KomWaeZus : uint16_t { Aus = 0, Bereit = 1, Scharf = 2, Abgelaufen = 3 };
-enum class KomWaeArt : uint16_t { Jede = 0, NurSchreiben = 1 };
+enum class KomWacZus : uint16_t { Aus = 0, Bereit = 1, Scharf = 2, Abgelaufen = 3 };
+enum class KomWacArt : uint16_t { Jede = 0, NurSchreiben = 1 };
 
-QString KomWaeTex(KomWaeZus z);  // "aus", "wartet auf das erste Schreiben", "überwacht", "abgelaufen"
+QString KomWacTex(KomWacZus z);  // "aus", "wartet auf das erste Schreiben", "überwacht", "abgelaufen"
 
-class KomWae : public QObject {
+class KomWac : public QObject {
     Q_OBJECT
 public:
-    KomWae(KanMod& mod, const SicZus& sicher, QObject* parent = nullptr);
+    KomWac(KanMod& mod, const SicZus& sicher, QObject* parent = nullptr);
 
     // 0 turns it off; MinMs..MaxMs otherwise (others: false, nothing changes).
     // A new time while armed counts from now.
     bool zeitSet(int ms);
     int zeit() const { return ms_; }
-    void artSet(KomWaeArt a) { art_ = a; }
-    KomWaeArt art() const { return art_; }
-    KomWaeZus zustand() const { return zus_; }
+    void artSet(KomWacArt a) { art_ = a; }
+    KomWacArt art() const { return art_; }
+    KomWacZus zustand() const { return zus_; }
     const SicZus& sicher() const { return sic_; }
 
     // A request of master herr (any identity, e.g. its connection) was
@@ -55,21 +55,21 @@ public:
     void ausloesen();
 
 signals:
-    void zustandGeaendert(KomWaeZus z);
+    void zustandGeaendert(KomWacZus z);
     // After the safe state was written on expiry; geschrieben false when a
     // wiring test held the outputs and it could not be.
     void abgelaufen(bool geschrieben);
 
 private:
     void pruefen();
-    void zusSet(KomWaeZus z);
+    void zusSet(KomWacZus z);
 
     KanMod& mod_;
     SicZus sic_;
     QTimer* uhr_;
     int ms_ = 0;
-    KomWaeArt art_ = KomWaeArt::Jede;
-    KomWaeZus zus_ = KomWaeZus::Aus;
+    KomWacArt art_ = KomWacArt::Jede;
+    KomWacZus zus_ = KomWacZus::Aus;
     const void* herr_ = nullptr;
     bool herrWeg_ = false;
     qint64 zuletzt_ = 0;  // the master's last retrigger, monotonic ms
