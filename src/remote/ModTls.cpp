@@ -145,22 +145,43 @@ protected:
     void incomingConnection(qintptr fd) override
     {
         if (ser_.verbindungen() >= ModTls::VerMax) {
-            // As on the plain port, the newcomer gets in in place of the
-            // connection silent longest; handshakes are bounded by time.
-            QSslSocket* stil = nullptr;
-            qint64 zuletzt = 0;
+            // As on the plain port, the newcomer gets in, in place of the
+            // connection silent longest or the handshake waiting longest, so
+            // clients that never finish their handshake lock nobody out.
+            QSslSocket* alt = nullptr;
+            qint64 seit = 0;
+            bool hand = false;
             for (const auto& [s, v] : ser_.verb_)
-                if (!stil || v->zuletzt < zuletzt) {
-                    stil = s;
-                    zuletzt = v->zuletzt;
+                if (!alt || v->zuletzt < seit) {
+                    alt = s;
+                    seit = v->zuletzt;
                 }
-            if (!stil) {
+            for (const auto& [s, t] : ser_.hand_)
+                if (!alt || t < seit) {
+                    alt = s;
+                    seit = t;
+                    hand = true;
+                }
+            if (!alt) {
                 ::close(int(fd));
                 return;
             }
-            ser_.trennen(stil);
+            if (hand) {
+                ser_.hand_.erase(alt);
+                alt->abort();
+                alt->deleteLater();
+            } else {
+                ser_.trennen(alt);
+            }
         }
         QSslServer::incomingConnection(fd);
+        // The socket it made (its newest child) counts from now: the server
+        // starts the handshake only once the client has sent something.
+        for (QSslSocket* s : findChildren<QSslSocket*>(Qt::FindDirectChildrenOnly))
+            if (ser_.hand_.count(s) == 0) {
+                ser_.hand_[s] = MonMs();
+                connect(s, &QObject::destroyed, &ser_, [this, s] { ser_.hand_.erase(s); });
+            }
     }
 
 private:
@@ -173,12 +194,11 @@ ModTls::ModTls(KanMod& mod, const QSslConfiguration& konf, QObject* parent)
 {
     lau_->setSslConfiguration(konf);
     lau_->setHandshakeTimeout(HanMs);
+    // Qt counts sockets in their handshake as pending and stops accepting at
+    // this bound; the connection limit above it is ours.
+    lau_->setMaxPendingConnections(2 * VerMax);
     uhr_->setInterval(250);
     connect(uhr_, &QTimer::timeout, this, &ModTls::pruefen);
-    connect(lau_, &QSslServer::startedEncryptionHandshake, this, [this](QSslSocket* s) {
-        hand_[s] = MonMs();
-        connect(s, &QObject::destroyed, this, [this, s] { hand_.erase(s); });
-    });
     connect(lau_, &QSslServer::errorOccurred, this, [this](QSslSocket* s, QAbstractSocket::SocketError) {
         if (hand_.count(s) == 0)
             return;

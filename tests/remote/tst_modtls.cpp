@@ -1,12 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The role in a client certificate, as the DER bytes of its extension, and
-// the server's TLS directory refused before anything listens. The handshake
-// and the roles against real peers: tls_e2e.sh.
+// The role in a client certificate, as the DER bytes of its extension, the
+// server's TLS directory refused before anything listens, and what clients
+// that never finish their handshake can make the server hold. The roles
+// against real peers: tls_e2e.sh.
+#include "bus/ModBus.h"
+#include "bus/SimMod.h"
+#include "modell/KanMod.h"
 #include "remote/ModTls.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -17,6 +28,7 @@ private slots:
     void rolle();
     void verzeichnis_data();
     void verzeichnis();
+    void handshakesBegrenzt();
 };
 
 void TstModTls::rolle_data()
@@ -82,6 +94,83 @@ void TstModTls::verzeichnis()
     QString f;
     QVERIFY(!ModTlsLes(dir.path(), &f));
     QVERIFY2(f.startsWith(QLatin1String("--modbus-tls: ")) && f.contains(fehler), qPrintable(f));
+}
+
+namespace {
+
+bool Openssl(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("openssl"), args);
+    return p.waitForFinished(60000) && p.exitCode() == 0;
+}
+
+}  // namespace
+
+// Every place taken by a client that never starts its handshake: a further
+// one gets in in place of the one waiting longest, each is dropped after the
+// handshake limit, and then a client with a certificate is answered.
+void TstModTls::handshakesBegrenzt()
+{
+    QTemporaryDir dir;
+    const auto d = [&dir](const char* n) { return dir.filePath(QLatin1String(n)); };
+    const QString oid = QLatin1String(ModRolOid);
+    QVERIFY(Openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d("ca.key"), "-out", d("ca.pem"),
+                     "-days", "2", "-subj", "/CN=ca", "-addext", "basicConstraints=critical,CA:TRUE"}));
+    for (const char* n : {"zertifikat", "leser"}) {
+        QFile ext(d("ext"));
+        QVERIFY(ext.open(QIODevice::WriteOnly));
+        ext.write(qstrcmp(n, "leser") == 0 ? (oid + QStringLiteral("=ASN1:UTF8String:Leser\n")).toUtf8()
+                                           : QByteArray("subjectAltName=IP:127.0.0.1\n"));
+        ext.close();
+        const QString key = d(qstrcmp(n, "leser") == 0 ? "leser.key" : "schluessel.pem");
+        QVERIFY(Openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", d("csr"), "-subj",
+                         QStringLiteral("/CN=%1").arg(QLatin1String(n))}));
+        QVERIFY(Openssl({"x509", "-req", "-in", d("csr"), "-CA", d("ca.pem"), "-CAkey", d("ca.key"), "-CAcreateserial",
+                         "-days", "2", "-extfile", d("ext"), "-out", dir.filePath(QLatin1String(n) + ".pem")}));
+    }
+    QFile::setPermissions(d("schluessel.pem"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QString fehler;
+    const std::optional<QSslConfiguration> konf = ModTlsLes(dir.path(), &fehler);
+    QVERIFY2(konf, qPrintable(fehler));
+
+    SimMod sim;
+    ModBus bus(sim);
+    KanMod mod(bus);
+    ModTls ser(mod, *konf);
+    ser.fristenSet(1500, ModTls::TeiMs, ModTls::StaMs);
+    QVERIFY2(ser.starten(QHostAddress::LocalHost, 0, &fehler), qPrintable(fehler));
+    std::vector<std::unique_ptr<QTcpSocket>> stumm;
+    for (int i = 0; i < ModTls::VerMax; ++i) {
+        stumm.push_back(std::make_unique<QTcpSocket>());
+        stumm.back()->connectToHost(QHostAddress::LocalHost, ser.port());
+    }
+    QTRY_COMPARE(ser.handshakes(), ModTls::VerMax);
+    // One more gets in, in place of the handshake waiting longest.
+    QTcpSocket zuviel;
+    zuviel.connectToHost(QHostAddress::LocalHost, ser.port());
+    QTRY_COMPARE(stumm.front()->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(zuviel.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(ser.verbindungen(), ModTls::VerMax);
+    // None finishes: each is dropped after the handshake limit.
+    QTRY_COMPARE_WITH_TIMEOUT(ser.verbindungen(), 0, 5000);
+    QTRY_COMPARE(zuviel.state(), QAbstractSocket::UnconnectedState);
+
+    QSslSocket c;
+    QSslConfiguration k = QSslConfiguration::defaultConfiguration();
+    k.setCaCertificates(QSslCertificate::fromPath(d("ca.pem")));
+    k.setLocalCertificate(QSslCertificate::fromPath(d("leser.pem")).value(0));
+    QFile lk(d("leser.key"));
+    QVERIFY(lk.open(QIODevice::ReadOnly));
+    k.setPrivateKey(QSslKey(lk.readAll(), QSsl::Rsa));
+    c.setSslConfiguration(k);
+    c.connectToHostEncrypted(QStringLiteral("127.0.0.1"), ser.port());
+    // The server lives in this thread: wait in the event loop, not in a blocking call.
+    QTRY_VERIFY2_WITH_TIMEOUT(c.isEncrypted(), qPrintable(c.errorString()), 10000);
+    c.write(QByteArray::fromHex("000100000006010400000002"));
+    QByteArray a;
+    QTRY_VERIFY((a += c.readAll()).size() >= 13);
+    QCOMPARE(a.toHex(), QByteArray("000100000007010404000000 00").replace(' ', ""));
 }
 
 QTEST_GUILESS_MAIN(TstModTls)
