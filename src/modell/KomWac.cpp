@@ -31,7 +31,7 @@ bool KomWac::zeitSet(int ms)
     ms_ = ms;
     if (ms == 0) {
         uhr_->stop();
-        herr_ = nullptr;
+        herr_ = 0;
         zusSet(KomWacZus::Aus);
     } else if (zus_ == KomWacZus::Scharf) {
         zuletzt_ = MonMs();
@@ -42,7 +42,7 @@ bool KomWac::zeitSet(int ms)
     return true;
 }
 
-void KomWac::anfrage(const void* herr, bool schreiben)
+void KomWac::anfrage(quint64 herr, bool schreiben)
 {
     if (ms_ == 0)
         return;
@@ -59,7 +59,7 @@ void KomWac::anfrage(const void* herr, bool schreiben)
         zuletzt_ = MonMs();
 }
 
-void KomWac::weg(const void* herr)
+void KomWac::weg(quint64 herr)
 {
     if (herr == herr_)
         herrWeg_ = true;  // the identity may be reused by a new connection
@@ -71,7 +71,7 @@ void KomWac::ausloesen()
         return;
     uhr_->stop();
     const bool ok = SicZusAnw(mod_, sic_);
-    herr_ = nullptr;
+    herr_ = 0;
     zusSet(KomWacZus::Abgelaufen);
     emit abgelaufen(ok);
 }

@@ -44,12 +44,12 @@ public:
     KomWacZus zustand() const { return zus_; }
     const SicZus& sicher() const { return sic_; }
 
-    // A request of master herr (any identity, e.g. its connection) was
-    // answered; schreiben: it wrote the outputs.
-    void anfrage(const void* herr, bool schreiben);
+    // A request of master herr (any number other than 0 that names it, e.g.
+    // its connection's) was answered; schreiben: it wrote the outputs.
+    void anfrage(quint64 herr, bool schreiben);
     // The master herr is gone (its connection closed): it can no longer
     // retrigger, so the time runs out unless another master writes.
-    void weg(const void* herr);
+    void weg(quint64 herr);
     // The link is known to be lost (a broker that went away): the safe state
     // now, without waiting for the time.
     void ausloesen();
@@ -70,7 +70,7 @@ private:
     int ms_ = 0;
     KomWacArt art_ = KomWacArt::Jede;
     KomWacZus zus_ = KomWacZus::Aus;
-    const void* herr_ = nullptr;
+    quint64 herr_ = 0;
     bool herrWeg_ = false;
     qint64 zuletzt_ = 0;  // the master's last retrigger, monotonic ms
 };

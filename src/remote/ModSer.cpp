@@ -171,7 +171,7 @@ ModSer::ModSer(KanMod& mod, QObject* parent)
 
 ModSer::~ModSer()
 {
-    beenden();
+    ModSer::beenden();
 }
 
 bool ModSer::starten(const QHostAddress& adr, quint16 port, QString* fehler)
@@ -287,7 +287,7 @@ void ModSer::verarbeiten(Verb& v)
 {
     const int fd = v.fd;
     bool weiter = false;
-    zug_->herrSet(reinterpret_cast<const void*>(uintptr_t(v.nr)));
+    zug_->herrSet(v.nr);
     do {
         const ModStrErg e = ModStrVer(v.ein, v.aus, *zug_, einheit_, AusMax);
         if (e.rahmen > 0)
@@ -354,7 +354,7 @@ void ModSer::trennen(int fd)
         return;
     Verb& v = *it->second;
     if (wae_)
-        wae_->weg(reinterpret_cast<const void*>(uintptr_t(v.nr)));
+        wae_->weg(v.nr);
     // The notifiers may be the sender of the signal being handled.
     v.les->setEnabled(false);
     v.sch->setEnabled(false);

@@ -57,13 +57,13 @@ public:
     void ablSet(ModAbl* abl) { abl_ = abl; }
     void waeSet(KomWac* wae) { wae_ = wae; }
     // The connection whose requests are answered now (the watchdog's master).
-    void herrSet(const void* herr) { herr_ = herr; }
+    void herrSet(quint64 herr) { herr_ = herr; }
 
 private:
     KanMod& mod_;
     ModAbl* abl_ = nullptr;
     KomWac* wae_ = nullptr;
-    const void* herr_ = nullptr;
+    quint64 herr_ = 0;
 };
 
 // What the composition root sees of a Modbus server, plain or over TLS.

@@ -217,7 +217,7 @@ ModTls::ModTls(KanMod& mod, const QSslConfiguration& konf, QObject* parent)
 
 ModTls::~ModTls()
 {
-    beenden();
+    ModTls::beenden();
 }
 
 bool ModTls::starten(const QHostAddress& adr, quint16 port, QString* fehler)
@@ -306,7 +306,7 @@ void ModTls::annehmen(QSslSocket* s)
 void ModTls::lesen(Verb& v)
 {
     QSslSocket* s = v.s;
-    zug_->herrSet(reinterpret_cast<const void*>(uintptr_t(v.nr)));
+    zug_->herrSet(v.nr);
     const qint64 jetzt = MonMs();
     while (true) {
         const qsizetype frei = AusMax - qsizetype(s->encryptedBytesToWrite() + s->bytesToWrite());
@@ -367,7 +367,7 @@ void ModTls::trennen(QSslSocket* s)
     if (it == verb_.end())
         return;
     if (wae_)
-        wae_->weg(reinterpret_cast<const void*>(uintptr_t(it->second->nr)));
+        wae_->weg(it->second->nr);
     s->disconnect(this);
     if (s->state() != QAbstractSocket::UnconnectedState)
         s->disconnectFromHost();

@@ -107,20 +107,20 @@ void TstSicWae::waechter()
     QVERIFY(wae.zeitSet(400));
     wae.artSet(nurSchreiben ? KomWacArt::NurSchreiben : KomWacArt::Jede);
     QCOMPARE(wae.zustand(), KomWacZus::Bereit);
-    int herr = 0, anderer = 0;
+    const quint64 herr = 1, anderer = 2;
     // Reads before the first write arm nothing.
-    wae.anfrage(&herr, false);
+    wae.anfrage(herr, false);
     QCOMPARE(wae.zustand(), KomWacZus::Bereit);
     mod.ausFernBeide(0xA5, 0x3C);
-    wae.anfrage(&herr, true);
+    wae.anfrage(herr, true);
     QCOMPARE(wae.zustand(), KomWacZus::Scharf);
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 1200) {
         if (herrLiest)
-            wae.anfrage(&herr, false);
+            wae.anfrage(herr, false);
         if (andererLiest)
-            wae.anfrage(&anderer, false);
+            wae.anfrage(anderer, false);
         QTest::qWait(20);
     }
     QCOMPARE(ab.size(), faellt ? 1 : 0);
@@ -132,7 +132,7 @@ void TstSicWae::waechter()
     // Once only; the next write, of any master, arms it again.
     QTest::qWait(300);
     QCOMPARE(ab.size(), 1);
-    wae.anfrage(&anderer, true);
+    wae.anfrage(anderer, true);
     QCOMPARE(wae.zustand(), KomWacZus::Scharf);
     QTRY_COMPARE_WITH_TIMEOUT(ab.size(), 2, 2000);
 }
@@ -148,8 +148,8 @@ void TstSicWae::waechterGrenzen()
     QCOMPARE(wae.zustand(), KomWacZus::Aus);
     QVERIFY(wae.zeitSet(100));
     QVERIFY(wae.zeitSet(60000));
-    int herr = 0;
-    wae.anfrage(&herr, true);
+    const quint64 herr = 1;
+    wae.anfrage(herr, true);
     QCOMPARE(wae.zustand(), KomWacZus::Scharf);
     // Off while armed: no expiry comes later.
     QSignalSpy ab(&wae, &KomWac::abgelaufen);
@@ -161,7 +161,7 @@ void TstSicWae::waechterGrenzen()
     // A lost link: the safe state at once.
     QVERIFY(wae.zeitSet(60000));
     mod.ausFernBeide(0x11, 0x22);
-    wae.anfrage(&herr, true);
+    wae.anfrage(herr, true);
     wae.ausloesen();
     QCOMPARE(ab.size(), 1);
     QCOMPARE(sim.ausgang(0), uint8_t(0));
