@@ -60,6 +60,8 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
     ModBus bus(*wahl.port);
     KanMod mod(bus);
     const EchErg ech = EchZyk(mod, opt.keinEchtzeit);
+    // The module and the model agree from the start on.
+    SicZusSta(mod, opt.sicher);
     if (ein)
         StaEinAnw(mod, *ein);
 

@@ -160,6 +160,8 @@ int main(int argc, char** argv)
     // Said on standard error only: either way the program works, and a box
     // at every start would say nothing the user has to act on.
     std::fprintf(stderr, "yrn-win: %s\n", EchTex(EchZyk(programm.modell(), opt.keinEchtzeit)).toLocal8Bit().constData());
+    // The module and the model agree from the start on.
+    SicZusSta(programm.modell(), opt.sicher);
     if (staEin) {
         programm.umg().var.AdrParSch = staEin->AdrParSch;
         StaEinAnw(programm.modell(), *staEin);

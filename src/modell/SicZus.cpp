@@ -115,6 +115,19 @@ bool SicZusAnw(KanMod& mod, const SicZus& s)
     return mod.ausFernBeide(s.anwenden(0, mod.wert(Kanal::A0)), s.anwenden(1, mod.wert(Kanal::A1)));
 }
 
+bool SicZusSta(KanMod& mod, const SicZus& s)
+{
+    if (s.leer() || mod.belegt())
+        return !mod.belegt();
+    mod.mitBus([&s](ModBus& bus) {
+        int16_t* alt[4] = {&bus.AltA0U, &bus.AltA0O, &bus.AltA1U, &bus.AltA1O};
+        for (int n = 0; n < 4; ++n)
+            if ((s.maske >> (4 * n)) & 0xF)
+                *alt[n] = -1;  // no nibble: the next output cycle sends it
+    });
+    return SicZusAnw(mod, s);
+}
+
 void SicZusBus(ModBus& bus, const SicZus& s)
 {
     int16_t* hal[4] = {&bus.HalA0U, &bus.HalA0O, &bus.HalA1U, &bus.HalA1O};

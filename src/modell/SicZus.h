@@ -51,3 +51,9 @@ bool SicZusAnw(KanMod& mod, const SicZus& s);
 // just claimed the port and knows nothing of what it latched: every nibble
 // that is not kept is sent, whatever the bus last sent.
 void SicZusBus(ModBus& bus, const SicZus& s);
+
+// At start: the safe state written through the model, every nibble that is
+// not kept sent whatever the bus believes it sent, so that the model and
+// the module agree from the first cycle on (after an end the module holds
+// the safe state already; at power-on it holds anything).
+bool SicZusSta(KanMod& mod, const SicZus& s);

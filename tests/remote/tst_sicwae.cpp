@@ -18,6 +18,7 @@ private slots:
     void lesen_data();
     void lesen();
     void busOhneVorwissen();
+    void startGleichtModulAn();
     void waechter_data();
     void waechter();
     void waechterGrenzen();
@@ -78,6 +79,26 @@ void TstSicWae::busOhneVorwissen()
     SicZusBus(neu, *SicZusLes(QStringLiteral("A0=00,A1=----0101"), nullptr));
     QCOMPARE(sim.ausgang(0), uint8_t(0x00));
     QCOMPARE(sim.ausgang(1), uint8_t(0xF5));
+}
+
+// At start the model knows nothing of the module's latches: the safe state
+// goes out whole, so that a later write of one nibble leaves no stale one.
+void TstSicWae::startGleichtModulAn()
+{
+    SimMod sim;
+    {
+        ModBus vorher(sim);
+        vorher.HalA0U = vorher.HalA0O = vorher.HalA1U = vorher.HalA1O = 0xF;
+        vorher.AusKanSch();
+    }
+    ModBus bus(sim);
+    KanMod mod(bus);
+    QVERIFY(SicZusSta(mod, *SicZusLes(QStringLiteral("A0=00,A1=----0000"), nullptr)));
+    QCOMPARE(sim.ausgang(0), uint8_t(0x00));
+    QCOMPARE(sim.ausgang(1), uint8_t(0xF0));  // the kept nibble is left alone
+    QCOMPARE(mod.wert(Kanal::A0), uint8_t(0x00));
+    mod.ausFernSet(Kanal::A0, 0x0F);
+    QCOMPARE(sim.ausgang(0), uint8_t(0x0F));
 }
 
 void TstSicWae::waechter_data()
