@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The safe state of the outputs: per bit of A0 and A1 either a level or
-// "keep". Written on an ordered end, by the communication watchdog
+// "keep". Written at start, on an ordered end, by the communication watchdog
 // (KomWac) when the master or the broker goes away, and by the service's
 // stop step after the program ended unordered.
 //
