@@ -74,6 +74,8 @@ public:
     QPushButton *cmdPause = nullptr, *cmdSchSta = nullptr, *cmdSchAbb = nullptr;
     QPushButton *cmdVcd = nullptr, *cmdCsv = nullptr, *cmdSr = nullptr, *cmdAllZei = nullptr, *cmdSchl = nullptr;
     QPushButton* cmdSpuAll = nullptr;  // "Alle Spuren zeigen"
+    QPushButton* cmdAbZei = nullptr;   // "A–B zeigen"
+    QComboBox* cboNul = nullptr;       // what the time axis counts from
     QDoubleSpinBox* spnSchDau = nullptr;
     QComboBox *cboAusl = nullptr, *cboAusBit = nullptr;
     QLineEdit* txtAusMus = nullptr;
@@ -91,6 +93,11 @@ signals:
 
 private:
     void Aufbau();
+    void MarAuf();
+    void MarNeu();
+    void MarWeg();
+    void MarSpr(bool vor);
+    qint64 MarOrt() const;
     void Takt();
     void KopAkt();
     void CurAkt();
@@ -116,4 +123,8 @@ private:
     // The last fast capture: its range and rate, for the sigrok export.
     qint64 schAb_ = 0, schBis_ = 0;
     double schRate_ = 0;
+    // A note of the last search ("Muster … nicht gefunden."): it stands in
+    // the measurement line until the user does the next thing there.
+    QString mesHin_;
+    int marNum_ = 0;  // the number of the user's last marker
 };

@@ -36,14 +36,20 @@ bool frmZeiVer::Speichern(const QString& titel, const QString& endung, const QSt
         pfad += QLatin1Char('.') + endung;
     ordner_ = QFileInfo(pfad).absolutePath();
     const int art = static_cast<int>(std::max<qsizetype>(0, filter.indexOf(gewaehlt)));
-    const SpeErg erg = SicSpe(pfad, [&](SpePuf& aus) {
+    const auto schreiber = [&](SpePuf& aus) {
         if (roh)
             return roh(art, aus);
         return inhalt(art, [&aus](QByteArrayView stueck) {
             aus.schreiben(stueck);
             return aus.ok();
         });
-    });
+    };
+    SpeErg erg = SicSpe(pfad, schreiber);
+    if (erg.art == SpeErg::Art::Geschuetzt) {
+        if (umg_.Melden(this, SpeGesFra(pfad), MelStiJaNein, QStringLiteral("Nachfrage")) != MelAntJa)
+            return false;
+        erg = SicSpe(pfad, schreiber, false, true);
+    }
     if (!erg) {
         umg_.Melden(this, SpeMel(pfad, erg), MelStiOk, QStringLiteral("Hinweis"));
         return false;
