@@ -67,7 +67,7 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
 
     AblUhrMon uhr;
     AblLau lau(mod, uhr);
-    std::unique_ptr<ModDie> dienst_;
+    std::unique_ptr<ModDie> modDie;
     if (!opt.tls.isEmpty()) {
         QString feh;
         const std::optional<QSslConfiguration> konf = ModTlsLes(opt.tls, &feh);
@@ -77,11 +77,11 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
         }
         auto* tls = new ModTls(mod, *konf);
         QObject::connect(tls, &ModTls::abgewiesen, &app, [](const QString& t) { KopMel(KopPri::Warnung, t); });
-        dienst_.reset(tls);
+        modDie.reset(tls);
     } else {
-        dienst_ = std::make_unique<ModSer>(mod);
+        modDie = std::make_unique<ModSer>(mod);
     }
-    ModDie& ser = *dienst_;
+    ModDie& ser = *modDie;
     AblMod ablMod(lau);
     ser.ablaufSet(&ablMod);
     ser.einheitSet(opt.einheit);
