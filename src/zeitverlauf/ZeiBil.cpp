@@ -596,6 +596,7 @@ void ZeiBil::keyPressEvent(QKeyEvent* ev)
     case Qt::Key_Plus: zoomen(1 / 1.25, zoomMitte()); break;
     case Qt::Key_Minus: zoomen(1.25, zoomMitte()); break;
     case Qt::Key_Z: abZeigen(); break;
+    case Qt::Key_T: emit messen(); break;
     case Qt::Key_M:
         if (ev->modifiers() & Qt::ShiftModifier)
             emit markeWeg();

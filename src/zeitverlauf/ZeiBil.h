@@ -113,6 +113,7 @@ signals:
     void markeNeu();
     void markeWeg();
     void markeSpringen(bool vor);
+    void messen();  // T: the selected strip into the measurement table, or out
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -79,6 +79,7 @@ frmZeiVer::frmZeiVer(ProUmg& umg, KanMod& mod, ModBus& bus, ZeiOrd& ord, QWidget
             nam_[static_cast<size_t>(k * 8 + b)] = mod.name(Kanaele[k], b);
     Aufbau();
     MarAuf();
+    MesTabAuf();
 
     // The recording: every cycle's values as the model reports them. While
     // the fast capture has the port, cycles read nothing and are left out.
@@ -335,7 +336,7 @@ void frmZeiVer::Aufbau()
                                             "Klick: Cursor A, Umschalt+Klick: Cursor B, Rechtsklick: entfernen · "
                                             "Strg+Ziehen: Bereich zeigen · Ein Klick fängt die nächste Flanke, Alt+Klick "
                                             "nicht · Tasten: ← → + − (um die Maus) Pos1 Ende Esc, A alles, B, Z A–B "
-                                            "zeigen, N Zeit 0, M Marke setzen, Umschalt+M entfernen, Alt+← → zur Marke, ↑ ↓ Spur, Strg+← → Flanke für A, Strg+Umschalt+← → für B · "
+                                            "zeigen, N Zeit 0, T in die Messtabelle, M Marke setzen, Umschalt+M entfernen, Alt+← → zur Marke, ↑ ↓ Spur, Strg+← → Flanke für A, Strg+Umschalt+← → für B · "
                                             "Spuren: Rechtsklick auf den Namen oder Kontextmenütaste, Entf verbergen, "
                                             "Strg+↑ ↓ verschieben, Einfg alle zeigen"),
                              this);
@@ -416,6 +417,7 @@ void frmZeiVer::KopAkt()
     // The view may have moved: what refers to it follows.
     CurAkt();
     MesAkt();
+    MesTabAkt();
     const qint64 jetzt = MonUs();
     lblEinSta->setText(AbsTex(QStringLiteral("Eingabe"), AbsBer(auf_.stempel(0), jetzt)));
     lblAusSta->setText(AbsTex(QStringLiteral("Ausgabe"), AbsBer(auf_.stempel(1), jetzt)));
@@ -469,61 +471,6 @@ void frmZeiVer::CurAkt()
         text += QStringLiteral(" · Δt = ") + DauTex(d) + QStringLiteral(" · 1/Δt = ") + FrqTex(1e6 / double(d));
     }
     lblCursor->setText(text);
-}
-
-void frmZeiVer::MesAkt()
-{
-    if (!mesHin_.isEmpty()) {
-        lblMes->setText(mesHin_);
-        return;
-    }
-    const int bit = bilZei->auswahl();
-    const auto a = bilZei->cursor(), b = bilZei->cursorB();
-    qint64 von = 0, bis = 0;
-    QString wo;
-    if (a && b && *a != *b) {
-        von = std::min(*a, *b);
-        bis = std::max(*a, *b);
-        wo = QStringLiteral("zwischen den Cursorn");
-    } else {
-        std::tie(von, bis) = bilZei->bereich();
-        wo = QStringLiteral("in der Ansicht");
-    }
-    const QString name = nam_[size_t(bit)].trimmed();
-    lblMes->setText(QStringLiteral("%1%2 %3: %4")
-                        .arg(BitLab(bit), name.isEmpty() ? QString() : QStringLiteral(" ") + name, wo,
-                             BitMesTex(BitMesBer(auf_, bit, von, std::min(bis, auf_.ende())))));
-}
-
-void frmZeiVer::Suchen(bool vor)
-{
-    uint32_t w = 0, m = 0;
-    if (!MusLes(txtSucMus->text(), 4, w, m) || m == 0) {
-        umg_.Melden(this,
-                    QStringLiteral("Das Suchmuster „%1“ ist ungültig.\r\n\r\nJe Kanal acht Zeichen, Bit 7 zuerst: "
-                                   "1 = an, 0 = aus, x = beliebig; die Kanäle E0, E1, A0, A1 der Reihe nach, durch "
-                                   "Leerzeichen getrennt, z. B. „xxxxxxx1 xxxxxxxx 1xxxxxxx“.")
-                        .arg(txtSucMus->text()),
-                    MelStiOk, QStringLiteral("Hinweis"));
-        return;
-    }
-    const auto [t0, t1] = bilZei->bereich();
-    const qint64 ab = bilZei->cursor().value_or(vor ? t1 : t0);
-    mesHin_.clear();
-    if (const auto t = MusSuc(auf_, w, m, ab, vor)) {
-        bilZei->springen(*t);
-    } else {
-        mesHin_ = QStringLiteral("Muster %1 nicht gefunden.").arg(vor ? QStringLiteral("davor") : QStringLiteral("danach"));
-        MesAkt();
-    }
-}
-
-void frmZeiVer::markeSetzen(MarArt art, int32_t nummer, const QString& text, qint64 us)
-{
-    if (us < auf_.beginn())
-        return;
-    auf_.marke({us, art, nummer, text});
-    bilZei->anfordern();
 }
 
 void frmZeiVer::cmdPause_Click()

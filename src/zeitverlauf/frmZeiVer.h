@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class KanMod;
 class ModBus;
@@ -22,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QSpinBox;
+class QTableWidget;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -85,6 +87,8 @@ public:
     QLineEdit* txtSucMus = nullptr;
     QPushButton *cmdSucZur = nullptr, *cmdSucVor = nullptr, *cmdFlaZur = nullptr, *cmdFlaVor = nullptr;
     QLabel* lblMes = nullptr;
+    QLabel* lblMesTab = nullptr;
+    QTableWidget* tabMes = nullptr;  // the measurement table
     QProgressBar* prgSch = nullptr;
 
 signals:
@@ -94,6 +98,9 @@ signals:
 private:
     void Aufbau();
     void MarAuf();
+    void MesTabAuf();
+    void MesTabUm(int bit);
+    void MesTabAkt();
     void MarNeu();
     void MarWeg();
     void MarSpr(bool vor);
@@ -127,4 +134,6 @@ private:
     // the measurement line until the user does the next thing there.
     QString mesHin_;
     int marNum_ = 0;  // the number of the user's last marker
+    std::vector<int> mesBits_;  // the strips in the measurement table, in its order
+    uint64_t mesStand_ = 0;     // what the table last showed
 };

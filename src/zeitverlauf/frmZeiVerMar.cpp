@@ -13,6 +13,14 @@
 
 #include <cstdlib>
 
+void frmZeiVer::markeSetzen(MarArt art, int32_t nummer, const QString& text, qint64 us)
+{
+    if (us < auf_.beginn())
+        return;
+    auf_.marke({us, art, nummer, text});
+    bilZei->anfordern();
+}
+
 void frmZeiVer::MarAuf()
 {
     connect(bilZei, &ZeiBil::markeNeu, this, &frmZeiVer::MarNeu);

@@ -159,3 +159,29 @@ warten(lambda: zeile(zv, "Bei Ventil."), 10, "Alt+← springt nicht zur Marke")
 x("key", "shift+m")
 warten(lambda: zeile(zv, "Ventil entfernt."), 10, "Umschalt+M entfernt die Marke nicht")
 print("eigene Marke gesetzt, angesprungen, entfernt")
+
+# T: A0.0 into the measurement table, over the whole recording: its eight
+# edges, a period of about 80 ms, about half of it high (the writes come
+# from another process, so a few ms either way); moving and zooming the view leaves
+# the table as it is.
+def tabelle():
+    t = suchen(zv, lambda o: o.getRole() == pyatspi.ROLE_TABLE and o.name == "Messtabelle")
+    if t is None or not t.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width:
+        return None
+    tab = t.queryTable()
+    return [[tab.getAccessibleAt(r, c).name for c in range(tab.nColumns)] for r in range(tab.nRows)]
+
+
+x("key", "t")
+zeilen = warten(lambda: tabelle(), 10, "T zeigt keine Messtabelle")
+z = zeilen[0]
+tastgrad = float(z[4].rstrip(" %").replace(",", ".")) if z[4].endswith("%") else -1
+if not (z[0].startswith("A0.0") and z[1] == "8" and 40 <= tastgrad <= 60):
+    fehler("Messtabelle: %s" % z)
+x("key", "minus", "minus", "Left", "Left")
+time.sleep(0.6)
+if tabelle() != zeilen:
+    fehler("die Messtabelle folgt der Ansicht: %s statt %s" % (tabelle(), zeilen))
+print("Messtabelle: %s" % " | ".join(z))
+x("key", "t")
+warten(lambda: tabelle() is None or tabelle() == [], 10, "T nimmt die Spur nicht heraus")
