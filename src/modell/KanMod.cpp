@@ -251,6 +251,27 @@ bool KanMod::ausFernSet(Kanal k, uint8_t wert)
     return true;
 }
 
+bool KanMod::ausFernBeide(uint8_t a0, uint8_t a1)
+{
+    if (belegt())
+        return false;
+    if (umL_) {
+        ausWertSet(Kanal::A0, a0);
+        ausWertSet(Kanal::A1, a1);
+        umL_(Kanal::A0, a0);
+        umL_(Kanal::A1, a1);
+        return true;
+    }
+    const bool zyk = !aus_.laeuft();
+    aufZyklus([this, a0, a1, zyk] {
+        ker_->ausWertSet(Kanal::A0, a0);
+        ker_->ausWertSet(Kanal::A1, a1);
+        if (zyk)
+            ker_->ausZyk();
+    });
+    return true;
+}
+
 void KanMod::ausUmleiten(std::function<void(Kanal, uint8_t)> f)
 {
     umL_ = std::move(f);

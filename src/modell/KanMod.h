@@ -109,6 +109,9 @@ public:
     // byte at its next tick; writes until then coalesce, and wert() reads
     // the byte written at once).
     bool ausFernSet(Kanal k, uint8_t wert);
+    // Both outputs at once, as one remote write: one output cycle sends
+    // them together (the safe state, a write that covers A0 and A1).
+    bool ausFernBeide(uint8_t a0, uint8_t a1);
     // While the port is lent to a thread of its own (fast capture), remote
     // writes go to f instead of an output cycle; f is called on the model's
     // thread, must be safe against the borrower's thread. An empty function
