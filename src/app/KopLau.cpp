@@ -132,6 +132,10 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
     // The broker may come later: the client connects and reconnects on its
     // own, so the service is ready without it.
     std::unique_ptr<MqtBru> mqttCli;
+    if (mqtt) {
+        mqtt->sicher = opt.sicher;
+        mqtt->waechterMs = opt.waechter;
+    }
     if (mqtt)
         mqttCli = MqtLauStarten(mod, lau, *mqtt, [](const QString& text, bool abgewiesen) {
             KopMel(abgewiesen ? KopPri::Warnung : KopPri::Hinweis, text);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/MqtLau.h"
 
+#include "mqtt/MqtWac.h"
+
 #include "modell/KanMod.h"
 #include "programm/AblLau.h"
 #include "settings/DatFor.h"
@@ -93,6 +95,10 @@ std::unique_ptr<MqtBru> MqtLauStarten(KanMod& mod, AblLau& lau, MqtLauf& lauf,
     QObject::connect(&lau, &AblLau::schrittBegonnen, b, [b](int nr, qint64) { b->schrittSet(nr); });
     QObject::connect(&lau, &AblLau::zustandGeaendert, b, [b, &lau](AblZus) { b->schrittSet(lau.schritt()); });
     b->schrittSet(lau.schritt());
+    if (lauf.waechterMs > 0 && !lauf.sicher.leer()) {
+        auto* wae = new MqtWac(mod, *b, lauf.sicher, lauf.waechterMs);
+        QObject::connect(wae, &MqtWac::meldung, b, melden);
+    }
     QString fehler;
     if (!bru->starten(lauf.zug, &fehler, std::move(lauf.tls))) {
         melden(fehler, true);

@@ -6,6 +6,7 @@
 #include "mqtt/MqtAdr.h"
 #include "mqtt/MqtBru.h"
 #include "mqtt/MqtTls.h"
+#include "modell/SicZus.h"
 
 #include <QString>
 
@@ -23,6 +24,10 @@ struct MqtLauf {
     std::unique_ptr<MqtTls> tls;  // for mqtts://
     // From --kanaele: the names of E0.0 … A1.7 by channel and bit.
     std::optional<std::array<std::array<QString, 8>, 4>> namen;
+    // --sicherer-zustand and --waechter: the safe state written when the
+    // broker is gone longer than waechterMs (0: never).
+    SicZus sicher;
+    int waechterMs = 0;
 };
 
 // The login from --mqtt-passwort or the environment, the CA, certificate

@@ -333,8 +333,8 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
             return o;
         }
         // The stop step takes the service's options as they are and needs none of the others.
-        if (ms != 0 && !o.modbus && !o.nurSicher) {
-            o.fehler = QStringLiteral("--waechter gilt nur mit --modbus oder --headless.");
+        if (ms != 0 && !o.modbus && !o.nurSicher && !o.mqtt) {
+            o.fehler = QStringLiteral("--waechter gilt nur mit --modbus oder --mqtt.");
             return o;
         }
         if (ms != 0 && o.sicher.leer()) {
@@ -467,7 +467,8 @@ QString Aufrufhilfe()
         "  --waechter=MS         Kommunikationswächter für Modbus: schweigt der Master\n"
         "                        MS Millisekunden (100–60000), wird der sichere Zustand\n"
         "                        ausgegeben; scharf ab dem ersten Schreiben (0: aus,\n"
-        "                        der Standard)\n"
+        "                        der Standard); mit --mqtt ebenso, wenn der Broker MS\n"
+        "                        Millisekunden lang nicht erreichbar ist\n"
         "  --nur-sicherer-zustand\n"
         "                        nur die Schnittstelle belegen, den sicheren Zustand\n"
         "                        ausgeben und enden (der Stoppschritt des Dienstes)\n"

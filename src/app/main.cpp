@@ -213,6 +213,8 @@ int main(int argc, char** argv)
         // Every note goes to standard error; the first refusal also to the
         // user at the window, once, so a wrong login is not missed.
         auto gezeigt = std::make_shared<bool>(false);
+        mqtt->sicher = opt.sicher;
+        mqtt->waechterMs = opt.waechter;
         mqttCli = MqtLauStarten(programm.modell(), programm.ablauf(), *mqtt, [&programm, &mel, gezeigt](const QString& text, bool fehler) {
             std::fprintf(stderr, "yrn-win: %s\n", text.toLocal8Bit().constData());
             if (!fehler || *gezeigt)
