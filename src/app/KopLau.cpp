@@ -104,7 +104,10 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
         lau.programmSet(*pro);
         QString grund;
         if (lau.starten(&grund))
-            KopMel(KopPri::Hinweis, QStringLiteral("Ablaufprogramm gestartet (%1 Schritte).").arg(pro->schritte.size()));
+            KopMel(KopPri::Hinweis, pro->schritte.size() == 1
+                                        ? QStringLiteral("Ablaufprogramm gestartet (1 Schritt).")
+                                        : QStringLiteral("Ablaufprogramm gestartet (%1 Schritte).")
+                                              .arg(pro->schritte.size()));
         else
             KopMel(KopPri::Fehler, QStringLiteral("Das Ablaufprogramm startet nicht: ") + grund);
         QObject::connect(&lau, &AblLau::zustandGeaendert, &app, [&lau](AblZus z) {

@@ -243,6 +243,7 @@ void ProObj::verbinden()
             auto* fen = new frmAblPro(umg_, *lau_);
             if (!ablPfa_.isEmpty() && fen->programm() == lau_->programm())
                 fen->pfadSet(ablPfa_);
+            FenZenLad(fen);
             return fen;
         });
     });

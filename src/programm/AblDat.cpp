@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <limits>
+
 namespace {
 
 // The words of a line and a cursor over them.
@@ -358,6 +360,14 @@ AblLesErg AblProLes(const QByteArray& daten)
         return e;
     }
 
+    // Lines that end in CR alone (old Mac files) would read as one line.
+    if (const qsizetype cr = daten.indexOf('\r'); cr >= 0 && (cr + 1 >= daten.size() || daten[cr + 1] != '\n')) {
+        const int zeile = int(daten.left(cr).count('\n')) + 1;
+        e.fehler << QStringLiteral("Zeile %1: Die Zeile endet mit CR allein; Ablaufprogramme enden ihre Zeilen mit "
+                                   "LF oder CR LF (in einem Editor als Unix- oder Windows-Zeilenende speichern).")
+                        .arg(zeile);
+        return e;
+    }
     QList<QByteArray> zeilen = daten.split('\n');
     // A final line break ends the last line; it opens no new one.
     if (!zeilen.isEmpty() && zeilen.constLast().isEmpty())
@@ -367,19 +377,40 @@ AblLesErg AblProLes(const QByteArray& daten)
     QStringList vor;
     std::vector<int> schZei;  // the line of each step
     bool kopf = false;
+    bool nummern = true;   // the steps are numbered without gaps
+    int erwartet = 1;      // the number the next step line should carry
+    // A line that cannot be read still takes its place as a step when it
+    // begins like one, so the lines after it are not told wrong numbers.
+    auto platzhalter = [&](const QByteArray& roh, int nr) {
+        qsizetype i = 0;
+        while (i < roh.size() && (roh[i] == ' ' || roh[i] == '\t'))
+            ++i;
+        if (i < roh.size() && roh[i] >= '0' && roh[i] <= '9') {
+            p.schritte.push_back(AblSch{});
+            p.schritte.back().vor = std::exchange(vor, {});
+            schZei.push_back(nr);
+            ++erwartet;
+        }
+    };
     for (int z = 0; z < zeilen.size(); ++z) {
         const int nr = z + 1;
         QByteArray roh = zeilen[z];
         if (roh.endsWith('\r'))
             roh.chop(1);
         if (roh.size() > AblZeiMax) {
-            fehler(nr, QStringLiteral("Die Zeile ist länger als %1 Zeichen.").arg(AblZeiMax));
+            fehler(nr, QStringLiteral("Die Zeile ist länger als %1 Bytes.").arg(AblZeiMax));
+            if (z == 0)
+                break;
+            platzhalter(roh, nr);
             continue;
         }
         QStringDecoder dek(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString zeile = dek(roh);
         if (dek.hasError() || roh.contains('\0')) {
             fehler(nr, QStringLiteral("Die Zeile ist kein gültiger UTF-8-Text."));
+            if (z == 0)
+                break;
+            platzhalter(roh, nr);
             continue;
         }
         if (z == 0) {
@@ -422,28 +453,33 @@ AblLesErg AblProLes(const QByteArray& daten)
             p.sicVor = std::exchange(vor, {});
             continue;
         }
-        AblSch s;
-        const int erwartet = int(p.schritte.size()) + 1;
         qint64 n = 0;
-        if (!ZahLes(w.naechst(), AblSchMax, n)) {
+        if (!ZahLes(w.naechst(), std::numeric_limits<int>::max(), n)) {
             fehler(nr, QStringLiteral("Eine Zeile beginnt mit der Schrittnummer, mit „sicher“ oder mit #, "
                                       "nicht mit %1.")
                            .arg(Zitat(w.naechst())));
             continue;
         }
         w.nehmen();
+        if (int(p.schritte.size()) >= AblSchMax) {
+            fehler(nr, QStringLiteral("Mehr als %1 Schritte hat ein Programm nicht.").arg(AblSchMax));
+            break;
+        }
         if (n != erwartet) {
             fehler(nr, QStringLiteral("Schritt %1 erwartet, %2 gefunden; die Schritte sind fortlaufend "
                                       "nummeriert.")
                            .arg(erwartet)
                            .arg(n));
+            nummern = false;
         }
-        if (erwartet > AblSchMax) {
-            fehler(nr, QStringLiteral("Mehr als %1 Schritte hat ein Programm nicht.").arg(AblSchMax));
-            break;
-        }
-        if (!AusPaa(w, s.aus, &grund) || !UebWoe(w, s.ueb, &grund) || !FolWoe(w, s.fol, &grund) || !Rest(w, &grund))
+        // The lines after a wrong number are told only their own faults.
+        erwartet = int(std::min<qint64>(n, AblSchMax)) + 1;
+        AblSch s;
+        if (!AusPaa(w, s.aus, &grund) || !UebWoe(w, s.ueb, &grund) || !FolWoe(w, s.fol, &grund)
+            || !Rest(w, &grund)) {
             fehler(nr, grund);
+            s = AblSch{};  // no half-read references
+        }
         s.kommentar = kommentar;
         s.vor = std::exchange(vor, {});
         p.schritte.push_back(s);
@@ -452,13 +488,18 @@ AblLesErg AblProLes(const QByteArray& daten)
     if (zeilen.isEmpty())
         fehler(1, QStringLiteral("Die Datei ist leer; die erste Zeile muss „%1“ lauten.")
                       .arg(QLatin1String(AblKopZei)));
+    else if (kopf && p.schritte.empty() && e.fehler.isEmpty())
+        fehler(int(zeilen.size()), QStringLiteral("Das Programm hat keinen Schritt; ein Schritt lautet zum Beispiel "
+                                                  "„1 A0=-------1 A1=-------- nach 1 s ende“."));
     p.schluss = vor;
 
-    if (kopf) {
+    if (kopf && nummern) {
         // References need the whole program; each fault names the step's line.
         static const QRegularExpression schritt(QStringLiteral("^Schritt (\\d+): (.*)$"));
         for (const QString& b : AblProPru(p)) {
             const auto m = schritt.match(b);
+            if (!m.hasMatch())
+                continue;  // about the program as a whole, told above
             const auto s = size_t(m.captured(1).toInt());
             fehler(s >= 1 && s <= schZei.size() ? schZei[s - 1] : 1, m.captured(2));
         }

@@ -94,7 +94,7 @@ bool AblLau::starten(QString* grund)
     if (!pruefen(grund))
         return false;
     fehler_.clear();
-    rest_.assign(pro_.schritte.size(), -1);
+    neuLauf();
     zusSet(AblZus::Laeuft);
     ankommen(0, uhr_.jetztUs(), false);
     return true;
@@ -162,19 +162,54 @@ bool AblLau::einzel(QString* grund)
         if (phase_ == Phase::VorAktion) {
             if (aktion(jetzt))
                 uebergangBeginnen(jetzt);
-        } else {
-            weiter(false, jetzt, false);
+        } else if (!einzelWeiter(jetzt)) {
+            return true;  // the condition holds back: the step stays
         }
     } else {
         if (!pruefen(grund))
             return false;
         fehler_.clear();
-        rest_.assign(pro_.schritte.size(), -1);
+        neuLauf();
         zusSet(AblZus::Laeuft);
         ankommen(0, jetzt, false);
     }
     pausieren();
     return true;
+}
+
+void AblLau::neuLauf()
+{
+    rest_.assign(pro_.schritte.size(), -1);
+    schleifen_.clear();
+    for (size_t i = 0; i < pro_.schritte.size(); ++i)
+        if (pro_.schritte[i].fol.art == AblFolArt::Schleife)
+            schleifen_.push_back({pro_.schritte[i].fol.ziel - 1, int(i)});
+    hinweis_.clear();
+}
+
+bool AblLau::einzelWeiter(qint64 jetzt)
+{
+    // The path the transition would take now: a time counts as run out, a
+    // condition is read afresh, and where it does not hold the timeout path
+    // is taken; without one the step waits on.
+    const AblUeb& u = akt().ueb;
+    if (u.art == AblUebArt::Zeit) {
+        weiter(false, jetzt, false);
+        return true;
+    }
+    if (!mod_.belegt() && !mod_.umgeleitet() && !mod_.ein().laeuft())
+        mod_.einFernLes();
+    if (u.bed.gilt(mod_.wert(Kanal::E0), mod_.wert(Kanal::E1), e0Vor_, e1Vor_)) {
+        weiter(false, jetzt, false);
+        return true;
+    }
+    if (u.mitMax) {
+        weiter(true, jetzt, false);
+        return true;
+    }
+    hinweis_ = QStringLiteral("Die Bedingung gilt nicht; der Schritt wartet weiter.");
+    emit zustandGeaendert(zus_);
+    return false;
 }
 
 void AblLau::haltSet(int nr, bool an)
@@ -269,6 +304,12 @@ void AblLau::weiter(bool zeitAus, qint64 zeitUs, bool halten)
         case AblFolArt::Ende: break;
         }
     }
+    // A loop entered from outside its block counts afresh (a jump may have
+    // left it half done).
+    for (const auto& [von, bis] : schleifen_)
+        if (ziel >= von && ziel <= bis && !(idx_ >= von && idx_ <= bis))
+            rest_[size_t(bis)] = -1;
+    hinweis_.clear();
     if (ziel < 0 || ziel >= n) {
         sicher();
         uhr_.ruhen();

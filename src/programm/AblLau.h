@@ -40,6 +40,8 @@ public:
     // Time spent in the current step's transition, pauses not counted.
     qint64 schrittUs() const;
     QString fehlerTex() const { return fehler_; }
+    // Why the last single step stayed where it was; empty once it moves on.
+    QString hinweisTex() const { return hinweis_; }
 
     // From stopped, ended or error: step 1. While paused: go on. False with
     // a German reason when the program cannot run.
@@ -49,7 +51,9 @@ public:
     void fortsetzen();
     void pauseWechseln();           // Modbus command 4
     // Single step: the current step's action, then halt before its
-    // transition; once halted there, on to the next step by its sequel.
+    // transition; once halted there, on by the path the transition takes
+    // with the inputs as they are (a time counts as run out; a condition
+    // that does not hold takes the timeout path, or the step waits on).
     bool einzel(QString* grund = nullptr);
 
     void haltSet(int nr, bool an);  // breakpoints: halt on arrival at step nr, before its action
@@ -76,6 +80,8 @@ private:
     void sicher();
     void fehlerSet(const QString& text);
     bool pruefen(QString* grund) const;
+    void neuLauf();
+    bool einzelWeiter(qint64 jetzt);
     const AblSch& akt() const { return pro_.schritte[size_t(idx_)]; }
 
     KanMod& mod_;
@@ -92,6 +98,8 @@ private:
     bool ersteProbe_ = false;  // no sample taken yet in this transition
     uint8_t e0Vor_ = 0, e1Vor_ = 0;
     std::vector<int> rest_;  // loop passes still to come, per step; -1 not in the loop
+    std::vector<std::pair<int, int>> schleifen_;  // each loop's block: first and last index
     std::set<int> halt_;
     QString fehler_;
+    QString hinweis_;
 };

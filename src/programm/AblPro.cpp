@@ -35,6 +35,8 @@ QStringList AblProPru(const AblPro& p)
 {
     QStringList f;
     const int n = int(p.schritte.size());
+    if (n == 0)
+        f << QStringLiteral("Das Programm hat keinen Schritt.");
     for (int i = 0; i < n; ++i) {
         const AblSch& s = p.schritte[size_t(i)];
         const int nr = i + 1;
@@ -61,23 +63,33 @@ QStringList AblProPru(const AblPro& p)
 
 void AblSchEin(AblPro& p, int i, const AblSch& s)
 {
+    // A reference to a step not written yet names the step that will get
+    // that number, so only references to existing steps follow the move.
     const int nr = i + 1;
+    const int n = int(p.schritte.size());
+    const auto schieben = [nr, n](int& z) {
+        if (z >= nr && z <= n)
+            ++z;
+    };
     for (AblSch& a : p.schritte)
-        Bezuege(a, [nr](int& z) {
-            if (z >= nr)
-                ++z;
-        });
-    // The new step's own references stay as given.
-    p.schritte.insert(p.schritte.begin() + i, s);
+        Bezuege(a, schieben);
+    // The new step's references are in the numbering before the insertion
+    // (a duplicate's are its original's): they follow too.
+    AblSch neu = s;
+    Bezuege(neu, schieben);
+    p.schritte.insert(p.schritte.begin() + i, neu);
 }
 
 void AblSchEnt(AblPro& p, int i)
 {
     const int nr = i + 1;
+    const int alt = int(p.schritte.size());
     p.schritte.erase(p.schritte.begin() + i);
     const int n = int(p.schritte.size());
     for (AblSch& a : p.schritte)
-        Bezuege(a, [nr, n](int& z) {
+        Bezuege(a, [nr, n, alt](int& z) {
+            if (z > alt)
+                return;  // not written yet: stays
             if (z > nr)
                 --z;
             else if (z == nr && z > n)

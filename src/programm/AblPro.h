@@ -94,12 +94,16 @@ inline constexpr int AblSchlMax = 65535;
 
 // The step numbers a step refers to are checked: every jump, timeout and
 // loop target exists, a loop leads back. Returns one German text per fault
-// ("Schritt 3: …"), empty when the program can run.
+// ("Schritt 3: …"; a program without steps gets one text without a
+// number), empty when the program can run.
 QStringList AblProPru(const AblPro& p);
 
 // Edits that keep the references right. Indices are 0-based; step numbers
 // in references are 1-based.
-// Inserts s before index i (i == size appends); references at or after it move up.
+// References to steps that exist follow the step they name; references to
+// steps not written yet (beyond the last) keep their number.
+// Inserts s before index i (i == size appends); references at or after it
+// move up, s's own included (a duplicate's are in the old numbering).
 void AblSchEin(AblPro& p, int i, const AblSch& s);
 // Removes step i; references to it go to the step that takes its place
 // (the new last step when it was the last), later ones move down.

@@ -54,6 +54,11 @@ if [[ $art == kopflos ]]; then
     grep -q "Zeile 2: Die Zeit „0 s“" "$E2E_TMP/err" || fehler "$f: Zeile 2 nicht genannt: $(cat "$E2E_TMP/err")"
     grep -q "Zeile 3: „A0=--------“ erwartet" "$E2E_TMP/err" || fehler "$f: Zeile 3 nicht genannt"
   done
+  # Only the version line: no program, refused like any bad file.
+  printf 'YRN-WIN Ablaufprogramm 1\n' >"$E2E_TMP/LEER.ABL"
+  rc=0
+  "$programm" --headless --simulate --modbus=127.0.0.1:0 --programm="$E2E_TMP/LEER.ABL" >/dev/null 2>"$E2E_TMP/err" || rc=$?
+  ((rc == 2)) && grep -q "keinen Schritt" "$E2E_TMP/err" || fehler "nur Kopfzeile: Exit $rc, $(cat "$E2E_TMP/err")"
   rc=0
   "$programm" --headless --simulate --modbus=127.0.0.1:0 --programm="$E2E_TMP/FEHLT.ABL" >/dev/null 2>"$E2E_TMP/err" || rc=$?
   ((rc == 2)) && grep -q "FEHLT.ABL" "$E2E_TMP/err" || fehler "fehlende Datei: Exit $rc, $(cat "$E2E_TMP/err")"

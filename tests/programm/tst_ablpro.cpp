@@ -14,7 +14,9 @@
 #include "programmfen/frmAblPro.h"
 #include "shared/ProUmg.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -283,6 +285,109 @@ private slots:
         QCOMPARE(s.mel.gezeigt.last().tit, QStringLiteral("Nachfrage"));
         s.mel.antworten = {MelAntJa};
         QVERIFY(s.fen->close());
+    }
+
+    // The runner holds the program the window shows, run or not: a remote
+    // start runs what is on screen, and after a discarded close what was saved.
+    void einProgramm()
+    {
+        Stand s;
+        s.schreiben(QStringLiteral("AMPEL.ABL"), Ampel);
+        s.schreiben(QStringLiteral("ZWEI.ABL"), "YRN-WIN Ablaufprogramm 1\n1 A0=00000100 A1=-------- nach 1 s ende\n");
+        QVERIFY(s.fen->Laden(s.pfad(QStringLiteral("AMPEL.ABL"))));
+        s.fen->cmdSta_Click();
+        s.fen->cmdSto_Click();
+        QVERIFY(s.fen->Laden(s.pfad(QStringLiteral("ZWEI.ABL"))));
+        QCOMPARE(s.lau.programm(), s.fen->programm());
+        QVERIFY(s.lau.starten());  // as holding register 2 = 1 does
+        QCOMPARE(int(s.sim.ausgang(0)), 4);
+        s.lau.anhalten();
+        // Edits reach the runner at once; discarding them on close takes it back.
+        s.fen->AusWec(0, frmAblPro::SpAus + 6);
+        QCOMPARE(s.lau.programm(), s.fen->programm());
+        const AblPro bearbeitet = s.fen->programm();
+        s.mel.antworten = {MelAntJa};
+        QVERIFY(s.fen->close());
+        QVERIFY(!(s.lau.programm() == bearbeitet));
+        QCOMPARE(AblProTex(s.lau.programm()), s.lesen(QStringLiteral("ZWEI.ABL")));
+    }
+
+    // The small faults of the editor, one row each.
+    void bedienung()
+    {
+        Stand s;
+        s.schreiben(QStringLiteral("AMPEL.ABL"), Ampel);
+        QVERIFY(s.fen->Laden(s.pfad(QStringLiteral("AMPEL.ABL"))));
+        // Undo and redo are usable only when there is something to take back.
+        QVERIFY(!s.fen->cmdUnd->isEnabled());
+        QVERIFY(!s.fen->cmdRed->isEnabled());
+        s.fen->tabSch->setCurrentCell(0, frmAblPro::SpAus);
+        s.fen->cmdAnh->click();  // appended after the last, whatever row is current
+        QCOMPARE(s.fen->programm().schritte.size(), size_t(4));
+        QCOMPARE(s.fen->tabSch->currentRow(), 3);
+        QCOMPARE(AblFolTex(s.fen->programm().schritte[2].fol), QStringLiteral("springe 1"));
+        QVERIFY(s.fen->cmdUnd->isEnabled());
+        s.fen->cmdUnd->click();
+        QCOMPARE(s.fen->programm().schritte.size(), size_t(3));
+        QVERIFY(!s.fen->cmdUnd->isEnabled());
+        QVERIFY(s.fen->cmdRed->isEnabled());
+        s.fen->cmdRed->click();
+        QVERIFY(!s.fen->cmdRed->isEnabled());
+        // The question before discarding answers No on a careless Return.
+        s.mel.antworten = {MelAntNein};
+        s.fen->Neu();
+        QCOMPARE(s.mel.gezeigt.last().sti, int16_t(MelStiJaNein | MelStiZweit));
+        QCOMPARE(s.fen->programm().schritte.size(), size_t(4));
+        // Return in an open cell editor commits it without a second edit request.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("edit")));
+        s.fen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.fen.get()));
+        s.fen->tabSch->setFocus();
+        s.fen->tabSch->setCurrentCell(1, frmAblPro::SpKom);
+        QTest::keyClick(s.fen->tabSch, Qt::Key_Return);
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != s.fen->tabSch);
+        QTest::keyClicks(editor, QStringLiteral("gelb"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(s.fen->programm().schritte[1].kommentar, QStringLiteral("gelb"));
+    }
+
+    // Ctrl+S does not overwrite what someone else saved meanwhile unasked.
+    void speichernGeaendert()
+    {
+        Stand s;
+        s.schreiben(QStringLiteral("AMPEL.ABL"), Ampel);
+        QVERIFY(s.fen->Laden(s.pfad(QStringLiteral("AMPEL.ABL"))));
+        s.fen->AusWec(0, frmAblPro::SpAus);
+        const QByteArray fremd = Ampel + "# von anderswo\n";
+        s.schreiben(QStringLiteral("AMPEL.ABL"), fremd);
+        s.mel.antworten = {MelAntNein};
+        QVERIFY(!s.fen->Speichern());
+        QVERIFY2(s.mel.gezeigt.last().tex.contains(QStringLiteral("außerhalb dieses Fensters geändert")),
+                 qPrintable(s.mel.gezeigt.last().tex));
+        QCOMPARE(s.mel.gezeigt.last().sti, int16_t(MelStiJaNein | MelStiZweit));
+        QCOMPARE(s.lesen(QStringLiteral("AMPEL.ABL")), fremd);
+        s.mel.antworten = {MelAntJa};
+        QVERIFY(s.fen->Speichern());
+        QCOMPARE(s.lesen(QStringLiteral("AMPEL.ABL")), AblProTex(s.fen->programm()));
+        // Saved by this window: the next save asks nothing.
+        const qsizetype n = s.mel.gezeigt.size();
+        s.fen->AusWec(0, frmAblPro::SpAus);
+        QVERIFY(s.fen->Speichern());
+        QCOMPARE(s.mel.gezeigt.size(), n);
+    }
+
+    // Short steps show their time in milliseconds.
+    void kurzeZeit()
+    {
+        Stand s;
+        s.schreiben(QStringLiteral("KURZ.ABL"), "YRN-WIN Ablaufprogramm 1\n1 A0=00000001 A1=-------- nach 20 ms weiter\n"
+                                                "2 A0=00000010 A1=-------- nach 20 ms springe 1\n");
+        QVERIFY(s.fen->Laden(s.pfad(QStringLiteral("KURZ.ABL"))));
+        s.fen->cmdSta_Click();
+        s.uhr.vorstellen(12);
+        QTRY_COMPARE(s.fen->tabSch->item(0, frmAblPro::SpZeit)->text(), QStringLiteral("12 ms"));
+        s.fen->cmdSto_Click();
     }
 
     void beispiele()
