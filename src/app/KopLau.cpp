@@ -112,7 +112,12 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
             KopMel(KopPri::Fehler, QStringLiteral("Das Ablaufprogramm startet nicht: ") + grund);
         QObject::connect(&lau, &AblLau::zustandGeaendert, &app, [&lau](AblZus z) {
             if (z == AblZus::Beendet)
-                KopMel(KopPri::Hinweis, QStringLiteral("Ablaufprogramm beendet; sicherer Zustand ausgegeben."));
+                KopMel(KopPri::Hinweis,
+                       QStringLiteral("Ablaufprogramm beendet; sicherer Zustand ausgegeben.")
+                           + (lau.verspaetet() > 0 ? QStringLiteral(" %1 Schritte verspätet, höchstens %2 ms.")
+                                                         .arg(lau.verspaetet())
+                                                         .arg(double(lau.verspaetungMaxUs()) / 1000, 0, 'f', 1)
+                                                   : QString()));
             else if (z == AblZus::Fehler)
                 KopMel(KopPri::Fehler, QStringLiteral("Ablaufprogramm: ") + lau.fehlerTex());
         });

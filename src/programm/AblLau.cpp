@@ -25,7 +25,7 @@ AblLau::AblLau(KanMod& mod, AblUhr& uhr, QObject* parent) : QObject(parent), mod
 {
     uhr_.weckerSet([this] { wecken(); });
     connect(&mod_, &KanMod::zykGelaufen, this,
-            [this](Seite s, uint8_t e0, uint8_t e1, uint8_t, uint8_t, qint64 t) { einZyklus(s, e0, e1, t); });
+            [this](Seite s, uint8_t e0, uint8_t e1, uint8_t a0, uint8_t a1, qint64 t) { einZyklus(s, e0, e1, a0, a1, t); });
     // Polling ends while the input side runs and takes over when it stops.
     connect(&mod_.ein(), &BetSei::zustandGeaendert, this, [this] {
         if (zus_ == AblZus::Wartet)
@@ -55,7 +55,7 @@ void AblLau::programmSet(const AblPro& p)
 
 qint64 AblLau::schrittUs() const
 {
-    if (!aktiv() || phase_ != Phase::Uebergang)
+    if (!aktiv() || phase_ != Phase::Uebergang || ausWarten_)
         return 0;
     const qint64 bis = zus_ == AblZus::Pausiert ? pauseUs_ : uhr_.jetztUs();
     return std::max<qint64>(0, bis - anfUs_);
@@ -114,6 +114,8 @@ void AblLau::pausieren()
 {
     if (zus_ != AblZus::Laeuft && zus_ != AblZus::Wartet)
         return;
+    if (ausWarten_)
+        anker(uhr_.jetztUs());
     pauseUs_ = uhr_.jetztUs();
     uhr_.ruhen();
     zusSet(AblZus::Pausiert);
@@ -126,8 +128,7 @@ void AblLau::fortsetzen()
     const qint64 jetzt = uhr_.jetztUs();
     if (phase_ == Phase::VorAktion) {
         zusSet(AblZus::Laeuft);
-        if (aktion(jetzt))
-            uebergangBeginnen(jetzt);
+        aktion(jetzt);
         return;
     }
     // The time of the transition goes on where it stopped; an edge counts
@@ -160,8 +161,7 @@ bool AblLau::einzel(QString* grund)
     }
     if (zus_ == AblZus::Pausiert) {
         if (phase_ == Phase::VorAktion) {
-            if (aktion(jetzt))
-                uebergangBeginnen(jetzt);
+            aktion(jetzt);
         } else if (!einzelWeiter(jetzt)) {
             return true;  // the condition holds back: the step stays
         }
@@ -179,6 +179,9 @@ bool AblLau::einzel(QString* grund)
 
 void AblLau::neuLauf()
 {
+    verspUs_ = verspMaxUs_ = 0;
+    verspAnz_ = 0;
+    ausWarten_ = false;
     rest_.assign(pro_.schritte.size(), -1);
     schleifen_.clear();
     for (size_t i = 0; i < pro_.schritte.size(); ++i)
@@ -232,29 +235,58 @@ bool AblLau::ankommen(int idx, qint64 zeitUs, bool halten)
         emit schrittBegonnen(idx + 1, zeitUs);
         return false;
     }
-    if (!aktion(zeitUs))
-        return false;
-    uebergangBeginnen(zeitUs);
-    return true;
+    return aktion(zeitUs);
 }
 
-bool AblLau::aktion(qint64 zeitUs)
+bool AblLau::aktion(qint64 planUs)
 {
     const AblAus& a = akt().aus;
+    planUs_ = planUs;
+    stempelUs_ = -1;
+    bool geschrieben = false;
+    inAktion_ = true;
     for (int k = 0; k < 2; ++k) {
         if (uint8_t(a.maske >> (8 * k)) == 0)
             continue;
         const Kanal kan = k == 0 ? Kanal::A0 : Kanal::A1;
         if (!mod_.ausFernSet(kan, a.anwenden(k, mod_.wert(kan)))) {
+            inAktion_ = false;
             fehlerSet(QStringLiteral("Schritt %1: Die Ausgänge sind belegt (Verdrahtungstest); das Programm "
                                      "wurde abgebrochen.")
                           .arg(idx_ + 1));
             return false;
         }
+        geschrieben = true;
     }
+    inAktion_ = false;
     phase_ = Phase::Uebergang;
-    emit schrittBegonnen(idx_ + 1, zeitUs);
+    // The step's time counts from when its outputs reached the module: the
+    // output cycle that carried them, now, or at the automatic side's next
+    // tick.
+    if (geschrieben && stempelUs_ < 0 && mod_.aus().laeuft() && !mod_.umgeleitet()) {
+        ausWarten_ = true;
+        ausNach_ = 0;
+        sollA0_ = mod_.wert(Kanal::A0);
+        sollA1_ = mod_.wert(Kanal::A1);
+        uhr_.ruhen();
+        return true;
+    }
+    anker(stempelUs_ >= 0 && uhr_.modellZeit() ? stempelUs_ : uhr_.jetztUs());
     return true;
+}
+
+void AblLau::anker(qint64 zeitUs)
+{
+    ausWarten_ = false;
+    // Late, never shorter: the step runs its full time from here, and the
+    // delay is reported instead of being made up by later steps.
+    const qint64 spaet = std::max<qint64>(0, zeitUs - planUs_);
+    verspUs_ = spaet;
+    verspMaxUs_ = std::max(verspMaxUs_, spaet);
+    if (spaet > VerspGrenzeUs)
+        ++verspAnz_;
+    emit schrittBegonnen(idx_ + 1, zeitUs);
+    uebergangBeginnen(zeitUs);
 }
 
 void AblLau::uebergangBeginnen(qint64 zeitUs)
@@ -322,9 +354,12 @@ void AblLau::weiter(bool zeitAus, qint64 zeitUs, bool halten)
 
 void AblLau::wecken()
 {
+    if (ausWarten_)
+        return;  // the step's time has not begun
     const qint64 jetzt = uhr_.jetztUs();
     if (zus_ == AblZus::Laeuft && phase_ == Phase::Uebergang) {
-        // The next step starts when this one was due, so late wake-ups do not add up.
+        // The next step is planned for when this one was due; a late
+        // wake-up makes it late, not this one shorter.
         if (jetzt >= faelligUs_)
             weiter(false, faelligUs_, true);
         else
@@ -352,10 +387,27 @@ void AblLau::wecken()
     planen();
 }
 
-void AblLau::einZyklus(Seite s, uint8_t e0, uint8_t e1, qint64)
+void AblLau::einZyklus(Seite s, uint8_t e0, uint8_t e1, uint8_t a0, uint8_t a1, qint64 zeitUs)
 {
-    if (s == Seite::Ein && zus_ == AblZus::Wartet)
-        probe(e0, e1, uhr_.jetztUs());
+    if (s == Seite::Aus) {
+        if (inAktion_) {
+            // The last of the step's own output cycles; a running side's
+            // ticks reported meanwhile began before the write.
+            if (!mod_.aus().laeuft())
+                stempelUs_ = zeitUs;
+        } else if (ausWarten_) {
+            // Ticks that began before the write may be reported after it:
+            // the first that carried the step's bytes counts, or, should
+            // someone else (a click) have changed them meanwhile, the tick
+            // after the ones that may have been pending.
+            const bool getragen = (a0 == sollA0_ && a1 == sollA1_) || ++ausNach_ > AusNachMax;
+            if (getragen)
+                anker(uhr_.modellZeit() ? zeitUs : uhr_.jetztUs());
+        }
+        return;
+    }
+    if (zus_ == AblZus::Wartet && !ausWarten_)
+        probe(e0, e1, uhr_.modellZeit() ? zeitUs : uhr_.jetztUs());
 }
 
 void AblLau::probe(uint8_t e0, uint8_t e1, qint64 zeitUs)
@@ -375,6 +427,10 @@ void AblLau::probe(uint8_t e0, uint8_t e1, qint64 zeitUs)
 
 void AblLau::planen()
 {
+    if (ausWarten_) {
+        uhr_.ruhen();
+        return;
+    }
     if (zus_ == AblZus::Laeuft && phase_ == Phase::Uebergang) {
         uhr_.weckenUm(faelligUs_);
         return;
@@ -394,6 +450,7 @@ void AblLau::planen()
 
 void AblLau::sicher()
 {
+    ausWarten_ = false;
     for (int k = 0; k < 2; ++k) {
         if (uint8_t(pro_.sicher.maske >> (8 * k)) == 0)
             continue;

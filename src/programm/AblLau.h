@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The runner of a sequence program on the channel model, without widgets.
-// A step's outputs go to the module as a remote write does; a condition
-// reads the inputs by input cycles, at the input side's interval while it
-// runs automatically, else every millisecond; times come from the clock
-// handed in. Stop, abort, an error and the end apply the safe state.
+// A step's outputs go to the module as a remote write does, and its time
+// counts from the output cycle that carried them, so no step is shorter
+// than its time; a late step is reported, not made up by the next. A
+// condition is tested on the input cycles: the input side's own while it
+// runs automatically, else one every millisecond; times come from the
+// clock handed in. Stop, abort, an error and the end apply the safe state.
 #include "programm/AblPro.h"
 
 #include <QObject>
@@ -40,6 +42,13 @@ public:
     // Time spent in the current step's transition, pauses not counted.
     qint64 schrittUs() const;
     QString fehlerTex() const { return fehler_; }
+    // Lateness of this run: how much later than planned the last step's
+    // outputs reached the module, the most, and how many steps were later
+    // than VerspGrenzeUs.
+    static constexpr qint64 VerspGrenzeUs = 1000;
+    qint64 verspaetungUs() const { return verspUs_; }
+    qint64 verspaetungMaxUs() const { return verspMaxUs_; }
+    qint64 verspaetet() const { return verspAnz_; }
     // Why the last single step stayed where it was; empty once it moves on.
     QString hinweisTex() const { return hinweis_; }
 
@@ -62,8 +71,9 @@ public:
 
 signals:
     void zustandGeaendert(AblZus z);
-    // A step began (its action ran or, at a breakpoint, is due); zeitUs on
-    // the monotonic clock, the planned time for a timed step.
+    // A step began (its outputs reached the module or, at a breakpoint, its
+    // action is due); zeitUs on the monotonic clock: the start of the output
+    // cycle that carried the step's outputs (the time its time counts from).
     void schrittBegonnen(int nr, qint64 zeitUs);
 
 private:
@@ -71,9 +81,10 @@ private:
     void zusSet(AblZus z);
     void wecken();
     void probe(uint8_t e0, uint8_t e1, qint64 zeitUs);
-    void einZyklus(Seite s, uint8_t e0, uint8_t e1, qint64 zeitUs);
+    void einZyklus(Seite s, uint8_t e0, uint8_t e1, uint8_t a0, uint8_t a1, qint64 zeitUs);
     bool ankommen(int idx, qint64 zeitUs, bool halten);
-    bool aktion(qint64 zeitUs);
+    bool aktion(qint64 planUs);
+    void anker(qint64 zeitUs);
     void uebergangBeginnen(qint64 zeitUs);
     void weiter(bool zeitAus, qint64 zeitUs, bool halten);
     void planen();
@@ -97,6 +108,15 @@ private:
     bool mitFrist_ = false;  // faelligUs_ counts
     bool ersteProbe_ = false;  // no sample taken yet in this transition
     uint8_t e0Vor_ = 0, e1Vor_ = 0;
+    qint64 planUs_ = 0;        // when the current step was due
+    qint64 stempelUs_ = -1;    // its output cycle, while its action runs
+    bool inAktion_ = false;
+    bool ausWarten_ = false;   // for the automatic output side's tick to carry the outputs
+    uint8_t sollA0_ = 0, sollA1_ = 0;
+    int ausNach_ = 0;  // output ticks reported since
+    // A screen frame holds at most this many 1 ms ticks.
+    static constexpr int AusNachMax = 20;
+    qint64 verspUs_ = 0, verspMaxUs_ = 0, verspAnz_ = 0;
     std::vector<int> rest_;  // loop passes still to come, per step; -1 not in the loop
     std::vector<std::pair<int, int>> schleifen_;  // each loop's block: first and last index
     std::set<int> halt_;

@@ -385,6 +385,12 @@ void frmAblPro::ZeiAkt()
                    .arg(Sek(lau_.schrittUs()));
         break;
     }
+    if (z != AblZus::Gestoppt && z != AblZus::Fehler && lau_.verspaetet() > 0)
+        text += QStringLiteral(" Verspätet: %1 %2, zuletzt %3 ms, höchstens %4 ms.")
+                    .arg(lau_.verspaetet())
+                    .arg(lau_.verspaetet() == 1 ? QStringLiteral("Schritt") : QStringLiteral("Schritte"))
+                    .arg(QLocale(QLocale::German).toString(double(lau_.verspaetungUs()) / 1000, 'f', 1),
+                         QLocale(QLocale::German).toString(double(lau_.verspaetungMaxUs()) / 1000, 'f', 1));
     if (lblZus->text() != text) {
         lblZus->setText(text);
         lblZus->setAccessibleDescription(text);  // read on request; said by the announcements
