@@ -4,6 +4,8 @@
 #include "modell/KanMod.h"
 #include "programm/AblUhr.h"
 
+#include "programm/AblKet.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -46,6 +48,7 @@ void AblLau::programmSet(const AblPro& p)
 {
     if (aktiv())
         anhalten();
+    ket_.reset();  // it refers to the program
     pro_ = p;
     halt_.clear();
     idx_ = 0;
@@ -55,6 +58,11 @@ void AblLau::programmSet(const AblPro& p)
 
 qint64 AblLau::schrittUs() const
 {
+    if (ket_ && aktiv()) {
+        const int i = ket_->erster();
+        const qint64 bis = zus_ == AblZus::Pausiert ? pauseUs_ : uhr_.jetztUs();
+        return i < 0 ? 0 : std::max<qint64>(0, bis - ket_->eintrittUs(i));
+    }
     if (!aktiv() || phase_ != Phase::Uebergang || ausWarten_)
         return 0;
     const qint64 bis = zus_ == AblZus::Pausiert ? pauseUs_ : uhr_.jetztUs();
@@ -95,6 +103,10 @@ bool AblLau::starten(QString* grund)
         return false;
     fehler_.clear();
     neuLauf();
+    if (pro_.version == 2) {
+        ketStarten();
+        return true;
+    }
     zusSet(AblZus::Laeuft);
     ankommen(0, uhr_.jetztUs(), false);
     return true;
@@ -126,6 +138,13 @@ void AblLau::fortsetzen()
     if (zus_ != AblZus::Pausiert)
         return;
     const qint64 jetzt = uhr_.jetztUs();
+    if (ket_) {
+        ket_->verschieben(jetzt - pauseUs_);
+        probeUs_ = jetzt + 1000;
+        zusSet(AblZus::Laeuft);
+        ketPlanen();
+        return;
+    }
     if (phase_ == Phase::VorAktion) {
         zusSet(AblZus::Laeuft);
         aktion(jetzt);
@@ -159,6 +178,15 @@ bool AblLau::einzel(QString* grund)
         pausieren();
         return true;
     }
+    if (zus_ == AblZus::Pausiert && ket_) {
+        // One scan of the chain with its times as they stood.
+        if (!mod_.belegt() && !mod_.umgeleitet() && !mod_.ein().laeuft())
+            mod_.einFernLes();
+        zusSet(AblZus::Laeuft);
+        ketScan(pauseUs_, mod_.wert(Kanal::E0), mod_.wert(Kanal::E1));
+        pausieren();
+        return true;
+    }
     if (zus_ == AblZus::Pausiert) {
         if (phase_ == Phase::VorAktion) {
             aktion(jetzt);
@@ -170,8 +198,12 @@ bool AblLau::einzel(QString* grund)
             return false;
         fehler_.clear();
         neuLauf();
-        zusSet(AblZus::Laeuft);
-        ankommen(0, jetzt, false);
+        if (pro_.version == 2) {
+            ketStarten();
+        } else {
+            zusSet(AblZus::Laeuft);
+            ankommen(0, jetzt, false);
+        }
     }
     pausieren();
     return true;
@@ -179,6 +211,7 @@ bool AblLau::einzel(QString* grund)
 
 void AblLau::neuLauf()
 {
+    ket_.reset();
     verspUs_ = verspMaxUs_ = 0;
     verspAnz_ = 0;
     ausWarten_ = false;
@@ -354,6 +387,10 @@ void AblLau::weiter(bool zeitAus, qint64 zeitUs, bool halten)
 
 void AblLau::wecken()
 {
+    if (ket_) {
+        ketWecken();
+        return;
+    }
     if (ausWarten_)
         return;  // the step's time has not begun
     const qint64 jetzt = uhr_.jetztUs();
@@ -406,7 +443,9 @@ void AblLau::einZyklus(Seite s, uint8_t e0, uint8_t e1, uint8_t a0, uint8_t a1, 
         }
         return;
     }
-    if (zus_ == AblZus::Wartet && !ausWarten_)
+    if (ket_ && zus_ == AblZus::Laeuft)
+        ketScan(uhr_.modellZeit() ? zeitUs : uhr_.jetztUs(), e0, e1);
+    else if (zus_ == AblZus::Wartet && !ausWarten_)
         probe(e0, e1, uhr_.modellZeit() ? zeitUs : uhr_.jetztUs());
 }
 
@@ -427,6 +466,10 @@ void AblLau::probe(uint8_t e0, uint8_t e1, qint64 zeitUs)
 
 void AblLau::planen()
 {
+    if (ket_) {
+        ketPlanen();
+        return;
+    }
     if (ausWarten_) {
         uhr_.ruhen();
         return;

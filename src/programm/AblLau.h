@@ -13,9 +13,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
+class AblKet;
 class AblUhr;
 class KanMod;
 enum class Seite : int16_t;
@@ -38,7 +40,14 @@ public:
     AblZus zustand() const { return zus_; }
     bool aktiv() const { return zus_ == AblZus::Laeuft || zus_ == AblZus::Pausiert || zus_ == AblZus::Wartet; }
     // The current step, 1-based; 0 when none (stopped, before the start).
-    int schritt() const { return aktiv() || zus_ == AblZus::Fehler ? idx_ + 1 : 0; }
+    // In a step chain: the lowest active step.
+    int schritt() const;
+    // Whether step nr is active (in a step chain, several are).
+    bool schrittAktiv(int nr) const;
+    // In a step chain: whether way t out of step nr holds now, and the
+    // program's variables as a line ("Runden=3, Fertig=1").
+    bool uebGilt(int nr, int t) const;
+    QString variablenTex() const;
     // Time spent in the current step's transition, pauses not counted.
     qint64 schrittUs() const;
     QString fehlerTex() const { return fehler_; }
@@ -92,6 +101,12 @@ private:
     void fehlerSet(const QString& text);
     bool pruefen(QString* grund) const;
     void neuLauf();
+    void ketStarten();
+    bool ketAusgeben(qint64 planUs);
+    void ketHalten();
+    void ketScan(qint64 us, uint8_t e0, uint8_t e1);
+    void ketWecken();
+    void ketPlanen();
     bool einzelWeiter(qint64 jetzt);
     const AblSch& akt() const { return pro_.schritte[size_t(idx_)]; }
 
@@ -120,6 +135,7 @@ private:
     std::vector<int> rest_;  // loop passes still to come, per step; -1 not in the loop
     std::vector<std::pair<int, int>> schleifen_;  // each loop's block: first and last index
     std::set<int> halt_;
+    std::unique_ptr<AblKet> ket_;  // the step chain of a version 2 program while it runs
     QString fehler_;
     QString hinweis_;
 };

@@ -27,6 +27,12 @@ void Bezuege(AblSch& s, const std::function<void(int&)>& f)
         f(s.ueb.sonst);
     if (s.fol.art == AblFolArt::Sprung || s.fol.art == AblFolArt::Schleife)
         f(s.fol.ziel);
+    for (AblTra& t : s.tra) {
+        for (int& z : t.ziele)
+            f(z);
+        for (int& z : t.mit)
+            f(z);
+    }
 }
 
 }  // namespace
@@ -46,6 +52,14 @@ QStringList AblProPru(const AblPro& p)
                      .arg(s.ueb.sonst);
         if (s.fol.art == AblFolArt::Sprung && (s.fol.ziel < 1 || s.fol.ziel > n))
             f << QStringLiteral("Schritt %1: Sprung zu Schritt %2, den es nicht gibt.").arg(nr).arg(s.fol.ziel);
+        for (const AblTra& t : s.tra) {
+            for (int z : t.ziele)
+                if (z < 1 || z > n)
+                    f << QStringLiteral("Schritt %1: Es geht zu Schritt %2, den es nicht gibt.").arg(nr).arg(z);
+            for (int z : t.mit)
+                if (z < 1 || z > n || z == nr)
+                    f << QStringLiteral("Schritt %1: „mit %2“ nennt keinen anderen Schritt des Programms.").arg(nr).arg(z);
+        }
         if (s.fol.art == AblFolArt::Schleife) {
             if (s.fol.ziel < 1 || s.fol.ziel > nr)
                 f << QStringLiteral("Schritt %1: Eine Schleife führt zurück; ab Schritt %2 geht nicht (1 bis %1).")

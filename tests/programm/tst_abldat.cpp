@@ -150,7 +150,7 @@ private slots:
         auto z = [k](const char* zeile) { return QByteArray(k) + zeile + "\n"; };
         QTest::newRow("leer") << QByteArray() << QStringLiteral("Zeile 1: Die Datei ist leer");
         QTest::newRow("kein Kopf") << QByteArray("[Einstellungen]\n") << QStringLiteral("Zeile 1: Die erste Zeile muss");
-        QTest::newRow("Version 2") << QByteArray("YRN-WIN Ablaufprogramm 2\n") << QStringLiteral("Zeile 1: Version „2“");
+        QTest::newRow("Version 3") << QByteArray("YRN-WIN Ablaufprogramm 3\n") << QStringLiteral("Zeile 1: Version „3“ kann dieses Programm nicht lesen (es liest Version 1 und 2).");
         QTest::newRow("Nummer fehlt") << z("A0=-------- A1=-------- nach 1 s weiter")
                                       << QStringLiteral("Zeile 2: Eine Zeile beginnt mit der Schrittnummer");
         QTest::newRow("Nummer springt") << z("2 A0=-------- A1=-------- nach 1 s weiter")

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The runner for step chains (version 2 programs): a scan of the chain on
+// every input cycle and at every time a step time, timer, delay, limit or
+// pulse runs out; the outputs the actions make go to the module when they
+// change, and the steps that became active count their time from the
+// output cycle that carried them.
+#include "modell/KanMod.h"
+#include "programm/AblKet.h"
+#include "programm/AblLau.h"
+#include "programm/AblUhr.h"
+
+#include <algorithm>
+#include <limits>
+
+void AblLau::ketStarten()
+{
+    ket_ = std::make_unique<AblKet>(pro_);
+    const qint64 jetzt = uhr_.jetztUs();
+    if (!mod_.belegt() && !mod_.umgeleitet() && !mod_.ein().laeuft())
+        mod_.einFernLes();
+    ket_->starten(jetzt, mod_.wert(Kanal::E0), mod_.wert(Kanal::E1));
+    probeUs_ = jetzt + 1000;
+    zusSet(AblZus::Laeuft);
+    if (!ketAusgeben(jetzt))
+        return;
+    ketHalten();
+    ketPlanen();
+}
+
+bool AblLau::ketAusgeben(qint64 planUs)
+{
+    const qint64 jetzt = uhr_.jetztUs();
+    const uint16_t m = ket_->maske();
+    const uint16_t w = ket_->werte(jetzt);
+    stempelUs_ = -1;
+    inAktion_ = true;
+    for (int k = 0; k < 2; ++k) {
+        const auto mk = uint8_t(m >> (8 * k));
+        if (mk == 0)
+            continue;
+        const Kanal kan = k == 0 ? Kanal::A0 : Kanal::A1;
+        const auto neu = uint8_t((mod_.wert(kan) & ~mk) | (uint8_t(w >> (8 * k)) & mk));
+        if (neu == mod_.wert(kan))
+            continue;
+        if (!mod_.ausFernSet(kan, neu)) {
+            inAktion_ = false;
+            fehlerSet(QStringLiteral("Die Ausgänge sind belegt (Verdrahtungstest); das Programm wurde abgebrochen."));
+            return false;
+        }
+    }
+    inAktion_ = false;
+    if (ket_->neu().empty())
+        return true;
+    const qint64 anker = stempelUs_ >= 0 && uhr_.modellZeit() ? stempelUs_ : jetzt;
+    ket_->ankern(anker);
+    const qint64 spaet = std::max<qint64>(0, anker - planUs);
+    verspUs_ = spaet;
+    verspMaxUs_ = std::max(verspMaxUs_, spaet);
+    if (spaet > VerspGrenzeUs)
+        ++verspAnz_;
+    for (int i : ket_->neu())
+        emit schrittBegonnen(i + 1, anker);
+    return true;
+}
+
+void AblLau::ketHalten()
+{
+    for (int i : ket_->neu())
+        if (halt(i + 1)) {
+            pauseUs_ = uhr_.jetztUs();
+            uhr_.ruhen();
+            zusSet(AblZus::Pausiert);
+            return;
+        }
+}
+
+void AblLau::ketScan(qint64 us, uint8_t e0, uint8_t e1)
+{
+    if (!ket_)
+        return;
+    ket_->auswerten(us, e0, e1);
+    if (ket_->notaus()) {
+        fehlerSet(QStringLiteral("Not-Aus (%1); der sichere Zustand ist ausgegeben.").arg(pro_.notaus->text));
+        return;
+    }
+    if (!ketAusgeben(us))
+        return;
+    if (ket_->fertig()) {
+        sicher();
+        uhr_.ruhen();
+        zusSet(AblZus::Beendet);
+        emit schrittBegonnen(0, uhr_.jetztUs());
+        return;
+    }
+    if (zus_ == AblZus::Laeuft)
+        ketHalten();
+    if (zus_ == AblZus::Laeuft)
+        ketPlanen();
+}
+
+void AblLau::ketWecken()
+{
+    if (zus_ != AblZus::Laeuft || !ket_)
+        return;
+    const qint64 jetzt = uhr_.jetztUs();
+    if (!mod_.ein().laeuft() && jetzt >= probeUs_) {
+        probeUs_ = std::max(probeUs_ + 1000, jetzt + 1);
+        if (!mod_.belegt() && !mod_.umgeleitet()) {
+            mod_.einFernLes();  // its cycle report scans the chain
+            if (zus_ == AblZus::Laeuft)
+                ketPlanen();
+            return;
+        }
+    }
+    ketScan(jetzt, mod_.wert(Kanal::E0), mod_.wert(Kanal::E1));
+}
+
+void AblLau::ketPlanen()
+{
+    if (zus_ != AblZus::Laeuft || !ket_) {
+        uhr_.ruhen();
+        return;
+    }
+    qint64 w = ket_->naechsteUs(uhr_.jetztUs());
+    if (!mod_.ein().laeuft())
+        w = std::min(w, probeUs_);
+    if (w == std::numeric_limits<qint64>::max())
+        uhr_.ruhen();
+    else
+        uhr_.weckenUm(w);
+}
+
+QString AblLau::variablenTex() const
+{
+    if (!ket_ || !aktiv())
+        return {};
+    return ket_->variablenTex(zus_ == AblZus::Pausiert ? pauseUs_ : uhr_.jetztUs());
+}
+
+bool AblLau::schrittAktiv(int nr) const
+{
+    if (pro_.version != 2)
+        return (aktiv() || zus_ == AblZus::Fehler) && nr == idx_ + 1;
+    return ket_ && aktiv() && nr >= 1 && size_t(nr) <= pro_.schritte.size() && ket_->aktiv(nr - 1);
+}
+
+bool AblLau::uebGilt(int nr, int t) const
+{
+    if (!ket_ || !aktiv())
+        return false;
+    return ket_->gilt(nr - 1, t, zus_ == AblZus::Pausiert ? pauseUs_ : uhr_.jetztUs());
+}
+
+int AblLau::schritt() const
+{
+    if (ket_ && aktiv())
+        return ket_->erster() + 1;
+    return aktiv() || zus_ == AblZus::Fehler ? idx_ + 1 : 0;
+}
