@@ -54,9 +54,10 @@ struct Les {
     const std::function<bool(const QString&)>& ende;
     std::vector<AblTer> rpn;
     QString* f;
-    int tiefe = 0;
+    int tiefe = 0;    // nesting of parentheses and NICHT, bounded
+    int klammer = 0;  // open parentheses: the end words count only outside
 
-    bool am() const { return i < w.size() && !(tiefe == 0 && ende(w[i])); }
+    bool am() const { return i < w.size() && !(klammer == 0 && ende(w[i])); }
     QString jetzt() const { return i < w.size() ? w[i] : QString(); }
     bool falsch(const QString& t)
     {
@@ -116,10 +117,12 @@ struct Les {
         const QString a = w[i++];
         if (a == QLatin1String("(")) {
             ++tiefe;
+            ++klammer;
             QString innen;
             if (!oder(innen))
                 return false;
             --tiefe;
+            --klammer;
             if (jetzt() != QLatin1String(")"))
                 return falsch(QStringLiteral("Die Klammer nach %1 wird nicht geschlossen.").arg(Zit(innen)));
             ++i;
