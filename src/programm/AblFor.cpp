@@ -131,6 +131,12 @@ struct Les {
         }
         if (a == QLatin1String(")"))
             return falsch(QStringLiteral("Eine Klammer „)“ ohne „(“."));
+        if (a == QLatin1String("immer")) {
+            // Always: a way out that is taken at the first scan (a join's).
+            rpn.push_back({AblTok::SchZeit, 0, 0, 0, 0, AblVgl::Ge, 0});
+            t = a;
+            return true;
+        }
         int8_t vorFla = 0;
         QString name = a;
         if (a == QStringLiteral("↑") || a == QStringLiteral("↓")) {

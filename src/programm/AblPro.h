@@ -98,6 +98,7 @@ struct AblTra {
     AblTraArt art = AblTraArt::Weiter;
     std::vector<int> ziele;  // Sprung: one; Parallel: two or more
     std::vector<int> mit;    // join: the other source steps
+    bool nach = false;       // written "nach <time>": the condition is T >= time
     bool operator==(const AblTra&) const = default;
 };
 

@@ -134,6 +134,7 @@ bool TraWoe(const QStringList& w, int& i, const AblPro& p, const AblNamBit& name
         if (!AblForDau(w, i, ms, f))
             return false;
         t.bed = AblFor{{{AblTok::SchZeit, 0, 0, 0, 0, AblVgl::Ge, ms}}, QStringLiteral("T >= ") + AblForDauTex(ms)};
+        t.nach = true;
     } else if (!AblForLes(w, i, p.vars, namen, IstFol, t.bed, f)) {
         return false;
     }
@@ -210,7 +211,8 @@ QString AblTraTex(const std::vector<AblTra>& t)
 {
     QStringList z;
     for (const AblTra& x : t) {
-        QString s = QStringLiteral("wenn ") + x.bed.text;
+        QString s = x.nach && x.bed.rpn.size() == 1 ? QStringLiteral("nach ") + AblForDauTex(x.bed.rpn[0].wert)
+                                                    : QStringLiteral("wenn ") + x.bed.text;
         switch (x.art) {
         case AblTraArt::Weiter: s += QStringLiteral(" weiter"); break;
         case AblTraArt::Ende: s += QStringLiteral(" ende"); break;
@@ -320,7 +322,8 @@ bool AblVarLes(const QString& art, const QStringList& w, int i, const AblPro& p,
                                         QStringLiteral("R"), QStringLiteral("P"), QStringLiteral("D"),
                                         QStringLiteral("L"), QStringLiteral("wenn"), QStringLiteral("nach"),
                                         QStringLiteral("weiter"), QStringLiteral("springe"), QStringLiteral("parallel"),
-                                        QStringLiteral("ende"), QStringLiteral("mit"), QStringLiteral("steigt")};
+                                        QStringLiteral("ende"), QStringLiteral("mit"), QStringLiteral("steigt"),
+                                        QStringLiteral("immer")};
     static const QRegularExpression kanal(QStringLiteral("^[EA][01]\\.[0-7]$"));
     if (!rx.match(n).hasMatch() || reserviert.contains(n, Qt::CaseInsensitive) || kanal.match(n).hasMatch()) {
         *f = QStringLiteral("„%1“ erwartet einen Namen aus Buchstaben, Ziffern und _ (bis 32 Zeichen, kein "

@@ -104,7 +104,7 @@ private slots:
                                              "2 A0=-------- A1=-------- wenn ↑E0.3 ODER E0.4=0 weiter\n");
         QVERIFY2(f.pro, qPrintable(f.fehler.join(u'\n')));
         QCOMPARE(AblProTex(*f.pro), Kopf
-                                        + "1 A0=-------- A1=-------- wenn (E0.0 UND NICHT E0.1) ODER T >= 2 s weiter wenn T >= 5 s ende\n"
+                                        + "1 A0=-------- A1=-------- wenn (E0.0 UND NICHT E0.1) ODER T >= 2 s weiter nach 5 s ende\n"
                                           "2 A0=-------- A1=-------- wenn E0.3 steigt ODER NICHT E0.4 weiter\n");
     }
 
