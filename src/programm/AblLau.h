@@ -48,8 +48,12 @@ public:
     // program's variables as a line ("Runden=3, Fertig=1").
     bool uebGilt(int nr, int t) const;
     QString variablenTex() const;
+    // The channel names as symbols of a step chain: the name with "_" for
+    // blanks stands for its bit (kanal*8 + bit, E0 = 0 … A1 = 3).
+    AblNamBit namen() const;
     // Time spent in the current step's transition, pauses not counted.
     qint64 schrittUs() const;
+    qint64 schrittUsVon(int nr) const;  // the same for step nr (in a step chain, each active one)
     QString fehlerTex() const { return fehler_; }
     // Lateness of this run: how much later than planned the last step's
     // outputs reached the module, the most, and how many steps were later

@@ -157,3 +157,26 @@ int AblLau::schritt() const
         return ket_->erster() + 1;
     return aktiv() || zus_ == AblZus::Fehler ? idx_ + 1 : 0;
 }
+
+AblNamBit AblLau::namen() const
+{
+    return [this](const QString& n) -> std::optional<int> {
+        for (int k = 0; k < 4; ++k)
+            for (int16_t b = 0; b < 8; ++b) {
+                const QString name = mod_.name(Kanal(k), b).trimmed().replace(u' ', u'_');
+                if (!name.isEmpty() && name == n)
+                    return k * 8 + b;
+            }
+        return std::nullopt;
+    };
+}
+
+qint64 AblLau::schrittUsVon(int nr) const
+{
+    if (!ket_ || !aktiv())
+        return nr == schritt() ? schrittUs() : 0;
+    if (nr < 1 || size_t(nr) > pro_.schritte.size() || !ket_->aktiv(nr - 1))
+        return 0;
+    const qint64 bis = zus_ == AblZus::Pausiert ? pauseUs_ : uhr_.jetztUs();
+    return std::max<qint64>(0, bis - ket_->eintrittUs(nr - 1));
+}

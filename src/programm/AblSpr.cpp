@@ -359,3 +359,72 @@ QString AblVarTex(const AblVar& v)
     }
     return {};
 }
+
+bool AblProZuKet(AblPro& p, QString* fehler)
+{
+    if (p.version == 2)
+        return true;
+    AblPro neu = p;
+    neu.version = 2;
+    for (size_t i = 0; i < neu.schritte.size(); ++i) {
+        AblSch& s = neu.schritte[i];
+        if (s.fol.art == AblFolArt::Schleife) {
+            if (fehler)
+                *fehler = QStringLiteral("Schritt %1 hat eine Schleife; eine Schrittkette zählt mit einem Zähler "
+                                         "(P Runden+ und wenn Runden < 3 springe …). Die Schleife zuerst ersetzen.")
+                              .arg(i + 1);
+            return false;
+        }
+        AblTra t;
+        switch (s.fol.art) {
+        case AblFolArt::Weiter: t.art = AblTraArt::Weiter; break;
+        case AblFolArt::Sprung:
+            t.art = AblTraArt::Sprung;
+            t.ziele = {s.fol.ziel};
+            break;
+        case AblFolArt::Ende: t.art = AblTraArt::Ende; break;
+        case AblFolArt::Schleife: break;
+        }
+        const AblUeb& u = s.ueb;
+        if (u.art == AblUebArt::Zeit) {
+            t.bed = AblFor{{{AblTok::SchZeit, 0, 0, 0, 0, AblVgl::Ge, u.zeit.ms}}, QStringLiteral("T >= ") + AblForDauTex(u.zeit.ms)};
+            t.nach = true;
+            s.tra = {t};
+        } else {
+            const AblBed& b = u.bed;
+            QString text;
+            if (b.art == AblBedArt::Maske) {
+                QStringList teile;
+                for (int bit = 7; bit >= 0; --bit)
+                    if ((b.maske >> bit) & 1)
+                        teile << ((b.wert >> bit) & 1 ? QString() : QStringLiteral("NICHT "))
+                                     + QStringLiteral("E%1.%2").arg(b.kanal).arg(bit);
+                text = teile.isEmpty() ? QStringLiteral("immer") : teile.join(QStringLiteral(" UND "));
+            } else {
+                text = QStringLiteral("E%1.%2").arg(b.kanal).arg(b.bit);
+                if (b.art == AblBedArt::Steigt)
+                    text += QStringLiteral(" steigt");
+                else if (b.art == AblBedArt::Faellt)
+                    text += QStringLiteral(" fällt");
+                else if (!b.pegel)
+                    text = QStringLiteral("NICHT ") + text;
+            }
+            const QStringList w = AblForTok(text);
+            int k = 0;
+            AblForLes(w, k, neu.vars, {}, [](const QString&) { return false; }, t.bed, nullptr);
+            s.tra = {t};
+            if (u.mitMax) {
+                AblTra frist;
+                frist.bed = AblFor{{{AblTok::SchZeit, 0, 0, 0, 0, AblVgl::Ge, u.max.ms}}, QStringLiteral("T >= ") + AblForDauTex(u.max.ms)};
+                frist.nach = true;
+                frist.art = AblTraArt::Sprung;
+                frist.ziele = {u.sonst};
+                s.tra.push_back(frist);
+            }
+        }
+        s.ueb = AblUeb{};
+        s.fol = AblFol{};
+    }
+    p = std::move(neu);
+    return true;
+}

@@ -23,3 +23,7 @@ bool AblSprLes(const QStringList& w, int i, const AblPro& p, const AblNamBit& na
 // A declaration line "merker Name", "zaehler Name", "zeitgeber Name".
 bool AblVarLes(const QString& art, const QStringList& w, int i, const AblPro& p, AblVar& v, QString* fehler);
 QString AblVarTex(const AblVar& v);
+// A version 1 program as a step chain that does the same (a condition
+// with a timeout becomes two ways out). Loops have no counterpart: false
+// with the reason.
+bool AblProZuKet(AblPro& p, QString* fehler);

@@ -184,7 +184,7 @@ void frmAblPro::Oeffnen()
 bool frmAblPro::Laden(const QString& pfad)
 {
     QString fehler;
-    const std::optional<AblPro> p = AblDatLes(pfad, &fehler);
+    const std::optional<AblPro> p = AblDatLes(pfad, &fehler, lau_.namen());
     if (!p) {
         Melden(fehler);
         return false;

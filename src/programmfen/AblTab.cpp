@@ -5,6 +5,7 @@
 
 #include "programm/AblDat.h"
 #include "programm/AblLau.h"
+#include "programm/AblSpr.h"
 #include "shared/Farben.h"
 
 #include <QApplication>
@@ -62,11 +63,14 @@ void frmAblPro::TabAuf()
             it->setData(Qt::AccessibleTextRole, QStringLiteral("%1: %2").arg(
                 BitNam(sp), !gesetzt ? QStringLiteral("unverändert") : an ? QStringLiteral("ein") : QStringLiteral("aus")));
         }
-        for (const auto& [sp, text] : {std::pair{SpUeb, AblUebTex(s.ueb)}, std::pair{SpFol, AblFolTex(s.fol)},
-                                       std::pair{SpKom, s.kommentar}}) {
+        // A step chain has its sequel in each way out: no Folge cell.
+        const bool kette = pro_.version == 2;
+        for (const auto& [sp, text] : {std::pair{SpUeb, kette ? AblTraTex(s.tra) : AblUebTex(s.ueb)},
+                                       std::pair{SpFol, kette ? QString() : AblFolTex(s.fol)},
+                                       std::pair{SpKom, s.kommentar}, std::pair{SpAkt, AblAktTex(pro_, s.akt)}}) {
             auto* it = new QTableWidgetItem(text);
-            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable
-                         | (lau_.aktiv() ? Qt::ItemFlags() : Qt::ItemFlags(Qt::ItemIsEditable)));
+            const bool frei = !lau_.aktiv() && !(kette && sp == SpFol);
+            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | (frei ? Qt::ItemIsEditable : Qt::ItemFlags()));
             tabSch->setItem(z, sp, it);
         }
     }
@@ -90,7 +94,19 @@ void frmAblPro::ZelAen(QTableWidgetItem* it)
     AblSch& s = neu.schritte[size_t(z)];
     QString grund;
     bool ok = true;
-    if (sp == SpUeb)
+    if (sp == SpAkt && neu.version == 1 && !it->text().trimmed().isEmpty()) {
+        // Actions make the program a step chain; what it did stays.
+        ok = AblProZuKet(neu, &grund);
+    }
+    if (!ok)
+        ;
+    else if (sp == SpUeb && neu.version == 2)
+        ok = AblTraLes(it->text(), neu, lau_.namen(), neu.schritte[size_t(z)].tra, &grund);
+    else if (sp == SpAkt && neu.version == 2)
+        ok = AblAktLes(it->text(), neu, lau_.namen(), neu.schritte[size_t(z)].akt, &grund);
+    else if (sp == SpAkt)
+        ok = true;  // nothing typed into a program without actions
+    else if (sp == SpUeb)
         ok = AblUebLes(it->text(), s.ueb, &grund);
     else if (sp == SpFol)
         ok = AblFolLes(it->text(), s.fol, &grund);
@@ -103,7 +119,10 @@ void frmAblPro::ZelAen(QTableWidgetItem* it)
         if (!ok) {
             Melden(QStringLiteral("Schritt %1, %2: %3 Die Änderung wurde nicht übernommen.")
                        .arg(z + 1)
-                       .arg(sp == SpUeb ? QStringLiteral("Übergang") : QStringLiteral("Folge"), grund));
+                       .arg(sp == SpUeb   ? QStringLiteral("Übergang")
+                            : sp == SpAkt ? QStringLiteral("Aktionen")
+                                          : QStringLiteral("Folge"),
+                            grund));
             TabAuf();
             return;
         }
@@ -177,7 +196,8 @@ bool frmAblPro::eventFilter(QObject* obj, QEvent* ev)
             return true;
         }
     }
-    if (eingabe && (sp == SpUeb || sp == SpFol || sp == SpKom) && z >= 0 && !lau_.aktiv()) {
+    if (eingabe && (sp == SpUeb || sp == SpFol || sp == SpKom || sp == SpAkt) && z >= 0 && !lau_.aktiv()
+        && (tabSch->item(z, sp)->flags() & Qt::ItemIsEditable)) {
         tabSch->editItem(tabSch->item(z, sp));
         return true;
     }

@@ -255,7 +255,8 @@ void frmAblPro::Aufbau()
     QStringList kopfZeile{QStringLiteral("Nr."), QStringLiteral("Zeit")};
     for (int s = SpAus; s < SpUeb; ++s)
         kopfZeile << BitNam(s);
-    kopfZeile << QStringLiteral("Übergang") << QStringLiteral("Folge") << QStringLiteral("Kommentar");
+    kopfZeile << QStringLiteral("Übergang") << QStringLiteral("Folge") << QStringLiteral("Kommentar")
+              << QStringLiteral("Aktionen");
     tabSch->setHorizontalHeaderLabels(kopfZeile);
     tabSch->verticalHeader()->hide();
     tabSch->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -277,6 +278,7 @@ void frmAblPro::Aufbau()
     tabSch->setColumnWidth(SpZeit, 56);
     tabSch->setColumnWidth(SpUeb, 240);
     tabSch->setColumnWidth(SpFol, 150);
+    tabSch->setColumnWidth(SpAkt, 200);
     h->setStretchLastSection(true);
     tabSch->installEventFilter(this);
     connect(tabSch, &QTableWidget::cellClicked, this, [this](int z, int s) {
@@ -338,9 +340,9 @@ bool frmAblPro::geaendert() const
 void frmAblPro::ZeiAkt()
 {
     aufbau_ = true;
-    const int lauf = lau_.aktiv() || lau_.zustand() == AblZus::Fehler ? lau_.schritt() - 1 : -1;
+    QStringList aktive;
     for (int z = 0; z < tabSch->rowCount(); ++z) {
-        const bool hier = z == lauf;
+        const bool hier = lau_.schrittAktiv(z + 1);
         const bool halt = lau_.halt(z + 1);
         QString nr = QString::number(z + 1);
         if (hier)
@@ -358,10 +360,12 @@ void frmAblPro::ZeiAkt()
                         .arg(halt ? QStringLiteral(", Haltepunkt") : QString(),
                              hier ? QStringLiteral(", aktueller Schritt") : QString()));
         const QColor grund = hier ? FarGel : tabSch->palette().color(QPalette::Base);
-        for (int sp : {SpNr, SpZeit, SpUeb, SpFol, SpKom})
+        for (int sp : {SpNr, SpZeit, SpUeb, SpFol, SpKom, SpAkt})
             if (QTableWidgetItem* i = tabSch->item(z, sp))
                 i->setBackground(grund);
-        tabSch->item(z, SpZeit)->setText(hier && lau_.aktiv() ? Sek(lau_.schrittUs()) : QString());
+        tabSch->item(z, SpZeit)->setText(hier && lau_.aktiv() ? Sek(lau_.schrittUsVon(z + 1)) : QString());
+        if (hier)
+            aktive << QString::number(z + 1);
     }
     aufbau_ = false;
 
@@ -377,7 +381,8 @@ void frmAblPro::ZeiAkt()
             text += u' ' + lau_.hinweisTex();
         break;
     case AblZus::Laeuft:
-        text = QStringLiteral("Läuft: Schritt %1 seit %2.").arg(lau_.schritt()).arg(Sek(lau_.schrittUs()));
+        text = aktive.size() > 1 ? QStringLiteral("Läuft: Schritte %1.").arg(aktive.join(QStringLiteral(", ")))
+                                 : QStringLiteral("Läuft: Schritt %1 seit %2.").arg(lau_.schritt()).arg(Sek(lau_.schrittUs()));
         break;
     case AblZus::Wartet:
         text = QStringLiteral("Wartet in Schritt %1 auf die Bedingung, seit %2.")
@@ -385,6 +390,8 @@ void frmAblPro::ZeiAkt()
                    .arg(Sek(lau_.schrittUs()));
         break;
     }
+    if (const QString v = lau_.variablenTex(); !v.isEmpty())
+        text += QStringLiteral(" Variablen: ") + v + u'.';
     if (z != AblZus::Gestoppt && z != AblZus::Fehler && lau_.verspaetet() > 0)
         text += QStringLiteral(" Verspätet: %1 %2, zuletzt %3 ms, höchstens %4 ms.")
                     .arg(lau_.verspaetet())

@@ -36,7 +36,7 @@ public:
     ~frmAblPro() override;
 
     // Columns of the step table.
-    static constexpr int SpNr = 0, SpZeit = 1, SpAus = 2, SpUeb = 18, SpFol = 19, SpKom = 20, SpAnz = 21;
+    static constexpr int SpNr = 0, SpZeit = 1, SpAus = 2, SpUeb = 18, SpFol = 19, SpKom = 20, SpAkt = 21, SpAnz = 22;
     // The folder of the shipped examples: beside the program, else installed.
     static QString BeiVer(const QString& proVer);
     // The output bit of a column (bit i: A0.i for i < 8, else A1.(i-8)) and its name "A0.7".

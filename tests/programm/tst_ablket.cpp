@@ -128,6 +128,30 @@ private slots:
         QVERIFY(!AblProLes(Kopf + "1 A0=-------- A1=-------- wenn Endschalter_links ende\n").pro);
     }
 
+    // A version 1 program becomes a step chain that does the same; a loop cannot.
+    void umwandeln()
+    {
+        const AblLesErg e = AblProLes("YRN-WIN Ablaufprogramm 1\n"
+                                      "1 A0=-------1 A1=-------- nach 2 s weiter\n"
+                                      "2 A0=------1- A1=-------- wenn E0.3=1 max 5 s sonst 1 springe 4\n"
+                                      "3 A0=-------- A1=-------- wenn E0&05=04 weiter # Maske\n"
+                                      "4 A0=00000000 A1=-------- wenn E1.0 fällt ende\n");
+        QVERIFY(e.pro);
+        AblPro p = *e.pro;
+        QVERIFY(AblProZuKet(p, nullptr));
+        QCOMPARE(AblProTex(p), Kopf
+                                   + "1 A0=-------1 A1=-------- nach 2 s weiter\n"
+                                     "2 A0=------1- A1=-------- wenn E0.3 springe 4 nach 5 s springe 1\n"
+                                     "3 A0=-------- A1=-------- wenn E0.2 UND NICHT E0.0 weiter # Maske\n"
+                                     "4 A0=00000000 A1=-------- wenn E1.0 fällt ende\n");
+        QVERIFY(AblProLes(AblProTex(p)).pro);
+        AblPro schleife = *AblProLes("YRN-WIN Ablaufprogramm 1\n1 A0=-------- A1=-------- nach 1 s schleife 2 mal ab 1\n").pro;
+        QString grund;
+        QVERIFY(!AblProZuKet(schleife, &grund));
+        QVERIFY(grund.contains(QStringLiteral("Schleife")));
+        QCOMPARE(schleife.version, 1);
+    }
+
     void fehler_data()
     {
         QTest::addColumn<QByteArray>("zeilen");
