@@ -5,6 +5,7 @@
 
 #include "programm/AblDat.h"
 #include "programm/AblLau.h"
+#include "programmfen/AblPla.h"
 #include "shared/MelBox.h"
 #include "shared/ProUmg.h"
 #include "shared/SicSpe.h"
@@ -16,6 +17,9 @@
 #include <QCryptographicHash>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QUndoStack>
 
 namespace {
@@ -275,4 +279,42 @@ bool frmAblPro::SpeichernUnter()
                != MelAntJa)
         return false;
     return Schreiben(p);
+}
+
+void frmAblPro::PlaExp(bool pdf)
+{
+    QString start = pfad_.isEmpty() ? QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                          .filePath(QStringLiteral("ABLAUFPLAN"))
+                                    : QFileInfo(pfad_).absolutePath() + u'/' + QFileInfo(pfad_).completeBaseName();
+    start += pdf ? QStringLiteral(".pdf") : QStringLiteral(".svg");
+    QString p = dateiWahl(this, pdf ? QStringLiteral("Ablaufplan als PDF") : QStringLiteral("Ablaufplan als SVG"), start,
+                          pdf ? QStringLiteral("PDF (*.pdf)") : QStringLiteral("SVG-Bilder (*.svg)"), true);
+    if (p.isEmpty())
+        return;
+    if (QFileInfo(p).suffix().isEmpty())
+        p += pdf ? QStringLiteral(".pdf") : QStringLiteral(".svg");
+    if (QFileInfo::exists(p)
+        && umg_.Melden(this, QStringLiteral("Vorhandene Datei überschreiben?"), MelStiJaNein | MelStiZweit,
+                       QStringLiteral("Nachfrage"))
+               != MelAntJa)
+        return;
+    QString fehler;
+    if (!(pdf ? plaAbl->pdfSchreiben(p, &fehler) : plaAbl->svgSchreiben(p, &fehler)))
+        Melden(fehler);
+}
+
+void frmAblPro::PlaDru()
+{
+    QPrinter dru(QPrinter::HighResolution);
+    dru.setDocName(QStringLiteral("Ablaufplan"));
+    QPrintDialog dlg(&dru, this);
+    dlg.setWindowTitle(QStringLiteral("Ablaufplan drucken"));
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    QPainter m(&dru);
+    const QRect seite = m.viewport();
+    const QSize gro = plaAbl->sizeHint();
+    const double f = std::min(double(seite.width()) / gro.width(), double(seite.height()) / gro.height());
+    m.scale(f, f);
+    plaAbl->malen(m);
 }

@@ -6,6 +6,7 @@
 #include "programm/AblDat.h"
 #include "programm/AblLau.h"
 #include "programm/AblSpr.h"
+#include "programmfen/AblPla.h"
 #include "shared/Farben.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ void frmAblPro::programmSetzen(const AblPro& p)
     pro_ = p;
     Bereit();
     TabAuf();
+    plaAbl->programmSet(pro_);
 }
 
 void frmAblPro::TabAuf()
@@ -74,6 +76,8 @@ void frmAblPro::TabAuf()
             tabSch->setItem(z, sp, it);
         }
     }
+    // A step chain has its sequel in each way out; actions only it has.
+    tabSch->setColumnHidden(SpFol, pro_.version == 2);
     if (n > 0)
         tabSch->setCurrentCell(std::clamp(zeile, 0, n - 1), spalte);
     txtSic->setText(AblAusTex(pro_.sicher));

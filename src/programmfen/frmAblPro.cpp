@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "programmfen/frmAblPro.h"
 
+#include "programmfen/AblPla.h"
+
 #include "programm/AblDat.h"
 #include "programm/AblLau.h"
 #include "shared/Farben.h"
@@ -20,6 +22,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUndoStack>
@@ -81,7 +85,15 @@ frmAblPro::frmAblPro(ProUmg& umg, AblLau& lau, QWidget* parent)
     setAccessibleName(windowTitle());
     Aufbau();
     connect(&lau_, &AblLau::zustandGeaendert, this, &frmAblPro::Zustand);
-    connect(&lau_, &AblLau::schrittBegonnen, this, [this] { ZeiAkt(); });
+    // Steps may come every millisecond: the window shows them once a frame.
+    bild_ = new QTimer(this);
+    bild_->setSingleShot(true);
+    bild_->setInterval(16);
+    connect(bild_, &QTimer::timeout, this, &frmAblPro::ZeiAkt);
+    connect(&lau_, &AblLau::schrittBegonnen, this, [this] {
+        if (!bild_->isActive())
+            bild_->start();
+    });
     // After the stack has moved: its commands run before it counts them.
     connect(undo_, &QUndoStack::cleanChanged, this, [this] { FreAkt(); });
     connect(undo_, &QUndoStack::canUndoChanged, this, [this] { FreAkt(); });
@@ -108,6 +120,7 @@ frmAblPro::frmAblPro(ProUmg& umg, AblLau& lau, QWidget* parent)
     zeit_->setInterval(100);
     connect(zeit_, &QTimer::timeout, this, &frmAblPro::ZeiAkt);
     TabAuf();
+    plaAbl->programmSet(pro_);
     zusVor_ = lau_.zustand();
     Zustand(lau_.zustand());
 }
@@ -146,6 +159,10 @@ QMenu* frmAblPro::MenAuf()
     act(dat, QStringLiteral("&Speichern"), QKeySequence::Save, [this] { Speichern(); });
     act(dat, QStringLiteral("Speichern &unter…"), QKeySequence(QStringLiteral("Ctrl+Shift+S")),
         [this] { SpeichernUnter(); });
+    dat->addSeparator();
+    act(dat, QStringLiteral("Ablaufplan als S&VG…"), QKeySequence(), [this] { PlaExp(false); });
+    act(dat, QStringLiteral("Ablaufplan als &PDF…"), QKeySequence(), [this] { PlaExp(true); });
+    act(dat, QStringLiteral("Ablaufplan &drucken…"), QKeySequence::Print, [this] { PlaDru(); });
     dat->addSeparator();
     act(dat, QStringLiteral("S&chließen"), QKeySequence(QStringLiteral("Ctrl+W")), [this] { close(); });
 
@@ -286,7 +303,23 @@ void frmAblPro::Aufbau()
             AusWec(z, s);
     });
     connect(tabSch, &QTableWidget::itemChanged, this, &frmAblPro::ZelAen);
-    haupt->addWidget(tabSch, 1);
+    // The chart beside the table; a click on a step selects its row.
+    plaAbl = new AblPla(lau_, this);
+    connect(plaAbl, &AblPla::schrittGewaehlt, this, [this](int i) {
+        tabSch->setCurrentCell(i, std::max(0, tabSch->currentColumn()));
+        tabSch->setFocus();
+    });
+    auto* rolle = new QScrollArea(this);
+    rolle->setObjectName(QStringLiteral("rolPla"));
+    rolle->setWidget(plaAbl);
+    rolle->setBackgroundRole(QPalette::Base);
+    auto* teiler = new QSplitter(Qt::Horizontal, this);
+    teiler->setObjectName(QStringLiteral("spaAbl"));
+    teiler->addWidget(tabSch);
+    teiler->addWidget(rolle);
+    teiler->setStretchFactor(0, 1);
+    teiler->setStretchFactor(1, 1);
+    haupt->addWidget(teiler, 1);
 
     auto* lauf = new QHBoxLayout;
     cmdSta = knopf(lauf, QStringLiteral("cmdSta"), QStringLiteral("Start"),
@@ -317,7 +350,7 @@ void frmAblPro::Aufbau()
     lblAns_->setProperty(AnsEig, true);
     haupt->addWidget(lblAns_);
 
-    resize(1140, 520);
+    resize(1500, 760);
     tabSch->setFocus();
 }
 
@@ -368,6 +401,7 @@ void frmAblPro::ZeiAkt()
             aktive << QString::number(z + 1);
     }
     aufbau_ = false;
+    plaAbl->update();
 
     const AblZus z = lau_.zustand();
     QString text;

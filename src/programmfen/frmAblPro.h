@@ -12,6 +12,7 @@
 #include <functional>
 
 class AblLau;
+class AblPla;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -62,6 +63,8 @@ public:
     void SchRun();   // move it down
     void AusWec(int schritt, int bit);  // output cell: unchanged -> 1 -> 0 -> unchanged
     void HalWec();   // breakpoint on the current step
+    void PlaExp(bool pdf);  // the chart as an SVG or PDF file
+    void PlaDru();          // the chart printed
     void cmdSta_Click();
     void cmdSch_Click();
     void cmdPau_Click();
@@ -82,6 +85,7 @@ public:
     QPushButton *cmdEin = nullptr, *cmdAnh = nullptr, *cmdLoe = nullptr, *cmdDup = nullptr, *cmdHoc = nullptr, *cmdRun = nullptr;
     QPushButton *cmdUnd = nullptr, *cmdRed = nullptr;
     QMenu* MenBei = nullptr;  // the examples
+    AblPla* plaAbl = nullptr;  // the chart
 
     // Sets the program without an undo step (the undo commands use it).
     void programmSetzen(const AblPro& p);
@@ -115,6 +119,7 @@ private:
     QByteArray datHas_;  // hash of the file's bytes as last read or written; empty: none
     QUndoStack* undo_;
     QTimer* zeit_;
+    QTimer* bild_ = nullptr;  // the next frame's refresh after steps
     bool aufbau_ = false;
     QLabel* lblAns_ = nullptr;    // the line a screen reader announces
     QTimer* ans_ = nullptr;       // announcements at most once a second
