@@ -11,6 +11,7 @@
 #include "modell/KanMod.h"
 #include "programm/AblDat.h"
 #include "programm/AblLau.h"
+#include "programmfen/AblPla.h"
 #include "programmfen/frmAblPro.h"
 #include "shared/ProUmg.h"
 
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -388,6 +390,39 @@ private slots:
         s.uhr.vorstellen(12);
         QTRY_COMPARE(s.fen->tabSch->item(0, frmAblPro::SpZeit)->text(), QStringLiteral("12 ms"));
         s.fen->cmdSto_Click();
+    }
+
+    // The chart: a click on a step selects its row; the SVG file is one an
+    // XML reader takes (xmllint) with the steps in it, the PDF one page.
+    void ablaufplan()
+    {
+        Stand s;
+        QVERIFY(s.fen->Laden(QStringLiteral(YRN_BEISPIELE "/MISCHBEHAELTER.ABL")));
+        AblPla* pla = s.fen->plaAbl;
+        QVERIFY(pla->sizeHint().width() > 2 * pla->kasten(0).width());  // two chains side by side
+        // The simultaneous branches start on one row, in two columns.
+        QCOMPARE(pla->kasten(2).top(), pla->kasten(5).top());
+        QVERIFY(pla->kasten(5).left() > pla->kasten(2).right());
+        // The join's target is below both chains.
+        QVERIFY(pla->kasten(7).top() > pla->kasten(4).bottom());
+        QTest::mouseClick(pla, Qt::LeftButton, {}, pla->kasten(6).center());
+        QCOMPARE(s.fen->tabSch->currentRow(), 6);
+
+        s.gewaehlt = s.pfad(QStringLiteral("plan"));
+        s.fen->PlaExp(false);
+        const QByteArray svg = s.lesen(QStringLiteral("plan.svg"));
+        QVERIFY(svg.contains("<svg"));
+        QVERIFY(svg.contains("Stoff A einf"));
+        QProcess xmllint;
+        xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), s.pfad(QStringLiteral("plan.svg"))});
+        QVERIFY(xmllint.waitForFinished(30000));
+        QCOMPARE(xmllint.exitCode(), 0);
+        s.gewaehlt = s.pfad(QStringLiteral("plan.pdf"));
+        s.fen->PlaExp(true);
+        const QByteArray pdf = s.lesen(QStringLiteral("plan.pdf"));
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QCOMPARE(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1);
+        QVERIFY(s.mel.gezeigt.isEmpty());
     }
 
     void beispiele()
