@@ -53,13 +53,24 @@ std::vector<ZeiMar> MarImBer(const ZeiAuf& auf)
     return v;
 }
 
-// A comment's text: UTF-8 without the word that would end it.
+// A comment's text in ASCII, as the format's header is (GTKWave stops
+// reading at the first byte beyond it): German letters as in the names,
+// accents dropped, anything else a '?', line breaks and the word that
+// would end the comment defused.
 QByteArray VcdKom(const QString& t)
 {
-    QByteArray b = t.toUtf8();
+    QString s = t;
+    for (const auto& [von, nach] : {std::pair{u"ä", "ae"}, {u"ö", "oe"}, {u"ü", "ue"}, {u"Ä", "Ae"},
+                                    {u"Ö", "Oe"}, {u"Ü", "Ue"}, {u"ß", "ss"}})
+        s.replace(QString::fromUtf16(von), QLatin1String(nach));
+    QByteArray b;
+    for (const QChar c : s.normalized(QString::NormalizationForm_D)) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        const char16_t u = c.unicode();
+        b.append(u < 0x20 || u == 0x7F ? ' ' : u < 0x80 ? char(u) : '?');
+    }
     b.replace("$end", "$ end");
-    b.replace('\n', ' ');
-    b.replace('\r', ' ');
     return b;
 }
 
@@ -210,7 +221,7 @@ bool VcdSch(const ZeiAuf& auf, const BitNam& namen, bool vektoren, const QDateTi
     const qint64 null = auf.datenAb();
     z += "#0\n$dumpvars\n";
     Bits(z, {}, auf[0].wert, true, vektoren);
-    if (mitSchritt)
+    if (vektoren && mitSchritt)  // the step track is declared only with the vectors
         z += "b0 X\n";
     z += "$end\n";
     qint64 letzt = 0;  // the time stamp written last
