@@ -443,8 +443,10 @@ void AblLau::einZyklus(Seite s, uint8_t e0, uint8_t e1, uint8_t a0, uint8_t a1, 
         }
         return;
     }
+    // A chain's times are tested against now: the cycle's stamp may lie
+    // before the wake-up that asked for it.
     if (ket_ && zus_ == AblZus::Laeuft)
-        ketScan(uhr_.modellZeit() ? zeitUs : uhr_.jetztUs(), e0, e1);
+        ketScan(uhr_.jetztUs(), e0, e1);
     else if (zus_ == AblZus::Wartet && !ausWarten_)
         probe(e0, e1, uhr_.modellZeit() ? zeitUs : uhr_.jetztUs());
 }

@@ -139,7 +139,8 @@ private:
     std::vector<int> rest_;  // loop passes still to come, per step; -1 not in the loop
     std::vector<std::pair<int, int>> schleifen_;  // each loop's block: first and last index
     std::set<int> halt_;
-    std::unique_ptr<AblKet> ket_;  // the step chain of a version 2 program while it runs
+    std::unique_ptr<AblKet> ket_;
+    bool gescannt_ = false;  // a scan ran since the flag was cleared  // the step chain of a version 2 program while it runs
     QString fehler_;
     QString hinweis_;
 };

@@ -78,7 +78,8 @@ void AblLau::ketScan(qint64 us, uint8_t e0, uint8_t e1)
 {
     if (!ket_)
         return;
-    ket_->auswerten(us, e0, e1);
+    gescannt_ = true;
+    const bool geaendert = ket_->auswerten(us, e0, e1);
     if (ket_->notaus()) {
         fehlerSet(QStringLiteral("Not-Aus (%1); der sichere Zustand ist ausgegeben.").arg(pro_.notaus->text));
         return;
@@ -96,6 +97,11 @@ void AblLau::ketScan(qint64 us, uint8_t e0, uint8_t e1)
         ketHalten();
     if (zus_ == AblZus::Laeuft)
         ketPlanen();
+    // Steps just entered may already be done (a join's "immer"): the next
+    // scan comes at once, not with the next input cycle. A chain that
+    // only ever does that still leaves the event loop its turn.
+    if (geaendert && zus_ == AblZus::Laeuft)
+        uhr_.weckenUm(uhr_.jetztUs());
 }
 
 void AblLau::ketWecken()
@@ -106,8 +112,9 @@ void AblLau::ketWecken()
     if (!mod_.ein().laeuft() && jetzt >= probeUs_) {
         probeUs_ = std::max(probeUs_ + 1000, jetzt + 1);
         if (!mod_.belegt() && !mod_.umgeleitet()) {
-            mod_.einFernLes();  // its cycle report scans the chain
-            if (zus_ == AblZus::Laeuft)
+            gescannt_ = false;
+            mod_.einFernLes();  // its cycle report scans the chain and plans
+            if (!gescannt_ && zus_ == AblZus::Laeuft)
                 ketPlanen();
             return;
         }

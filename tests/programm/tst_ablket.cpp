@@ -251,13 +251,13 @@ private slots:
                           "4 A0=-------- A1=-------- N A0.2 nach 50 ms weiter\n"
                           "5 A0=-------- A1=-------- wenn T >= 1 ms springe 6 mit 3\n"
                           "6 A0=-------- A1=-------- N A0.7 nach 10 ms ende\n")
-            << "start;+15;A0?06;+30;A0?04;+100" << "0:1=00|10:2=06|10:4=06|40:3=04|60:5=00|61:6=80|71:0=00"
+            << "start;+15;A0?06;+30;A0?04;+100" << "0:1=00|10:2=06|10:4=06|40:3=04|60:5=00|60:6=80|70:0=00"
             << AblZus::Beendet << 0;
         QTest::newRow("Merker und Zeitgeber")
             << QByteArray("merker Fertig\nzeitgeber Uhr\n1 A0=00000001 A1=-------- S Uhr nach 10 ms weiter\n"
                           "2 A0=00000010 A1=-------- wenn Uhr >= 50 ms weiter\n"
                           "3 A0=00000100 A1=-------- S Fertig wenn Fertig UND NICHT E0.0 ende\n")
-            << "start;+100" << "0:1=01|10:2=02|50:3=04|51:0=00" << AblZus::Beendet << 0;
+            << "start;+100" << "0:1=01|10:2=02|50:3=04|50:0=00" << AblZus::Beendet << 0;
         QTest::newRow("Flanke im Schritt")
             << QByteArray("1 A0=00000001 A1=-------- wenn E0.0 steigt weiter\n2 A0=00000010 A1=-------- nach 1 s ende\n")
             << "E0=00;start;+5;E0=01;+5" << "0:1=01|6:2=02" << AblZus::Laeuft << 2;
