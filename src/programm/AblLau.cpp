@@ -63,7 +63,7 @@ qint64 AblLau::schrittUs() const
         const qint64 bis = zus_ == AblZus::Pausiert ? pauseUs_ : uhr_.jetztUs();
         return i < 0 ? 0 : std::max<qint64>(0, bis - ket_->eintrittUs(i));
     }
-    if (!aktiv() || phase_ != Phase::Uebergang || ausWarten_)
+    if (!aktiv() || phase_ != Phase::Uebergang)
         return 0;
     const qint64 bis = zus_ == AblZus::Pausiert ? pauseUs_ : uhr_.jetztUs();
     return std::max<qint64>(0, bis - anfUs_);
@@ -126,8 +126,6 @@ void AblLau::pausieren()
 {
     if (zus_ != AblZus::Laeuft && zus_ != AblZus::Wartet)
         return;
-    if (ausWarten_)
-        anker(uhr_.jetztUs());
     pauseUs_ = uhr_.jetztUs();
     uhr_.ruhen();
     zusSet(AblZus::Pausiert);
@@ -214,7 +212,6 @@ void AblLau::neuLauf()
     ket_.reset();
     verspUs_ = verspMaxUs_ = 0;
     verspAnz_ = 0;
-    ausWarten_ = false;
     rest_.assign(pro_.schritte.size(), -1);
     schleifen_.clear();
     for (size_t i = 0; i < pro_.schritte.size(); ++i)
@@ -275,42 +272,45 @@ bool AblLau::aktion(qint64 planUs)
 {
     const AblAus& a = akt().aus;
     planUs_ = planUs;
-    stempelUs_ = -1;
-    bool geschrieben = false;
-    inAktion_ = true;
-    for (int k = 0; k < 2; ++k) {
-        if (uint8_t(a.maske >> (8 * k)) == 0)
-            continue;
-        const Kanal kan = k == 0 ? Kanal::A0 : Kanal::A1;
-        if (!mod_.ausFernSet(kan, a.anwenden(k, mod_.wert(kan)))) {
-            inAktion_ = false;
-            fehlerSet(QStringLiteral("Schritt %1: Die Ausgänge sind belegt (Verdrahtungstest); das Programm "
-                                     "wurde abgebrochen.")
-                          .arg(idx_ + 1));
-            return false;
-        }
-        geschrieben = true;
+    if (!ausgeben(a.anwenden(0, mod_.wert(Kanal::A0)), a.anwenden(1, mod_.wert(Kanal::A1)), a.maske)) {
+        fehlerSet(QStringLiteral("Schritt %1: Die Ausgänge sind belegt (Verdrahtungstest); das Programm "
+                                 "wurde abgebrochen.")
+                      .arg(idx_ + 1));
+        return false;
     }
-    inAktion_ = false;
     phase_ = Phase::Uebergang;
-    // The step's time counts from when its outputs reached the module: the
-    // output cycle that carried them, now, or at the automatic side's next
-    // tick.
-    if (geschrieben && stempelUs_ < 0 && mod_.aus().laeuft() && !mod_.umgeleitet()) {
-        ausWarten_ = true;
-        ausNach_ = 0;
-        sollA0_ = mod_.wert(Kanal::A0);
-        sollA1_ = mod_.wert(Kanal::A1);
-        uhr_.ruhen();
-        return true;
-    }
     anker(stempelUs_ >= 0 && uhr_.modellZeit() ? stempelUs_ : uhr_.jetztUs());
     return true;
 }
 
-void AblLau::anker(qint64 zeitUs)
+bool AblLau::ausgeben(uint8_t a0, uint8_t a1, uint16_t maske)
 {
-    ausWarten_ = false;
+    // The step's time counts from the output cycle that carried its bytes:
+    // its own, also while the output side runs automatically (its next
+    // tick would come up to an interval later, and its report up to a
+    // screen frame later still).
+    sollA0_ = a0;
+    sollA1_ = a1;
+    stempelUs_ = -1;
+    inAktion_ = true;
+    bool geschrieben = false;
+    for (int k = 0; k < 2; ++k) {
+        if (uint8_t(maske >> (8 * k)) == 0)
+            continue;
+        if (!mod_.ausFernSet(k == 0 ? Kanal::A0 : Kanal::A1, k == 0 ? a0 : a1)) {
+            inAktion_ = false;
+            return false;
+        }
+        geschrieben = true;
+    }
+    if (geschrieben && mod_.aus().laeuft() && !mod_.umgeleitet())
+        mod_.ausZyk();
+    inAktion_ = false;
+    return true;
+}
+
+void AblLau::marke(qint64 zeitUs)
+{
     // Late, never shorter: the step runs its full time from here, and the
     // delay is reported instead of being made up by later steps.
     const qint64 spaet = std::max<qint64>(0, zeitUs - planUs_);
@@ -319,6 +319,11 @@ void AblLau::anker(qint64 zeitUs)
     if (spaet > VerspGrenzeUs)
         ++verspAnz_;
     emit schrittBegonnen(idx_ + 1, zeitUs);
+}
+
+void AblLau::anker(qint64 zeitUs)
+{
+    marke(zeitUs);
     uebergangBeginnen(zeitUs);
 }
 
@@ -391,8 +396,6 @@ void AblLau::wecken()
         ketWecken();
         return;
     }
-    if (ausWarten_)
-        return;  // the step's time has not begun
     const qint64 jetzt = uhr_.jetztUs();
     if (zus_ == AblZus::Laeuft && phase_ == Phase::Uebergang) {
         // The next step is planned for when this one was due; a late
@@ -427,27 +430,17 @@ void AblLau::wecken()
 void AblLau::einZyklus(Seite s, uint8_t e0, uint8_t e1, uint8_t a0, uint8_t a1, qint64 zeitUs)
 {
     if (s == Seite::Aus) {
-        if (inAktion_) {
-            // The last of the step's own output cycles; a running side's
-            // ticks reported meanwhile began before the write.
-            if (!mod_.aus().laeuft())
-                stempelUs_ = zeitUs;
-        } else if (ausWarten_) {
-            // Ticks that began before the write may be reported after it:
-            // the first that carried the step's bytes counts, or, should
-            // someone else (a click) have changed them meanwhile, the tick
-            // after the ones that may have been pending.
-            const bool getragen = (a0 == sollA0_ && a1 == sollA1_) || ++ausNach_ > AusNachMax;
-            if (getragen)
-                anker(uhr_.modellZeit() ? zeitUs : uhr_.jetztUs());
-        }
+        // The last report of the step's own cycle; a running side's ticks
+        // reported meanwhile may have begun before the write.
+        if (inAktion_ && a0 == sollA0_ && a1 == sollA1_)
+            stempelUs_ = zeitUs;
         return;
     }
     // A chain's times are tested against now: the cycle's stamp may lie
     // before the wake-up that asked for it.
     if (ket_ && zus_ == AblZus::Laeuft)
         ketScan(uhr_.jetztUs(), e0, e1);
-    else if (zus_ == AblZus::Wartet && !ausWarten_)
+    else if (zus_ == AblZus::Wartet)
         probe(e0, e1, uhr_.modellZeit() ? zeitUs : uhr_.jetztUs());
 }
 
@@ -472,10 +465,6 @@ void AblLau::planen()
         ketPlanen();
         return;
     }
-    if (ausWarten_) {
-        uhr_.ruhen();
-        return;
-    }
     if (zus_ == AblZus::Laeuft && phase_ == Phase::Uebergang) {
         uhr_.weckenUm(faelligUs_);
         return;
@@ -495,7 +484,6 @@ void AblLau::planen()
 
 void AblLau::sicher()
 {
-    ausWarten_ = false;
     for (int k = 0; k < 2; ++k) {
         if (uint8_t(pro_.sicher.maske >> (8 * k)) == 0)
             continue;

@@ -98,6 +98,8 @@ private:
     bool ankommen(int idx, qint64 zeitUs, bool halten);
     bool aktion(qint64 planUs);
     void anker(qint64 zeitUs);
+    bool ausgeben(uint8_t a0, uint8_t a1, uint16_t maske);
+    void marke(qint64 zeitUs);
     void uebergangBeginnen(qint64 zeitUs);
     void weiter(bool zeitAus, qint64 zeitUs, bool halten);
     void planen();
@@ -130,11 +132,7 @@ private:
     qint64 planUs_ = 0;        // when the current step was due
     qint64 stempelUs_ = -1;    // its output cycle, while its action runs
     bool inAktion_ = false;
-    bool ausWarten_ = false;   // for the automatic output side's tick to carry the outputs
-    uint8_t sollA0_ = 0, sollA1_ = 0;
-    int ausNach_ = 0;  // output ticks reported since
-    // A screen frame holds at most this many 1 ms ticks.
-    static constexpr int AusNachMax = 20;
+    uint8_t sollA0_ = 0, sollA1_ = 0;  // the bytes the step writes
     qint64 verspUs_ = 0, verspMaxUs_ = 0, verspAnz_ = 0;
     std::vector<int> rest_;  // loop passes still to come, per step; -1 not in the loop
     std::vector<std::pair<int, int>> schleifen_;  // each loop's block: first and last index

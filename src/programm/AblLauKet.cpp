@@ -32,23 +32,20 @@ bool AblLau::ketAusgeben(qint64 planUs)
     const qint64 jetzt = uhr_.jetztUs();
     const uint16_t m = ket_->maske();
     const uint16_t w = ket_->werte(jetzt);
+    const auto a0 = uint8_t((mod_.wert(Kanal::A0) & ~m) | (w & m));
+    const auto a1 = uint8_t((mod_.wert(Kanal::A1) & ~(m >> 8)) | ((w >> 8) & (m >> 8)));
+    // Only the bytes that change are written; a step whose bytes are as
+    // they were counts from now.
+    uint16_t aendern = 0;
+    if (a0 != mod_.wert(Kanal::A0))
+        aendern |= 0x00FF;
+    if (a1 != mod_.wert(Kanal::A1))
+        aendern |= 0xFF00;
     stempelUs_ = -1;
-    inAktion_ = true;
-    for (int k = 0; k < 2; ++k) {
-        const auto mk = uint8_t(m >> (8 * k));
-        if (mk == 0)
-            continue;
-        const Kanal kan = k == 0 ? Kanal::A0 : Kanal::A1;
-        const auto neu = uint8_t((mod_.wert(kan) & ~mk) | (uint8_t(w >> (8 * k)) & mk));
-        if (neu == mod_.wert(kan))
-            continue;
-        if (!mod_.ausFernSet(kan, neu)) {
-            inAktion_ = false;
-            fehlerSet(QStringLiteral("Die Ausgänge sind belegt (Verdrahtungstest); das Programm wurde abgebrochen."));
-            return false;
-        }
+    if (aendern && !ausgeben(a0, a1, aendern)) {
+        fehlerSet(QStringLiteral("Die Ausgänge sind belegt (Verdrahtungstest); das Programm wurde abgebrochen."));
+        return false;
     }
-    inAktion_ = false;
     if (ket_->neu().empty())
         return true;
     const qint64 anker = stempelUs_ >= 0 && uhr_.modellZeit() ? stempelUs_ : jetzt;
