@@ -314,7 +314,7 @@ void frmAblPro::Aufbau()
     rolle->setWidget(plaAbl);
     rolle->setBackgroundRole(QPalette::Base);
     auto* teiler = new QSplitter(Qt::Horizontal, this);
-    teiler->setObjectName(QStringLiteral("spaAbl"));
+    teiler->setObjectName(QStringLiteral("teiAbl"));
     teiler->addWidget(tabSch);
     teiler->addWidget(rolle);
     teiler->setStretchFactor(0, 1);
