@@ -154,7 +154,10 @@ bool TraWoe(const QStringList& w, int& i, const AblPro& p, const AblNamBit& name
         if (i < w.size() && w[i] == QLatin1String("mit")) {
             ++i;
             while (IstNr(w, i)) {
-                Nr(w, i, nr, {});
+                if (const QString g = Nr(w, i, nr, QStringLiteral("„mit“")); !g.isEmpty()) {
+                    *f = g;
+                    return false;
+                }
                 t.mit.push_back(nr);
             }
             if (t.mit.empty()) {
@@ -166,7 +169,10 @@ bool TraWoe(const QStringList& w, int& i, const AblPro& p, const AblNamBit& name
         t.art = AblTraArt::Parallel;
         int nr = 0;
         while (IstNr(w, i)) {
-            Nr(w, i, nr, {});
+            if (const QString g = Nr(w, i, nr, QStringLiteral("„parallel“")); !g.isEmpty()) {
+                *f = g;
+                return false;
+            }
             t.ziele.push_back(nr);
         }
         if (t.ziele.size() < 2) {

@@ -192,6 +192,8 @@ private slots:
         QTest::newRow("parallel ins Nichts") << s + "wenn E0.0 parallel 1 4\n" << QStringLiteral("Zeile 2: Es geht zu Schritt 4");
         QTest::newRow("springe ins Nichts") << s + "wenn E0.0 springe 3\n" << QStringLiteral("Zeile 2: Es geht zu Schritt 3");
         QTest::newRow("mit sich selbst") << s + "wenn E0.0 springe 1 mit 1\n" << QStringLiteral("Zeile 2: „mit 1“ nennt keinen anderen");
+        QTest::newRow("mit 0") << s + "wenn E0.0 springe 1 mit 0\n" << QStringLiteral("Zeile 2: „mit“ erwartet eine Schrittnummer");
+        QTest::newRow("parallel 0") << s + "wenn E0.0 parallel 1 0\n" << QStringLiteral("Zeile 2: „parallel“ erwartet eine Schrittnummer");
         QTest::newRow("mit ohne Schritte") << s + "wenn E0.0 springe 1 mit\n" << QStringLiteral("Zeile 2: Nach „mit“ stehen");
         QTest::newRow("doppelt vereinbart") << "merker M\nzaehler M\n" + s + "wenn M weiter\n" << QStringLiteral("Zeile 3: „M“ ist schon vereinbart");
         QTest::newRow("Schlüsselwort als Name") << "merker UND\n" + s + "wenn E0.0 weiter\n" << QStringLiteral("Zeile 2: „merker“ erwartet einen Namen");
