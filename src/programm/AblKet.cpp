@@ -8,7 +8,6 @@
 AblKet::AblKet(const AblPro& p)
     : p_(p),
       akt_(p.schritte.size(), 0),
-      erst_(p.schritte.size(), 0),
       ein_(p.schritte.size(), 0),
       mer_(p.vars.size(), 0),
       merPul_(p.vars.size(), 0),
@@ -34,7 +33,6 @@ void AblKet::betreten(int idx, qint64 us)
 {
     const AblSch& s = p_.schritte[size_t(idx)];
     akt_[size_t(idx)] = 1;
-    erst_[size_t(idx)] = 1;
     ein_[size_t(idx)] = us;
     neu_.push_back(idx);
     gesp_ = uint16_t((gesp_ & ~s.aus.maske) | (s.aus.werte & s.aus.maske));
@@ -84,7 +82,9 @@ AblForUmg AblKet::umg(int idx, qint64 us, const std::vector<qint64>& zeit) const
     u.e[1] = eVor_[1];
     u.eVor[0] = eVor_[0];
     u.eVor[1] = eVor_[1];
-    u.flanken = idx >= 0 && !erst_[size_t(idx)];
+    // An edge: between the inputs of the last scan (at the latest the one
+    // that entered the step) and these.
+    u.flanken = true;
     u.schrittMs = idx >= 0 ? std::max<qint64>(0, us - ein_[size_t(idx)]) / 1000 : 0;
     u.zaehler = &zae_;
     u.zeitMs = &zeit;
@@ -121,7 +121,6 @@ bool AblKet::auswerten(qint64 us, uint8_t e0, uint8_t e1)
     for (int i = 0; i < n; ++i) {
         if (!akt_[size_t(i)] || weg[size_t(i)])
             continue;
-        u.flanken = !erst_[size_t(i)];
         u.schrittMs = std::max<qint64>(0, us - ein_[size_t(i)]) / 1000;
         for (const AblTra& t : p_.schritte[size_t(i)].tra) {
             bool bereit = true;
@@ -151,7 +150,6 @@ bool AblKet::auswerten(qint64 us, uint8_t e0, uint8_t e1)
     for (int i = 0; i < n; ++i) {
         if (weg[size_t(i)])
             akt_[size_t(i)] = 0;
-        erst_[size_t(i)] = 0;
     }
     // Pulses of flags last one scan.
     std::fill(merPul_.begin(), merPul_.end(), 0);

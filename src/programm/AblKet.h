@@ -56,7 +56,6 @@ private:
 
     const AblPro& p_;
     std::vector<uint8_t> akt_;   // active per step
-    std::vector<uint8_t> erst_;  // no sample taken yet since entry
     std::vector<qint64> ein_;    // entry time per step
     std::vector<int> neu_;
     std::vector<uint8_t> mer_, merPul_;  // flags stored; set once by P for one scan
