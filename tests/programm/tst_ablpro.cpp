@@ -379,6 +379,35 @@ private slots:
         QCOMPARE(s.mel.gezeigt.size(), n);
     }
 
+    // What a screen reader is told, politely, on its own: start, breakpoint,
+    // pause, going on, stop; steps at most once a second.
+    void ansagen()
+    {
+        Stand s;
+        s.schreiben(QStringLiteral("AMPEL.ABL"), Ampel);
+        QVERIFY(s.fen->Laden(s.pfad(QStringLiteral("AMPEL.ABL"))));
+        auto* ans = s.fen->findChild<QLabel*>(QStringLiteral("lblAns"));
+        QVERIFY(ans);
+        s.fen->tabSch->setCurrentCell(1, 0);
+        s.fen->HalWec();
+        s.fen->cmdSta_Click();
+        QCOMPARE(ans->text(), QStringLiteral("Gestartet."));
+        s.uhr.vorstellen(3000);
+        QCOMPARE(ans->text(), QStringLiteral("Haltepunkt in Schritt 2."));
+        s.fen->cmdPau_Click();
+        QCOMPARE(ans->text(), QStringLiteral("Fortgesetzt in Schritt 2."));
+        // The next step, said a second after the last announcement.
+        s.uhr.vorstellen(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(ans->text(), QStringLiteral("Schritt 3"), 5000);
+        s.fen->cmdPau_Click();
+        QCOMPARE(ans->text(), QStringLiteral("Angehalten in Schritt 3."));
+        s.fen->cmdSto_Click();
+        QCOMPARE(ans->text(), QStringLiteral("Gestoppt."));
+        // The state line is reachable by Tab and carries its text for a reader.
+        QVERIFY(s.fen->lblZus->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(s.fen->lblZus->accessibleDescription(), s.fen->lblZus->text());
+    }
+
     // Short steps show their time in milliseconds.
     void kurzeZeit()
     {
