@@ -10,10 +10,7 @@ QString Zit(const QString& s)
     return QStringLiteral("„%1“").arg(s.size() > 40 ? s.left(40) + QStringLiteral("…") : s);
 }
 
-bool Wort(const QString& w, const char* k)
-{
-    return w.compare(QLatin1String(k), Qt::CaseInsensitive) == 0;
-}
+bool Wort(const QString& w, const char* k) { return w.compare(QLatin1String(k), Qt::CaseInsensitive) == 0; }
 
 std::optional<AblVgl> VglVon(const QString& w)
 {
@@ -35,12 +32,18 @@ std::optional<AblVgl> VglVon(const QString& w)
 QString VglTex(AblVgl v)
 {
     switch (v) {
-    case AblVgl::Ge: return QStringLiteral(">=");
-    case AblVgl::Gt: return QStringLiteral(">");
-    case AblVgl::Le: return QStringLiteral("<=");
-    case AblVgl::Lt: return QStringLiteral("<");
-    case AblVgl::Eq: return QStringLiteral("=");
-    case AblVgl::Ne: return QStringLiteral("<>");
+    case AblVgl::Ge:
+        return QStringLiteral(">=");
+    case AblVgl::Gt:
+        return QStringLiteral(">");
+    case AblVgl::Le:
+        return QStringLiteral("<=");
+    case AblVgl::Lt:
+        return QStringLiteral("<");
+    case AblVgl::Eq:
+        return QStringLiteral("=");
+    case AblVgl::Ne:
+        return QStringLiteral("<>");
     }
     return {};
 }
@@ -160,7 +163,8 @@ struct Les {
         if (!bit && var < 0 && namen) {
             bit = namen(name);
             if (bit && *bit >= 16)
-                return falsch(QStringLiteral("%1 ist ein Ausgang; eine Bedingung liest Eingänge und Merker.").arg(Zit(name)));
+                return falsch(
+                    QStringLiteral("%1 ist ein Ausgang; eine Bedingung liest Eingänge und Merker.").arg(Zit(name)));
         }
         if (bit) {
             AblTer b{AblTok::Bit, vorFla, uint8_t(*bit / 8), uint8_t(*bit % 8)};
@@ -195,7 +199,8 @@ struct Les {
             rpn.push_back({AblTok::Merker, 0, 0, 0, int16_t(var)});
             t = name;
             return true;
-        case AblVarArt::Zeitgeber: return zeitVgl(t, AblTok::Zeitgeber, var, name);
+        case AblVarArt::Zeitgeber:
+            return zeitVgl(t, AblTok::Zeitgeber, var, name);
         case AblVarArt::Zaehler: {
             const std::optional<AblVgl> v = am() ? VglVon(w[i]) : std::nullopt;
             if (!v)
@@ -204,8 +209,9 @@ struct Les {
             bool ok = false;
             const qint64 z = jetzt().toLongLong(&ok);
             if (!ok || z < 0 || z > 1000000000 || jetzt().size() > 10)
-                return falsch(QStringLiteral("Der Zähler %1 vergleicht mit einer ganzen Zahl 0 bis 1000000000, nicht mit %2.")
-                                  .arg(name, Zit(jetzt())));
+                return falsch(
+                    QStringLiteral("Der Zähler %1 vergleicht mit einer ganzen Zahl 0 bis 1000000000, nicht mit %2.")
+                        .arg(name, Zit(jetzt())));
             ++i;
             rpn.push_back({AblTok::Zaehler, 0, 0, 0, int16_t(var), *v, z});
             t = QStringLiteral("%1 %2 %3").arg(name, VglTex(*v)).arg(z);
@@ -218,7 +224,8 @@ struct Les {
     {
         const std::optional<AblVgl> v = am() ? VglVon(w[i]) : std::nullopt;
         if (!v)
-            return falsch(QStringLiteral("Nach %1 steht ein Vergleich mit einer Zeit (Beispiel: %2 >= 2 s).").arg(Zit(name), name));
+            return falsch(QStringLiteral("Nach %1 steht ein Vergleich mit einer Zeit (Beispiel: %2 >= 2 s).")
+                              .arg(Zit(name), name));
         ++i;
         qint64 ms = 0;
         if (!AblForDau(w, i, ms, f))
@@ -305,12 +312,18 @@ bool AblForLes(const QStringList& w, int& i, const std::vector<AblVar>& vars, co
 bool AblVglWer(AblVgl v, qint64 a, qint64 b)
 {
     switch (v) {
-    case AblVgl::Ge: return a >= b;
-    case AblVgl::Gt: return a > b;
-    case AblVgl::Le: return a <= b;
-    case AblVgl::Lt: return a < b;
-    case AblVgl::Eq: return a == b;
-    case AblVgl::Ne: return a != b;
+    case AblVgl::Ge:
+        return a >= b;
+    case AblVgl::Gt:
+        return a > b;
+    case AblVgl::Le:
+        return a <= b;
+    case AblVgl::Lt:
+        return a < b;
+    case AblVgl::Eq:
+        return a == b;
+    case AblVgl::Ne:
+        return a != b;
     }
     return false;
 }
@@ -329,7 +342,9 @@ bool AblForWer(const AblFor& f, const AblForUmg& u)
             v = t.flanke == 0 ? an : !u.flanken ? false : t.flanke > 0 ? (an && !war) : (!an && war);
             break;
         }
-        case AblTok::Merker: v = u.merker && size_t(t.var) < u.merker->size() && (*u.merker)[size_t(t.var)]; break;
+        case AblTok::Merker:
+            v = u.merker && size_t(t.var) < u.merker->size() && (*u.merker)[size_t(t.var)];
+            break;
         case AblTok::Zaehler:
             v = u.zaehler && size_t(t.var) < u.zaehler->size() && AblVglWer(t.vgl, (*u.zaehler)[size_t(t.var)], t.wert);
             break;
@@ -338,7 +353,9 @@ bool AblForWer(const AblFor& f, const AblForUmg& u)
             v = z >= 0 && AblVglWer(t.vgl, z, t.wert);
             break;
         }
-        case AblTok::SchZeit: v = AblVglWer(t.vgl, u.schrittMs, t.wert); break;
+        case AblTok::SchZeit:
+            v = AblVglWer(t.vgl, u.schrittMs, t.wert);
+            break;
         case AblTok::Nicht:
             if (n > 0)
                 st[n - 1] = !st[n - 1];

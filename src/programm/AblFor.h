@@ -21,11 +21,11 @@
 
 enum class AblVgl : uint8_t { Ge, Gt, Le, Lt, Eq, Ne };
 enum class AblTok : uint8_t {
-    Bit,      // kanal 0/1 = E0/E1, bit; flanke 0 level, 1 rising, -1 falling
-    Merker,   // var
-    Zaehler,  // var vgl wert
-    Zeitgeber,// var vgl wert (ms)
-    SchZeit,  // T vgl wert (ms)
+    Bit,        // kanal 0/1 = E0/E1, bit; flanke 0 level, 1 rising, -1 falling
+    Merker,     // var
+    Zaehler,    // var vgl wert
+    Zeitgeber,  // var vgl wert (ms)
+    SchZeit,    // T vgl wert (ms)
     Nicht,
     Und,
     Oder

@@ -6,13 +6,8 @@
 #include <algorithm>
 
 AblKet::AblKet(const AblPro& p)
-    : p_(p),
-      akt_(p.schritte.size(), 0),
-      ein_(p.schritte.size(), 0),
-      mer_(p.vars.size(), 0),
-      merPul_(p.vars.size(), 0),
-      zae_(p.vars.size(), 0),
-      zgb_(p.vars.size(), -1)
+    : p_(p), akt_(p.schritte.size(), 0), ein_(p.schritte.size(), 0), mer_(p.vars.size(), 0), merPul_(p.vars.size(), 0),
+      zae_(p.vars.size(), 0), zgb_(p.vars.size(), -1)
 {
     for (const AblSch& s : p.schritte)
         for (const AblAkt& a : s.akt)
@@ -61,7 +56,9 @@ void AblKet::betreten(int idx, qint64 us)
         case AblVarArt::Zaehler:
             zae_[v] = a.nullen ? 0 : std::min<qint64>(zae_[v] + 1, 1000000000);
             break;
-        case AblVarArt::Zeitgeber: zgb_[v] = a.qua == AblQua::R ? -1 : us; break;
+        case AblVarArt::Zeitgeber:
+            zgb_[v] = a.qua == AblQua::R ? -1 : us;
+            break;
         }
     }
 }
@@ -141,7 +138,8 @@ bool AblKet::auswerten(qint64 us, uint8_t e0, uint8_t e1)
                 for (int z : t.ziele)
                     ziele.push_back(z - 1);
                 break;
-            case AblTraArt::Ende: break;
+            case AblTraArt::Ende:
+                break;
             }
             geaendert = true;
             break;
@@ -178,10 +176,7 @@ void AblKet::ankern(qint64 us)
         ein_[size_t(i)] = us;
 }
 
-uint16_t AblKet::maske() const
-{
-    return uint16_t(gespMas_ | aktMas_);
-}
+uint16_t AblKet::maske() const { return uint16_t(gespMas_ | aktMas_); }
 
 uint16_t AblKet::werte(qint64 us) const
 {
@@ -262,12 +257,16 @@ QString AblKet::variablenTex(qint64 us) const
     for (size_t v = 0; v < p_.vars.size(); ++v) {
         const AblVar& x = p_.vars[v];
         switch (x.art) {
-        case AblVarArt::Merker: t << QStringLiteral("%1=%2").arg(x.name).arg(mer_[v] ? 1 : 0); break;
-        case AblVarArt::Zaehler: t << QStringLiteral("%1=%2").arg(x.name).arg(zae_[v]); break;
+        case AblVarArt::Merker:
+            t << QStringLiteral("%1=%2").arg(x.name).arg(mer_[v] ? 1 : 0);
+            break;
+        case AblVarArt::Zaehler:
+            t << QStringLiteral("%1=%2").arg(x.name).arg(zae_[v]);
+            break;
         case AblVarArt::Zeitgeber:
             t << (zeit[v] < 0 ? QStringLiteral("%1 steht").arg(x.name)
-                              : QStringLiteral("%1=%2 s")
-                                    .arg(x.name, QLocale(QLocale::German).toString(double(zeit[v]) / 1000, 'f', 1)));
+                              : QStringLiteral("%1=%2 s").arg(
+                                  x.name, QLocale(QLocale::German).toString(double(zeit[v]) / 1000, 'f', 1)));
             break;
         }
     }

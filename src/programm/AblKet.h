@@ -55,14 +55,14 @@ private:
     AblForUmg umg(int idx, qint64 us, const std::vector<qint64>& zeit) const;
 
     const AblPro& p_;
-    std::vector<uint8_t> akt_;   // active per step
-    std::vector<qint64> ein_;    // entry time per step
+    std::vector<uint8_t> akt_;  // active per step
+    std::vector<qint64> ein_;   // entry time per step
     std::vector<int> neu_;
     std::vector<uint8_t> mer_, merPul_;  // flags stored; set once by P for one scan
     std::vector<qint64> zae_;
-    std::vector<qint64> zgb_;            // timer start, -1 stopped
-    uint16_t gesp_ = 0, gespMas_ = 0;    // outputs stored (the A0/A1 columns, S, R)
-    uint16_t aktMas_ = 0;                // outputs some N, D, L or P drives
+    std::vector<qint64> zgb_;                   // timer start, -1 stopped
+    uint16_t gesp_ = 0, gespMas_ = 0;           // outputs stored (the A0/A1 columns, S, R)
+    uint16_t aktMas_ = 0;                       // outputs some N, D, L or P drives
     std::vector<std::pair<int, qint64>> puls_;  // output pulse: bit, end
     uint8_t eVor_[2] = {0, 0};
     bool notaus_ = false;

@@ -16,10 +16,7 @@ bool IstFol(const QString& w)
            || w == QLatin1String("ende");
 }
 
-bool IstQua(const QString& w)
-{
-    return w.size() == 1 && QStringLiteral("NSRPDL").contains(w[0]);
-}
+bool IstQua(const QString& w) { return w.size() == 1 && QStringLiteral("NSRPDL").contains(w[0]); }
 
 std::optional<AblQua> QuaVon(const QString& w)
 {
@@ -220,8 +217,12 @@ QString AblTraTex(const std::vector<AblTra>& t)
         QString s = x.nach && x.bed.rpn.size() == 1 ? QStringLiteral("nach ") + AblForDauTex(x.bed.rpn[0].wert)
                                                     : QStringLiteral("wenn ") + x.bed.text;
         switch (x.art) {
-        case AblTraArt::Weiter: s += QStringLiteral(" weiter"); break;
-        case AblTraArt::Ende: s += QStringLiteral(" ende"); break;
+        case AblTraArt::Weiter:
+            s += QStringLiteral(" weiter");
+            break;
+        case AblTraArt::Ende:
+            s += QStringLiteral(" ende");
+            break;
         case AblTraArt::Sprung:
             s += QStringLiteral(" springe %1").arg(x.ziele.empty() ? 0 : x.ziele.front());
             if (!x.mit.empty()) {
@@ -323,13 +324,12 @@ bool AblVarLes(const QString& art, const QStringList& w, int i, const AblPro& p,
 {
     static const QRegularExpression rx(QStringLiteral("^[A-Za-zÄÖÜäöüß_][A-Za-z0-9ÄÖÜäöüß_]{0,31}$"));
     const QString n = i < w.size() ? w[i] : QString();
-    static const QStringList reserviert{QStringLiteral("T"), QStringLiteral("UND"), QStringLiteral("ODER"),
-                                        QStringLiteral("NICHT"), QStringLiteral("N"), QStringLiteral("S"),
-                                        QStringLiteral("R"), QStringLiteral("P"), QStringLiteral("D"),
-                                        QStringLiteral("L"), QStringLiteral("wenn"), QStringLiteral("nach"),
-                                        QStringLiteral("weiter"), QStringLiteral("springe"), QStringLiteral("parallel"),
-                                        QStringLiteral("ende"), QStringLiteral("mit"), QStringLiteral("steigt"),
-                                        QStringLiteral("immer")};
+    static const QStringList reserviert{
+        QStringLiteral("T"),      QStringLiteral("UND"),     QStringLiteral("ODER"),     QStringLiteral("NICHT"),
+        QStringLiteral("N"),      QStringLiteral("S"),       QStringLiteral("R"),        QStringLiteral("P"),
+        QStringLiteral("D"),      QStringLiteral("L"),       QStringLiteral("wenn"),     QStringLiteral("nach"),
+        QStringLiteral("weiter"), QStringLiteral("springe"), QStringLiteral("parallel"), QStringLiteral("ende"),
+        QStringLiteral("mit"),    QStringLiteral("steigt"),  QStringLiteral("immer")};
     static const QRegularExpression kanal(QStringLiteral("^[EA][01]\\.[0-7]$"));
     if (!rx.match(n).hasMatch() || reserviert.contains(n, Qt::CaseInsensitive) || kanal.match(n).hasMatch()) {
         *f = QStringLiteral("„%1“ erwartet einen Namen aus Buchstaben, Ziffern und _ (bis 32 Zeichen, kein "
@@ -359,9 +359,12 @@ bool AblVarLes(const QString& art, const QStringList& w, int i, const AblPro& p,
 QString AblVarTex(const AblVar& v)
 {
     switch (v.art) {
-    case AblVarArt::Merker: return QStringLiteral("merker ") + v.name;
-    case AblVarArt::Zaehler: return QStringLiteral("zaehler ") + v.name;
-    case AblVarArt::Zeitgeber: return QStringLiteral("zeitgeber ") + v.name;
+    case AblVarArt::Merker:
+        return QStringLiteral("merker ") + v.name;
+    case AblVarArt::Zaehler:
+        return QStringLiteral("zaehler ") + v.name;
+    case AblVarArt::Zeitgeber:
+        return QStringLiteral("zeitgeber ") + v.name;
     }
     return {};
 }
@@ -383,17 +386,23 @@ bool AblProZuKet(AblPro& p, QString* fehler)
         }
         AblTra t;
         switch (s.fol.art) {
-        case AblFolArt::Weiter: t.art = AblTraArt::Weiter; break;
+        case AblFolArt::Weiter:
+            t.art = AblTraArt::Weiter;
+            break;
         case AblFolArt::Sprung:
             t.art = AblTraArt::Sprung;
             t.ziele = {s.fol.ziel};
             break;
-        case AblFolArt::Ende: t.art = AblTraArt::Ende; break;
-        case AblFolArt::Schleife: break;
+        case AblFolArt::Ende:
+            t.art = AblTraArt::Ende;
+            break;
+        case AblFolArt::Schleife:
+            break;
         }
         const AblUeb& u = s.ueb;
         if (u.art == AblUebArt::Zeit) {
-            t.bed = AblFor{{{AblTok::SchZeit, 0, 0, 0, 0, AblVgl::Ge, u.zeit.ms}}, QStringLiteral("T >= ") + AblForDauTex(u.zeit.ms)};
+            t.bed = AblFor{{{AblTok::SchZeit, 0, 0, 0, 0, AblVgl::Ge, u.zeit.ms}},
+                           QStringLiteral("T >= ") + AblForDauTex(u.zeit.ms)};
             t.nach = true;
             s.tra = {t};
         } else {
@@ -417,11 +426,13 @@ bool AblProZuKet(AblPro& p, QString* fehler)
             }
             const QStringList w = AblForTok(text);
             int k = 0;
-            AblForLes(w, k, neu.vars, {}, [](const QString&) { return false; }, t.bed, nullptr);
+            AblForLes(
+                w, k, neu.vars, {}, [](const QString&) { return false; }, t.bed, nullptr);
             s.tra = {t};
             if (u.mitMax) {
                 AblTra frist;
-                frist.bed = AblFor{{{AblTok::SchZeit, 0, 0, 0, 0, AblVgl::Ge, u.max.ms}}, QStringLiteral("T >= ") + AblForDauTex(u.max.ms)};
+                frist.bed = AblFor{{{AblTok::SchZeit, 0, 0, 0, 0, AblVgl::Ge, u.max.ms}},
+                                   QStringLiteral("T >= ") + AblForDauTex(u.max.ms)};
                 frist.nach = true;
                 frist.art = AblTraArt::Sprung;
                 frist.ziele = {u.sonst};

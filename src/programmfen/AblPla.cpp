@@ -20,19 +20,16 @@
 
 namespace {
 
-constexpr int Ran = 20;       // margin
-constexpr int KasB = 120;     // step box
+constexpr int Ran = 20;    // margin
+constexpr int KasB = 120;  // step box
 constexpr int KasH = 40;
-constexpr int SpaB = 300;     // column
-constexpr int ZeiH = 104;     // row
-constexpr int WegAb = 110;    // alternatives side by side in one column
-constexpr int BalY = 30;      // bar below the box
-constexpr int DopY = 18;      // double line below the bar
+constexpr int SpaB = 300;   // column
+constexpr int ZeiH = 104;   // row
+constexpr int WegAb = 110;  // alternatives side by side in one column
+constexpr int BalY = 30;    // bar below the box
+constexpr int DopY = 18;    // double line below the bar
 
-QString Kurz(const QString& t, int n)
-{
-    return t.size() > n ? t.left(n - 1) + QStringLiteral("…") : t;
-}
+QString Kurz(const QString& t, int n) { return t.size() > n ? t.left(n - 1) + QStringLiteral("…") : t; }
 
 }  // namespace
 
@@ -40,7 +37,8 @@ AblPla::AblPla(const AblLau& lau, QWidget* parent) : QWidget(parent), lau_(lau)
 {
     setObjectName(QStringLiteral("plaAbl"));
     setAccessibleName(QStringLiteral("Ablaufplan"));
-    setAccessibleDescription(QStringLiteral("Das Programm als Schrittkette; ein Klick auf einen Schritt wählt seine Zeile."));
+    setAccessibleDescription(
+        QStringLiteral("Das Programm als Schrittkette; ein Klick auf einen Schritt wählt seine Zeile."));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -94,7 +92,8 @@ void AblPla::auslegen()
         }
         for (const AblTra& t : k.schritte[size_t(i)].tra) {
             Weg w;
-            w.bed = t.nach && t.bed.rpn.size() == 1 ? QStringLiteral("T >= ") + AblForDauTex(t.bed.rpn[0].wert) : t.bed.text;
+            w.bed = t.nach && t.bed.rpn.size() == 1 ? QStringLiteral("T >= ") + AblForDauTex(t.bed.rpn[0].wert)
+                                                    : t.bed.text;
             w.parallel = t.art == AblTraArt::Parallel;
             if (t.art == AblTraArt::Weiter && i + 1 < n)
                 w.ziele = {i + 1};
@@ -205,7 +204,8 @@ void AblPla::malen(QPainter& m) const
         for (size_t w = 0; w < wege.size(); ++w) {
             int x = cx + int(w) * WegAb;
             if (w > 0 && wege[w].ziele.size() == 1 && !wege[w].parallel && wege[w].ziele[0] > i && wege[w].ziele[0] < n
-                && zei_[size_t(wege[w].ziele[0])] == zei_[size_t(i)] + 1 && spa_[size_t(wege[w].ziele[0])] != spa_[size_t(i)])
+                && zei_[size_t(wege[w].ziele[0])] == zei_[size_t(i)] + 1
+                && spa_[size_t(wege[w].ziele[0])] != spa_[size_t(i)])
                 x = kasten(wege[w].ziele[0]).center().x();
             xs.push_back(std::max(x, xs.empty() ? x : xs.back() + 40));
         }
@@ -255,14 +255,17 @@ void AblPla::malen(QPainter& m) const
             m.drawLine(x - 10, yBal, x + 10, yBal);
             m.setPen(farbe);
             m.setFont(klein);
-            const int breite = w + 1 < wege.size() ? xs[w + 1] - x - 16 : SpaB - (x - (Ran + spa_[size_t(i)] * SpaB)) - 20;
+            const int breite =
+                w + 1 < wege.size() ? xs[w + 1] - x - 16 : SpaB - (x - (Ran + spa_[size_t(i)] * SpaB)) - 20;
             m.drawText(QRect(x + 14, yBal - 9, std::max(breite, 60), 18), Qt::AlignLeft | Qt::AlignVCenter,
                        m.fontMetrics().elidedText(g.bed, Qt::ElideRight, std::max(breite, 60)));
             m.setPen(linie);
             // Where the way leads: a line into the box below, a double line
             // into simultaneous branches, else an arrow with the number.
             const int yRow = Ran + (zei_[size_t(i)] + 1) * ZeiH;
-            auto darunter = [&](int t) { return t > i && t < n && zei_[size_t(t)] * ZeiH + Ran >= yBal && kasten(t).top() > yBal; };
+            auto darunter = [&](int t) {
+                return t > i && t < n && zei_[size_t(t)] * ZeiH + Ran >= yBal && kasten(t).top() > yBal;
+            };
             if (g.parallel && std::all_of(g.ziele.begin(), g.ziele.end(), darunter)) {
                 const int yP = yBal + DopY;
                 int links = x, rechts = x;
@@ -282,9 +285,12 @@ void AblPla::malen(QPainter& m) const
                 QStringList z;
                 for (int t : g.ziele)
                     z << QString::number(t + 1);
-                QString p = g.pfeil.isEmpty() ? (z.isEmpty() ? QStringLiteral("Ende") : QStringLiteral("→ ") + z.join(
-                                                                    g.parallel ? QStringLiteral(" ‖ ") : QStringLiteral(", ")))
-                                              : QStringLiteral("↺ ") + g.pfeil;
+                QString p =
+                    g.pfeil.isEmpty()
+                        ? (z.isEmpty() ? QStringLiteral("Ende")
+                                       : QStringLiteral("→ ")
+                                             + z.join(g.parallel ? QStringLiteral(" ‖ ") : QStringLiteral(", ")))
+                        : QStringLiteral("↺ ") + g.pfeil;
                 m.drawLine(x, yBal, x, yBal + 12);
                 m.drawLine(x - 4, yBal + 8, x, yBal + 12);
                 m.drawLine(x + 4, yBal + 8, x, yBal + 12);

@@ -96,7 +96,8 @@ private slots:
                 for (const auto& [a0, us] : ausZyk)
                     if (std::abs(us - m.us) < 20000)
                         qWarning("zyk a0=%d us=%lld (marke %lld)", a0, us, m.us);
-            QVERIFY2(getragen, qPrintable(QStringLiteral("Marke %1 (Schritt %2) ohne ihren Ausgangszyklus").arg(i).arg(m.nr)));
+            QVERIFY2(getragen,
+                     qPrintable(QStringLiteral("Marke %1 (Schritt %2) ohne ihren Ausgangszyklus").arg(i).arg(m.nr)));
             // The next change comes a full step time later or later still.
             if (i + 2 < marken.size()) {
                 const qint64 dauer = marken[i + 1].us - m.us;
