@@ -44,7 +44,8 @@ public:
     int schritt() const;
     // Whether step nr is active (in a step chain, several are).
     bool schrittAktiv(int nr) const;
-    // In a step chain: whether way t out of step nr holds now, and the
+    // Whether way t out of step nr holds now (version 1: 0 the transition,
+    // 1 its timeout), and in a step chain the
     // program's variables as a line ("Runden=3, Fertig=1").
     bool uebGilt(int nr, int t) const;
     QString variablenTex() const;

@@ -150,6 +150,16 @@ bool AblLau::schrittAktiv(int nr) const
 
 bool AblLau::uebGilt(int nr, int t) const
 {
+    if (!ket_ && aktiv() && phase_ == Phase::Uebergang && nr == idx_ + 1) {
+        // Version 1: way 0 is the transition, way 1 its timeout.
+        const AblUeb& u = akt().ueb;
+        const qint64 ms = schrittUs() / 1000;
+        if (t == 1)
+            return u.mitMax && ms >= u.max.ms;
+        if (u.art == AblUebArt::Zeit)
+            return ms >= u.zeit.ms;
+        return u.bed.gilt(mod_.wert(Kanal::E0), mod_.wert(Kanal::E1), e0Vor_, e1Vor_);
+    }
     if (!ket_ || !aktiv())
         return false;
     return ket_->gilt(nr - 1, t, zus_ == AblZus::Pausiert ? pauseUs_ : uhr_.jetztUs());

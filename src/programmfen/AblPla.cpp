@@ -249,7 +249,7 @@ void AblPla::malen(QPainter& m) const
             m.drawLine(x, yAb, x, yBal);
             // The bar: green while its condition holds, red while not.
             QColor farbe = Qt::black;
-            if (lauf && pro_.version == 2 && lau_.schrittAktiv(i + 1))
+            if (lauf && lau_.schrittAktiv(i + 1))
                 farbe = lau_.uebGilt(i + 1, int(w)) ? QColor(0, 150, 0) : QColor(200, 0, 0);
             m.setPen(QPen(farbe, 3));
             m.drawLine(x - 10, yBal, x + 10, yBal);

@@ -246,6 +246,31 @@ private slots:
         QVERIFY2(!e.fehler.isEmpty() && e.fehler.first().startsWith(meldung), qPrintable(e.fehler.join(u'\n')));
     }
 
+    // What the chart shows while a program runs: which way out holds, and
+    // the variables.
+    void sichtbar()
+    {
+        Stand s("zaehler Runden\n1 A0=00000001 A1=-------- P Runden+ wenn T >= 100 ms UND E0.0 weiter wenn E0.1 ende\n"
+                "2 A0=00000010 A1=-------- nach 1 s ende\n");
+        s.ablauf("E0=01;start;+50");
+        QVERIFY(!s.lau->uebGilt(1, 0));  // E0.0 holds, T not yet
+        QVERIFY(!s.lau->uebGilt(1, 1));
+        QCOMPARE(s.lau->variablenTex(), QStringLiteral("Runden=1"));
+        s.ablauf("pause;+100");
+        QVERIFY(!s.lau->uebGilt(1, 0));  // the pause does not count
+        s.ablauf("weiter;+49");
+        QVERIFY(!s.lau->uebGilt(1, 0));  // 99 ms in the step
+        s.ablauf("+2");
+        QCOMPARE(s.lau->schritt(), 2);
+        // Version 1: the transition and its timeout.
+        const AblLesErg e = AblProLes("YRN-WIN Ablaufprogramm 1\n1 A0=00000001 A1=-------- wenn E1.0=1 max 2 s sonst 1 ende\n");
+        s.lau->programmSet(*e.pro);
+        s.ablauf("start;+1000");
+        QVERIFY(!s.lau->uebGilt(1, 0));
+        QVERIFY(!s.lau->uebGilt(1, 1));
+        QCOMPARE(s.lau->variablenTex(), QString());
+    }
+
     void lauf_data()
     {
         QTest::addColumn<QByteArray>("programm");
