@@ -52,6 +52,8 @@ QStringList AblProPru(const AblPro& p)
                      .arg(s.ueb.sonst);
         if (s.fol.art == AblFolArt::Sprung && (s.fol.ziel < 1 || s.fol.ziel > n))
             f << QStringLiteral("Schritt %1: Sprung zu Schritt %2, den es nicht gibt.").arg(nr).arg(s.fol.ziel);
+        if (p.version == 2 && s.tra.empty())
+            f << QStringLiteral("Schritt %1: Ein Schritt braucht mindestens einen Übergang.").arg(nr);
         for (const AblTra& t : s.tra) {
             for (int z : t.ziele)
                 if (z < 1 || z > n)

@@ -64,9 +64,22 @@ void frmAblPro::SchEin()
         return;
     AblPro neu = pro_;
     const int i = akt() < 0 ? int(neu.schritte.size()) : akt();
-    AblSchEin(neu, i, AblSch{});
+    AblSchEin(neu, i, NeuSch());
     aendern(neu, QStringLiteral("Schritt einfügen"));
     tabSch->setCurrentCell(i, SpAus);
+}
+
+AblSch frmAblPro::NeuSch() const
+{
+    // As a new step of version 1 reads: after 1 s on to the next.
+    AblSch s;
+    if (pro_.version == 2) {
+        AblTra t;
+        t.bed = AblFor{{{AblTok::SchZeit, 0, 0, 0, 0, AblVgl::Ge, 1000}}, QStringLiteral("T >= 1 s")};
+        t.nach = true;
+        s.tra = {t};
+    }
+    return s;
 }
 
 void frmAblPro::SchAnh()
@@ -75,7 +88,7 @@ void frmAblPro::SchAnh()
         return;
     AblPro neu = pro_;
     const int i = int(neu.schritte.size());
-    AblSchEin(neu, i, AblSch{});
+    AblSchEin(neu, i, NeuSch());
     aendern(neu, QStringLiteral("Schritt anhängen"));
     tabSch->setCurrentCell(i, SpAus);
 }

@@ -109,6 +109,7 @@ private:
     void DatMer(const QByteArray& inhalt);  // what the file held when read or written
     void Bereit();  // hands the program to the runner
     int akt() const;  // the current step's index, -1 when none
+    AblSch NeuSch() const;  // a new step: after 1 s on to the next
     void Melden(const QString& text);
     void Ansagen(const QString& text);  // said politely by a screen reader
 

@@ -11,6 +11,7 @@
 #include "modell/KanMod.h"
 #include "programm/AblDat.h"
 #include "programm/AblLau.h"
+#include "programm/AblSpr.h"
 #include "programmfen/AblPla.h"
 #include "programmfen/frmAblPro.h"
 #include "shared/ProUmg.h"
@@ -452,6 +453,10 @@ private slots:
         QVERIFY(pdf.startsWith("%PDF-"));
         QCOMPARE(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1);
         QVERIFY(s.mel.gezeigt.isEmpty());
+        // A step appended to a chain reads back: it has a way out.
+        s.fen->SchAnh();
+        QCOMPARE(AblTraTex(s.fen->programm().schritte.back().tra), QStringLiteral("nach 1 s weiter"));
+        QVERIFY(AblProLes(AblProTex(s.fen->programm())).pro);
     }
 
     void beispiele()
