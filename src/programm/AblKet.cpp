@@ -88,7 +88,7 @@ AblForUmg AblKet::umg(int idx, qint64 us, const std::vector<qint64>& zeit) const
     return u;
 }
 
-bool AblKet::auswerten(qint64 us, uint8_t e0, uint8_t e1)
+bool AblKet::auswerten(qint64 us, uint8_t e0, uint8_t e1, bool einzel)
 {
     neu_.clear();
     const std::vector<qint64> zeit = zeitMs(us);
@@ -118,7 +118,7 @@ bool AblKet::auswerten(qint64 us, uint8_t e0, uint8_t e1)
     for (int i = 0; i < n; ++i) {
         if (!akt_[size_t(i)] || weg[size_t(i)])
             continue;
-        u.schrittMs = std::max<qint64>(0, us - ein_[size_t(i)]) / 1000;
+        u.schrittMs = einzel ? AblDauMax + 1 : std::max<qint64>(0, us - ein_[size_t(i)]) / 1000;
         for (const AblTra& t : p_.schritte[size_t(i)].tra) {
             bool bereit = true;
             for (int m : t.mit)

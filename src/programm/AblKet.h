@@ -21,7 +21,8 @@ public:
     void starten(qint64 us, uint8_t e0, uint8_t e1);
     // One scan. True when steps changed; notaus() / fertig() tell why the
     // run ends.
-    bool auswerten(qint64 us, uint8_t e0, uint8_t e1);
+    // A single step (einzel): every step time counts as run out.
+    bool auswerten(qint64 us, uint8_t e0, uint8_t e1, bool einzel = false);
     // Times move on by a pause: step times and timers do not count it.
     void verschieben(qint64 us);
     // The steps activated by the last start or scan begin their time at us

@@ -177,11 +177,11 @@ bool AblLau::einzel(QString* grund)
         return true;
     }
     if (zus_ == AblZus::Pausiert && ket_) {
-        // One scan of the chain with its times as they stood.
+        // One scan of the chain, its step times counting as run out.
         if (!mod_.belegt() && !mod_.umgeleitet() && !mod_.ein().laeuft())
             mod_.einFernLes();
         zusSet(AblZus::Laeuft);
-        ketScan(pauseUs_, mod_.wert(Kanal::E0), mod_.wert(Kanal::E1));
+        ketScan(pauseUs_, mod_.wert(Kanal::E0), mod_.wert(Kanal::E1), true);
         pausieren();
         return true;
     }

@@ -111,7 +111,7 @@ private:
     void ketStarten();
     bool ketAusgeben(qint64 planUs);
     void ketHalten();
-    void ketScan(qint64 us, uint8_t e0, uint8_t e1);
+    void ketScan(qint64 us, uint8_t e0, uint8_t e1, bool einzel = false);
     void ketWecken();
     void ketPlanen();
     bool einzelWeiter(qint64 jetzt);

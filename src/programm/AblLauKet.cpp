@@ -71,12 +71,12 @@ void AblLau::ketHalten()
         }
 }
 
-void AblLau::ketScan(qint64 us, uint8_t e0, uint8_t e1)
+void AblLau::ketScan(qint64 us, uint8_t e0, uint8_t e1, bool einzel)
 {
     if (!ket_)
         return;
     gescannt_ = true;
-    const bool geaendert = ket_->auswerten(us, e0, e1);
+    const bool geaendert = ket_->auswerten(us, e0, e1, einzel);
     if (ket_->notaus()) {
         fehlerSet(QStringLiteral("Not-Aus (%1); der sichere Zustand ist ausgegeben.").arg(pro_.notaus->text));
         return;
@@ -97,7 +97,7 @@ void AblLau::ketScan(qint64 us, uint8_t e0, uint8_t e1)
     // Steps just entered may already be done (a join's "immer"): the next
     // scan comes at once, not with the next input cycle. A chain that
     // only ever does that still leaves the event loop its turn.
-    if (geaendert && zus_ == AblZus::Laeuft)
+    if (geaendert && zus_ == AblZus::Laeuft && !einzel)
         uhr_.weckenUm(uhr_.jetztUs());
 }
 

@@ -54,6 +54,8 @@ struct Stand {
                 lau->pausieren();
             else if (b == QLatin1String("weiter"))
                 lau->fortsetzen();
+            else if (b == QLatin1String("schritt"))
+                lau->einzel();
             else if (b.startsWith(QLatin1String("halt ")))
                 lau->haltSet(b.mid(5).toInt(), true);
             else if (b.startsWith(u'+'))
@@ -340,6 +342,11 @@ private slots:
             << QByteArray("1 A0=00000001 A1=-------- nach 100 ms weiter\n2 A0=00000010 A1=-------- nach 1 s ende\n")
             << "start;+50;pause;+1000;weiter;+49;A0?01;+1"
             << "0:1=01|1100:2=02" << AblZus::Laeuft << 2;
+        QTest::newRow("Einzelschritte: die Zeit gilt als abgelaufen, eine Bedingung nicht")
+            << QByteArray("1 A0=00000001 A1=-------- nach 10 s weiter\n2 A0=00000010 A1=-------- wenn E0.0 weiter\n"
+                          "3 A0=00000100 A1=-------- nach 1 s ende\n")
+            << "schritt;+5;schritt;+5;schritt;+5;E0=01;schritt;+5"
+            << "0:1=01|5:2=02|15:3=04" << AblZus::Pausiert << 4;
         QTest::newRow("Haltepunkt nach dem Betreten")
             << QByteArray("1 A0=00000001 A1=-------- nach 10 ms weiter\n2 A0=00000010 A1=-------- nach 10 ms ende\n")
             << "halt 2;start;+100"
