@@ -203,13 +203,15 @@ bool VcdSch(const ZeiAuf& auf, const BitNam& namen, bool vektoren, const QDateTi
     }
     // The marker track, declared only where markers are to come.
     const std::vector<ZeiMar> marken = MarImBer(auf);
-    bool mitSchritt = false, mitAusl = false;
+    bool mitSchritt = false, mitAusl = false, mitBen = false;
     for (const ZeiMar& mk : marken)
-        (mk.art == MarArt::Schritt ? mitSchritt : mitAusl) = true;
+        (mk.art == MarArt::Schritt ? mitSchritt : mk.art == MarArt::Ausloeser ? mitAusl : mitBen) = true;
     if (vektoren && mitSchritt)
         z += "$var integer 32 X Schritt $end\n";
     if (vektoren && mitAusl)
         z += "$var event 1 Y Ausloeser $end\n";
+    if (vektoren && mitBen)
+        z += "$var event 1 Z Marke $end\n";
     // libsigrok 0.5 stops reading at a comment among the changes: for the
     // bits-only readers the markers are listed up here.
     if (!vektoren)
@@ -245,6 +247,8 @@ bool VcdSch(const ZeiAuf& auf, const BitNam& namen, bool vektoren, const QDateTi
                 z += " X\n";
             } else if (vektoren && m->art == MarArt::Ausloeser) {
                 z += "1Y\n";
+            } else if (vektoren && m->art == MarArt::Benutzer) {
+                z += "1Z\n";
             }
             if (vektoren)
                 z += "$comment " + VcdKom(MarTex(*m)) + " $end\n";
@@ -308,8 +312,12 @@ bool CsvSch(const ZeiAuf& auf, const BitNam& namen, const ExpAus& aus)
         zeile(auf[i].us, auf[i].wert, false);
         stu.pruefen();
     }
-    while (m != marken.end())
+    while (m != marken.end() && m->us < auf.ende())
         zeile(m->us, auf.letzter().wert, true);
+    // The recording's end, where it lies after the last change: a reader
+    // sees how long the last values held (markers at the end go into it).
+    if (auf.ende() > auf.letzter().us || m != marken.end())
+        zeile(std::max(auf.ende(), auf.letzter().us), auf.letzter().wert, true);
     return stu.ende();
 }
 

@@ -145,6 +145,7 @@ private slots:
     void gtkwaveMitMarken();
     void csvPython();
     void marken();
+    void benutzerMarken();
     void sigrokSitzung_data();
     void sigrokSitzung();
     void sigrokVerlustfrei_data();
@@ -255,6 +256,7 @@ void TstZeiExp::gtkwaveMitMarken()
     const qint64 null = a.datenAb();
     a.marke({a[60].us, MarArt::Ausloeser, 0, QString()});
     a.marke({a[30].us, MarArt::Schritt, 2, QStringLiteral("Tür öffnen, Lüfter an (café)")});
+    a.marke({a[45].us, MarArt::Benutzer, 1, QStringLiteral("Pumpe läuft")});
     const QString vcd = dir_.filePath(QStringLiteral("m.vcd")), tcl = dir_.filePath(QStringLiteral("m.tcl"));
     const QByteArray text = VcdTex(a, Namen, vektoren, QDateTime::currentDateTime(), "yrn-win");
     QVERIFY(std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; }));
@@ -323,7 +325,13 @@ void TstZeiExp::csvPython()
     const QString aus = QString::fromUtf8(Lauf(Werkzeug("python3"), {"-c", skript, pfad}, &rc));
     QCOMPARE(rc, 0);
     const QStringList zeilen = aus.split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(zeilen.size(), qsizetype(a.anzahl()) + 1);
+    // The header, a row per change, and one at the recording's end.
+    QCOMPARE(zeilen.size(), qsizetype(a.anzahl()) + 2);
+    QVERIFY(a.ende() > a.letzter().us);
+    const QStringList ende = zeilen.last().split('|');
+    const qint64 bis = a.ende() - a.datenAb();
+    QCOMPARE(ende[0], QStringLiteral("%1,%2").arg(bis / 1000000).arg(bis % 1000000, 6, 10, QLatin1Char('0')));
+    QCOMPARE(ende[1].toInt(), int(a.letzter().wert[0]));
     const QStringList kopf = zeilen[0].split('|');
     QCOMPARE(kopf.size(), 37);
     QCOMPARE(kopf[5 + 3], QStringLiteral("E0.3 Tür geöffnet; Größe \"L\""));
@@ -412,6 +420,41 @@ void TstZeiExp::marken()
     QCOMPARE(z[22].section('|', 3), QStringLiteral("Schritt 5 · Auslöser"));
     QCOMPARE(z.last().section('|', 3), QStringLiteral("Schritt 6: Ende $end"));
     QCOMPARE(z[2].section('|', 3), QString());
+}
+
+void TstZeiExp::benutzerMarken()
+{
+    // The user's own markers go into every export: an event track of their
+    // own with the label as a comment in the VCD (read back by GTKWave's
+    // round trip), the label in the CSV's marker column, and in the sigrok
+    // session's marker list.
+    ZeiAuf a = Probe(40);
+    const qint64 null = a.datenAb();
+    a.marke({a[5].us, MarArt::Benutzer, 1, QStringLiteral("Ventil öffnet")});
+    a.marke({a[8].us, MarArt::Benutzer, 2, QString()});
+    const QByteArray vek = VcdTex(a, Namen, true, QDateTime::currentDateTime(), "yrn-win");
+    QVERIFY(vek.contains("$var event 1 Z Marke $end"));
+    const qsizetype bei = vek.indexOf("\n#" + QByteArray::number(a[5].us - null) + "\n");
+    QVERIFY(bei > 0 && vek.indexOf("1Z\n$comment Ventil oeffnet $end\n", bei) > bei);
+    QVERIFY(vek.contains("1Z\n$comment Marke 2 $end\n"));
+    const QString pv = dir_.filePath(QStringLiteral("ben.vcd")), pf = dir_.filePath(QStringLiteral("ben.fst"));
+    QVERIFY(Schreiben(pv, vek));
+    int rc = -1;
+    QVERIFY2(Lauf(Werkzeug("vcd2fst"), {pv, pf}, &rc).isEmpty() || rc == 0, "vcd2fst");
+    QCOMPARE(rc, 0);
+    const QByteArray zurueck = Lauf(Werkzeug("fst2vcd"), {pf}, &rc);
+    QCOMPARE(rc, 0);
+    QVERIFY2(zurueck.contains("Marke"), zurueck.left(2000).constData());
+    const QByteArray csv = CsvTex(a, Namen);
+    QVERIFY(csv.contains(";Ventil öffnet\r\n"));
+    QVERIFY(csv.contains(";Marke 2\r\n"));
+    const QString ps = dir_.filePath(QStringLiteral("ben.sr"));
+    QVERIFY(SicSpe(ps, [&](SpePuf& aus) { return SrSch(a, Namen, a.datenAb(), a.ende(), 1'000'000, aus); }));
+    const QByteArray liste = Lauf(Werkzeug("python3"),
+                                  {"-c", "import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('marken.txt').decode())", ps},
+                                  &rc);
+    QCOMPARE(rc, 0);
+    QVERIFY2(liste.contains("\tVentil öffnet\n") && liste.contains("\tMarke 2\n"), liste.constData());
 }
 
 void TstZeiExp::sigrokSitzung_data()
