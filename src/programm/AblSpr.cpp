@@ -115,6 +115,10 @@ bool AktWoe(const QStringList& w, int& i, const AblPro& p, const AblNamBit& name
         *f = QStringLiteral("„+“ und „=0“ gibt es nur an einem Zähler, nicht an %1.").arg(Zit(z));
         return false;
     }
+    if (art == AblVarArt::Merker && (a.qua == AblQua::D || a.qua == AblQua::L)) {
+        *f = QStringLiteral("%1 wirkt auf Ausgänge; einen Merker setzen N, S, R und P.").arg(q);
+        return false;
+    }
     if (art == AblVarArt::Zeitgeber && a.qua != AblQua::S && a.qua != AblQua::R && a.qua != AblQua::P) {
         *f = QStringLiteral("Ein Zeitgeber wird mit S oder P gestartet und mit R gestoppt, nicht mit %1.").arg(q);
         return false;

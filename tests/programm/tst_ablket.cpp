@@ -198,6 +198,8 @@ private slots:
                                       << QStringLiteral("Zeile 2: „+“ und „=0“ gibt es nur");
         QTest::newRow("Zeitgeber mit N") << "zeitgeber U\n" + s + "N U wenn T >= 1 s weiter\n"
                                          << QStringLiteral("Zeile 3: Ein Zeitgeber wird mit S oder P gestartet");
+        QTest::newRow("D an Merker") << "merker M\n" + s + "D 1 s M wenn T >= 1 s weiter\n"
+                                     << QStringLiteral("Zeile 3: D wirkt auf Ausgänge");
         QTest::newRow("D ohne Zeit") << s + "D A0.1 wenn T >= 1 s weiter\n" << QStringLiteral("Zeile 2: Zeit erwartet");
         QTest::newRow("Aktion ohne Ziel") << s + "N\n" << QStringLiteral("Zeile 2: Nach N steht ein Ausgang");
         QTest::newRow("Aktion auf Eingang") << s + "N E0.1 wenn T >= 1 s weiter\n"
