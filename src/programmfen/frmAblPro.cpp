@@ -499,6 +499,10 @@ void frmAblPro::FreAkt()
     actSto_->setEnabled(aktiv);
     cmdHal->setEnabled(zeile);
     actHal_->setEnabled(zeile);
+    if (pfad_ != pfadGem_) {
+        pfadGem_ = pfad_;
+        emit pfadGeaendert(pfad_);
+    }
     const QString name = pfad_.isEmpty() ? QStringLiteral("(neu)") : QFileInfo(pfad_).fileName();
     lblDat->setText(QStringLiteral("Datei: ") + name + (geaendert() ? QStringLiteral(" (geändert)") : QString()));
 }

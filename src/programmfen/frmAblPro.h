@@ -90,6 +90,10 @@ public:
     // Sets the program without an undo step (the undo commands use it).
     void programmSetzen(const AblPro& p);
 
+signals:
+    // The file of the program shown changed (empty: none, e.g. new or an example).
+    void pfadGeaendert(const QString& pfad);
+
 protected:
     void closeEvent(QCloseEvent* ev) override;
     bool eventFilter(QObject* obj, QEvent* ev) override;
@@ -117,6 +121,7 @@ private:
     AblLau& lau_;
     AblPro pro_;
     QString pfad_;
+    QString pfadGem_;  // the file last reported by pfadGeaendert
     QByteArray datHas_;  // hash of the file's bytes as last read or written; empty: none
     QUndoStack* undo_;
     QTimer* zeit_;

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QLineEdit>
@@ -313,6 +314,19 @@ private slots:
         QVERIFY(s.fen->close());
         QVERIFY(!(s.lau.programm() == bearbeitet));
         QCOMPARE(AblProTex(s.lau.programm()), s.lesen(QStringLiteral("ZWEI.ABL")));
+    }
+
+    // Whoever keeps the runner's file for a window opened later hears of
+    // every change of it: another file, new, an example.
+    void pfadGemeldet()
+    {
+        Stand s;
+        QStringList gemeldet;
+        connect(s.fen.get(), &frmAblPro::pfadGeaendert, this, [&](const QString& p) { gemeldet << QFileInfo(p).fileName(); });
+        s.schreiben(QStringLiteral("AMPEL.ABL"), Ampel);
+        QVERIFY(s.fen->Laden(s.pfad(QStringLiteral("AMPEL.ABL"))));
+        s.fen->Neu();
+        QCOMPARE(gemeldet, (QStringList{QStringLiteral("AMPEL.ABL"), QString()}));
     }
 
     // The small faults of the editor, one row each.
