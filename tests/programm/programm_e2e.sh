@@ -158,7 +158,6 @@ def e1(bit, an):
     c.write_coil(8 + bit, an)
 
 def charge(nr):
-    e1(1, False); e1(2, False)
     warten(0x89, was=f"Charge {nr}: Füllen A und Heizen zugleich")
     e1(3, False)
     e1(1, True)
@@ -168,6 +167,8 @@ def charge(nr):
     warten(0x84, 5, f"Charge {nr}: rühren nach dem Zusammenführen")
     warten(0x8C, 3, f"Charge {nr}: rühren und nachheizen (D 1 s)")
     warten(0x90, 3, f"Charge {nr}: ablassen")
+    # The levels fall while it empties, before the tank reports empty.
+    e1(1, False); e1(2, False)
 
 warten(0x00, was="Grundstellung")
 if stand() != (1, 1):
