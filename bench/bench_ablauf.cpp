@@ -5,8 +5,8 @@
 // the next step's) for steps of 1, 10 and 100 ms, and for a step chain
 // with two simultaneous branches whose steps wait for a time and an input
 // (on the loopback module); with the operating sides at rest and with
-// both running automatically at 1 ms, and the processor time the process
-// takes meanwhile.
+// both running automatically at 1 ms, and with the program window open
+// (offscreen), and the processor time the process takes meanwhile.
 #include "BenHil.h"
 
 #include "bus/ModBus.h"
@@ -19,18 +19,27 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+
+#include "programmfen/frmAblPro.h"
+#include "shared/MelBox.h"
+#include "shared/ProUmg.h"
+
+#include <memory>
 
 #include <utility>
 
 namespace {
 
-void Schritte(benchmark::State& st, int ms, bool seiten)
+void Schritte(benchmark::State& st, int ms, bool seiten, bool fenster = false)
 {
     for (auto _ : st) {
         SimMod sim;
         ModBus bus(sim);
         KanMod mod(bus);
+        QtMelPra mel;
+        ProUmg umg(mel);
         if (seiten) {
             for (BetSei* s : {&mod.ein(), &mod.aus()}) {
                 s->autWertSet(1);
@@ -46,6 +55,12 @@ void Schritte(benchmark::State& st, int ms, bool seiten)
                                     .arg(ms)
                                     .toUtf8();
         lau.programmSet(*AblProLes(text).pro);
+        // The program window open beside it (offscreen), refreshing as it runs.
+        std::unique_ptr<frmAblPro> fen;
+        if (fenster) {
+            fen = std::make_unique<frmAblPro>(umg, lau);
+            fen->show();
+        }
         // About three seconds of steps, at least 40.
         const int anzahl = std::max(40, 3000 / ms);
         std::vector<double> abw;
@@ -157,10 +172,15 @@ YRN_ABL("Schritte100ms/ruhig", 100, false);
 YRN_ABL("Schritte1ms/Seiten1ms", 1, true);
 YRN_ABL("Schritte10ms/Seiten1ms", 10, true);
 YRN_ABL("Schritte100ms/Seiten1ms", 100, true);
+BENCHMARK_CAPTURE(Schritte, x, 1, false, true)->Name("Schritte1ms/Programmfenster")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Schritte, x, 10, false, true)->Name("Schritte10ms/Programmfenster")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The program window is measured on the offscreen platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
