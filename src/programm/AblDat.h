@@ -11,6 +11,10 @@
 //   3 A0=-------- A1=-------- wenn E0&0F=05 schleife 3 mal ab 1
 //   4 A0=00000000 A1=-------- wenn E1.0 fällt ende
 //
+// A file whose first line says version 2 holds a step chain: the same
+// lines, declarations (merker, zaehler, zeitgeber), an interlock (notaus)
+// and, after the outputs, actions and ways out (AblSpr.h).
+//
 // Outputs are written bit 7 first: "1" on, "0" off, "-" unchanged. Reading
 // checks the whole file and applies nothing when any line is wrong; each
 // fault names its line. What the writer writes reads back to the same
