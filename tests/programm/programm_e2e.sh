@@ -55,6 +55,15 @@ if [[ $art == kopflos ]]; then
     grep -q "Zeile 2: Die Zeit „0 s“" "$E2E_TMP/err" || fehler "$f: Zeile 2 nicht genannt: $(cat "$E2E_TMP/err")"
     grep -q "Zeile 3: „A0=--------“ erwartet" "$E2E_TMP/err" || fehler "$f: Zeile 3 nicht genannt"
   done
+  # One step: said in the singular.
+  printf 'YRN-WIN Ablaufprogramm 1\n1 A0=-------1 A1=-------- nach 1 h ende\n' >"$E2E_TMP/EINS.ABL"
+  "$programm" --headless --simulate --modbus=127.0.0.1:0 --programm="$E2E_TMP/EINS.ABL" >"$E2E_TMP/app.log" 2>&1 &
+  APP_PID=$!
+  port_warten
+  grep -q "Ablaufprogramm gestartet (1 Schritt)\." "$E2E_TMP/app.log" || fehler "Einzahl: $(cat "$E2E_TMP/app.log")"
+  kill -TERM "$APP_PID"
+  wait "$APP_PID" || true
+  APP_PID=""
   # Only the version line: no program, refused like any bad file.
   printf 'YRN-WIN Ablaufprogramm 1\n' >"$E2E_TMP/LEER.ABL"
   rc=0
