@@ -227,6 +227,11 @@ befehl 2
 befehl 1
 zustand_warten "1 1"
 abl=$(extras_oeffnen "$kanal" a Ablaufprogramm fokus)
+# Opened in the middle of the screen.
+eval "$(xdotool getwindowgeometry --shell "$abl")"
+read -r breite hoehe < <(xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}')
+dx=$((X + WIDTH / 2 - breite / 2)) dy=$((Y + HEIGHT / 2 - hoehe / 2))
+((${dx#-} <= 40 && ${dy#-} <= 60)) || fehler "Ablaufprogramm nicht mittig: $X,$Y ${WIDTH}x$HEIGHT auf ${breite}x$hoehe"
 sleep 9.5
 [[ -n ${E2E_BILDER:-} ]] && import -window "$abl" "$E2E_BILDER/ablaufprogramm-ampel.png"
 befehl 2
