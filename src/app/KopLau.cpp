@@ -158,12 +158,20 @@ int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::o
         lau.programmSet(*pro);
         QString grund;
         if (lau.starten(&grund))
-            KopMel(KopPri::Hinweis, QStringLiteral("Ablaufprogramm gestartet (%1 Schritte).").arg(pro->schritte.size()));
+            KopMel(KopPri::Hinweis, pro->schritte.size() == 1
+                                        ? QStringLiteral("Ablaufprogramm gestartet (1 Schritt).")
+                                        : QStringLiteral("Ablaufprogramm gestartet (%1 Schritte).")
+                                              .arg(pro->schritte.size()));
         else
             KopMel(KopPri::Fehler, QStringLiteral("Das Ablaufprogramm startet nicht: ") + grund);
         QObject::connect(&lau, &AblLau::zustandGeaendert, &app, [&lau](AblZus z) {
             if (z == AblZus::Beendet)
-                KopMel(KopPri::Hinweis, QStringLiteral("Ablaufprogramm beendet; sicherer Zustand ausgegeben."));
+                KopMel(KopPri::Hinweis,
+                       QStringLiteral("Ablaufprogramm beendet; sicherer Zustand ausgegeben.")
+                           + (lau.verspaetet() > 0 ? QStringLiteral(" %1 Schritte verspätet, höchstens %2 ms.")
+                                                         .arg(lau.verspaetet())
+                                                         .arg(double(lau.verspaetungMaxUs()) / 1000, 0, 'f', 1)
+                                                   : QString()));
             else if (z == AblZus::Fehler)
                 KopMel(KopPri::Fehler, QStringLiteral("Ablaufprogramm: ") + lau.fehlerTex());
         });
