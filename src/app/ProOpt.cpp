@@ -102,15 +102,18 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
     const QCommandLineOption mqttZer(QStringLiteral("mqtt-zertifikat"), QString(), QStringLiteral("DATEI"));
     const QCommandLineOption mqttSch(QStringLiteral("mqtt-schluessel"), QString(), QStringLiteral("DATEI"));
     const QCommandLineOption kanDat(QStringLiteral("kanaele"), QString(), QStringLiteral("DATEI"));
+    const QCommandLineOption mqttKla(QStringLiteral("mqtt-klasse"), QString(), QStringLiteral("BIT=KLASSE,…"));
+    const QCommandLineOption mqttInv(QStringLiteral("mqtt-invertiert"), QString(), QStringLiteral("BIT,…"));
     const QCommandLineOption hilfe(QStringList{QStringLiteral("help"), QStringLiteral("h")});
     const QCommandLineOption version(QStringLiteral("version"));
     p.addOptions({simulate, simDelay, ioBase, modbus, modEin, modTls, kopflos, einDat, proDat, mqtt, mqttName, mqttCa, mqttZug,
                   mqttDis, keinEch, sicZus, waechter, nurSic, hilfe, version});
-    p.addOptions({mqttPra, mqttDisPra, mqttZer, mqttSch, kanDat});
+    p.addOptions({mqttPra, mqttDisPra, mqttZer, mqttSch, kanDat, mqttKla, mqttInv});
     QStringList eigene;  // our option names, longest first
     for (const QCommandLineOption* q : {&simulate, &simDelay, &ioBase, &modbus, &modEin, &modTls, &kopflos, &einDat, &proDat,
                                         &mqtt, &mqttName, &mqttCa, &mqttZug, &mqttDis, &keinEch, &sicZus, &waechter,
-                                        &nurSic, &hilfe, &version, &mqttPra, &mqttDisPra, &mqttZer, &mqttSch, &kanDat})
+                                        &nurSic, &hilfe, &version, &mqttPra, &mqttDisPra, &mqttZer, &mqttSch, &kanDat,
+                                        &mqttKla, &mqttInv})
         eigene << q->names();
     std::sort(eigene.begin(), eigene.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     for (const QtOpt& q : QtOptTab)
@@ -271,6 +274,11 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
                 return o;
             }
         }
+        if ((p.isSet(mqttKla) && !MqtKlaLes(p.values(mqttKla).join(u','), m, &fehler))
+            || (p.isSet(mqttInv) && !MqtInvLes(p.values(mqttInv).join(u','), m, &fehler))) {
+            o.fehler = fehler;
+            return o;
+        }
         if ((!m.zertifikat.isEmpty() || !m.schluessel.isEmpty()) && !m.ziel.tls) {
             o.fehler = QStringLiteral("--mqtt-zertifikat und --mqtt-schluessel gelten nur für eine verschlüsselte "
                                       "Verbindung (mqtts://…).");
@@ -285,7 +293,8 @@ ProOpt ProOptLes(const QStringList& args, bool sicher)
         o.mqtt = m;
     } else {
         for (const QCommandLineOption* n :
-             {&mqttName, &mqttCa, &mqttZug, &mqttDis, &mqttPra, &mqttDisPra, &mqttZer, &mqttSch, &kanDat}) {
+             {&mqttName, &mqttCa, &mqttZug, &mqttDis, &mqttPra, &mqttDisPra, &mqttZer, &mqttSch, &kanDat, &mqttKla,
+              &mqttInv}) {
             if (p.isSet(*n)) {
                 o.fehler = QStringLiteral("--%1 gilt nur zusammen mit --mqtt=URL.").arg(n->names().constFirst());
                 return o;
@@ -456,6 +465,12 @@ QString Aufrufhilfe()
         "  --mqtt-zertifikat=DATEI  Client-Zertifikat (PEM) für mqtts://, wenn der Broker\n"
         "                        eines verlangt; mit --mqtt-schluessel=DATEI, dem\n"
         "                        unverschlüsselten Schlüssel, den nicht jeder lesen darf\n"
+        "  --mqtt-klasse=BIT=KLASSE,…\n"
+        "                        Geräteklasse für Home Assistant je Bit, z. B.\n"
+        "                        E0.3=door,A1.0=outlet\n"
+        "  --mqtt-invertiert=BIT,…\n"
+        "                        Home Assistant zeigt diese Bits umgekehrt (an = 0),\n"
+        "                        z. B. E0.2 für einen Öffner; die Themen bleiben\n"
         "  --kanaele=DATEI       Kanalnamen aus einer Kanalbelegungsdatei (*.ini, wie das\n"
         "                        Fenster sie speichert) für Discovery und …/zustand\n"
         "  --sicherer-zustand=ZUSTAND\n"

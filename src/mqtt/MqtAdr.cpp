@@ -306,3 +306,67 @@ std::optional<MqtZug> MqtZugUmg(QString* fehler)
     unsetenv("YRN_MQTT_BENUTZER");
     return z;
 }
+
+namespace {
+// "E0.3" → 3, "A1.7" → 31; -1 for anything else.
+int BitIdx(const QString& t)
+{
+    static const QRegularExpression bit(QStringLiteral("^([EA])([01])\\.([0-7])$"));
+    const auto m = bit.match(t.trimmed());
+    if (!m.hasMatch())
+        return -1;
+    return (m.captured(1) == QLatin1String("A") ? 16 : 0) + m.captured(2).toInt() * 8 + m.captured(3).toInt();
+}
+}  // namespace
+
+bool MqtKlaLes(const QString& text, MqtEin& ein, QString* fehler)
+{
+    // Home Assistant's device classes of a binary sensor and of a switch.
+    static const QStringList sensor = {
+        QStringLiteral("battery"),   QStringLiteral("battery_charging"), QStringLiteral("carbon_monoxide"),
+        QStringLiteral("cold"),      QStringLiteral("connectivity"),     QStringLiteral("door"),
+        QStringLiteral("garage_door"), QStringLiteral("gas"),            QStringLiteral("heat"),
+        QStringLiteral("light"),     QStringLiteral("lock"),             QStringLiteral("moisture"),
+        QStringLiteral("motion"),    QStringLiteral("moving"),           QStringLiteral("occupancy"),
+        QStringLiteral("opening"),   QStringLiteral("plug"),             QStringLiteral("power"),
+        QStringLiteral("presence"),  QStringLiteral("problem"),          QStringLiteral("running"),
+        QStringLiteral("safety"),    QStringLiteral("smoke"),            QStringLiteral("sound"),
+        QStringLiteral("tamper"),    QStringLiteral("update"),           QStringLiteral("vibration"),
+        QStringLiteral("window")};
+    static const QStringList schalter = {QStringLiteral("outlet"), QStringLiteral("switch")};
+    for (const QString& teil : text.split(u',', Qt::SkipEmptyParts)) {
+        const qsizetype gl = teil.indexOf(u'=');
+        const int i = gl < 0 ? -1 : BitIdx(teil.left(gl));
+        if (i < 0) {
+            *fehler = QStringLiteral("--mqtt-klasse: „%1“ ist kein Bit mit Klasse (Beispiel: "
+                                     "--mqtt-klasse=E0.3=door,A1.0=outlet).")
+                          .arg(teil);
+            return false;
+        }
+        const QString k = teil.mid(gl + 1).trimmed();
+        const QStringList& erlaubt = i >= 16 ? schalter : sensor;
+        if (!erlaubt.contains(k)) {
+            *fehler = QStringLiteral("--mqtt-klasse: „%1“ ist keine Geräteklasse von Home Assistant für %2 (erlaubt: %3).")
+                          .arg(k, i >= 16 ? QStringLiteral("einen Ausgang") : QStringLiteral("einen Eingang"),
+                               erlaubt.join(QStringLiteral(", ")));
+            return false;
+        }
+        ein.klasse[size_t(i)] = k;
+    }
+    return true;
+}
+
+bool MqtInvLes(const QString& text, MqtEin& ein, QString* fehler)
+{
+    for (const QString& teil : text.split(u',', Qt::SkipEmptyParts)) {
+        const int i = BitIdx(teil);
+        if (i < 0) {
+            *fehler = QStringLiteral("--mqtt-invertiert: „%1“ ist kein Bit (E0.0 bis A1.7; Beispiel: "
+                                     "--mqtt-invertiert=E0.2,E1.0).")
+                          .arg(teil);
+            return false;
+        }
+        ein.invertiert[size_t(i)] = true;
+    }
+    return true;
+}

@@ -4,6 +4,7 @@
 // login comes from. Pure functions, each with a German message for the user.
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -27,7 +28,18 @@ struct MqtEin {
     QString kanDat;        // --kanaele: channel names from a channel-assignment file
     bool discovery = true; // Home Assistant discovery messages
     bool geraet = false;   // as one device-based message instead of one per entity
+    // For Home Assistant, bit by bit (E0.0 … A1.7): --mqtt-klasse gives the
+    // device_class, --mqtt-invertiert makes ON mean a bit at 0 (a contact
+    // that opens). The program's own topics keep the bit's value.
+    std::array<QString, 32> klasse;
+    std::array<bool, 32> invertiert{};
 };
+
+// "E0.3=door,A1.0=outlet": Home Assistant's device classes, of a binary
+// sensor for inputs, of a switch for outputs. false with a German cause.
+bool MqtKlaLes(const QString& text, MqtEin& ein, QString* fehler);
+// "E0.2,E1.0": the bits whose meaning Home Assistant shows inverted.
+bool MqtInvLes(const QString& text, MqtEin& ein, QString* fehler);
 
 // Strict: scheme, host (name, IPv4, or IPv6 in brackets), optional port
 // 1..65535; nothing else (no path, no user in the URL, no query).

@@ -259,12 +259,19 @@ QJsonObject KomObj(const MqtEin& ein, Kanal k, int bit, const QString& kanName)
     o[QStringLiteral("name")] = kanName.trimmed().isEmpty() ? BitNam(k, bit) : kanName.trimmed();
     o[QStringLiteral("unique_id")] = QStringLiteral("%1_%2_%3").arg(MqtKenId(ein), QLatin1String(MqtKanNam(k))).arg(bit);
     o[QStringLiteral("state_topic")] = QString::fromUtf8(MqtBitTop(wurzel, k, bit));
-    o[QStringLiteral("payload_on")] = QStringLiteral("ON");
-    o[QStringLiteral("payload_off")] = QStringLiteral("OFF");
+    // Inverted, Home Assistant's "on" is the bit at 0; the topics stay as
+    // they are, so other clients see the bit as it is.
+    const size_t i = size_t(int(k) * 8 + bit) & 31;
+    const QString an = ein.invertiert[i] ? QStringLiteral("OFF") : QStringLiteral("ON");
+    const QString aus = ein.invertiert[i] ? QStringLiteral("ON") : QStringLiteral("OFF");
+    o[QStringLiteral("payload_on")] = an;
+    o[QStringLiteral("payload_off")] = aus;
+    if (!ein.klasse[i].isEmpty())
+        o[QStringLiteral("device_class")] = ein.klasse[i];
     if (IstAus(k)) {
         o[QStringLiteral("command_topic")] = QString::fromUtf8(MqtBitTop(wurzel, k, bit) + "/set");
-        o[QStringLiteral("state_on")] = QStringLiteral("ON");
-        o[QStringLiteral("state_off")] = QStringLiteral("OFF");
+        o[QStringLiteral("state_on")] = an;
+        o[QStringLiteral("state_off")] = aus;
         o[QStringLiteral("optimistic")] = false;
         o[QStringLiteral("retain")] = false;
         o[QStringLiteral("qos")] = 1;

@@ -128,6 +128,19 @@ void TstMqtt::optionen_data()
     z("discovery value", {"--mqtt=mqtt://h", "--mqtt-name=x", "--mqtt-discovery=vielleicht"}, "", "", false,
       "--mqtt-discovery: „vielleicht“ ist weder ja noch nein noch geraet.");
     z("missing value", {"--mqtt"}, "", "", false, "--mqtt verlangt die Adresse des Brokers");
+    z("device classes", {"--mqtt=mqtt://h", "--mqtt-name=x", "--mqtt-klasse=E0.3=door,A1.0=outlet"},
+      "mqtt://h:1883", "x", false, "");
+    z("a switch's class for an input", {"--mqtt=mqtt://h", "--mqtt-name=x", "--mqtt-klasse=E0.3=outlet"}, "", "",
+      false, "--mqtt-klasse: „outlet“ ist keine Geräteklasse von Home Assistant für einen Eingang");
+    z("a sensor's class for an output", {"--mqtt=mqtt://h", "--mqtt-name=x", "--mqtt-klasse=A0.1=door"}, "", "",
+      false, "--mqtt-klasse: „door“ ist keine Geräteklasse von Home Assistant für einen Ausgang");
+    z("no such bit", {"--mqtt=mqtt://h", "--mqtt-name=x", "--mqtt-klasse=E2.0=door"}, "", "", false,
+      "--mqtt-klasse: „E2.0=door“ ist kein Bit mit Klasse");
+    z("inverted", {"--mqtt=mqtt://h", "--mqtt-name=x", "--mqtt-invertiert=E0.2,E1.0"}, "mqtt://h:1883", "x", false,
+      "");
+    z("inverted, no such bit", {"--mqtt=mqtt://h", "--mqtt-name=x", "--mqtt-invertiert=E0.8"}, "", "", false,
+      "--mqtt-invertiert: „E0.8“ ist kein Bit");
+    z("class without --mqtt", {"--mqtt-klasse=E0.3=door"}, "", "", false, "--mqtt-klasse gilt nur zusammen mit --mqtt");
 }
 
 void TstMqtt::optionen()
@@ -360,6 +373,29 @@ void TstMqtt::konfig()
     QCOMPARE(e[QStringLiteral("name")].toString(), QStringLiteral("E0.0"));  // no channel name yet
     QVERIFY(!e.contains(QStringLiteral("command_topic")));
     QCOMPARE(e[QStringLiteral("payload_on")].toString(), QStringLiteral("ON"));
+    QVERIFY(!e.contains(QStringLiteral("device_class")));
+
+    // A class and an inversion per bit: Home Assistant's "on" is the bit at
+    // 0 for an opener, the state topic itself is the bit as it is.
+    MqtEin kl = w1;
+    QString fehler;
+    QVERIFY(MqtKlaLes(QStringLiteral("E0.2=door,A0.1=outlet"), kl, &fehler));
+    QVERIFY(MqtInvLes(QStringLiteral("E0.2,A0.1"), kl, &fehler));
+    const QJsonObject tuer = QJsonDocument::fromJson(MqtKonfig(kl, Kanal::E0, 2, QString(), QStringLiteral("1"))).object();
+    QCOMPARE(tuer[QStringLiteral("device_class")].toString(), QStringLiteral("door"));
+    QCOMPARE(tuer[QStringLiteral("payload_on")].toString(), QStringLiteral("OFF"));
+    QCOMPARE(tuer[QStringLiteral("payload_off")].toString(), QStringLiteral("ON"));
+    QCOMPARE(tuer[QStringLiteral("state_topic")].toString(), QStringLiteral("yrn-win/w1/E0/2"));
+    const QJsonObject dose = QJsonDocument::fromJson(MqtKonfig(kl, Kanal::A0, 1, QString(), QStringLiteral("1"))).object();
+    QCOMPARE(dose[QStringLiteral("device_class")].toString(), QStringLiteral("outlet"));
+    QCOMPARE(dose[QStringLiteral("state_on")].toString(), QStringLiteral("OFF"));
+    QCOMPARE(dose[QStringLiteral("payload_on")].toString(), QStringLiteral("OFF"));
+    const QJsonObject sonst = QJsonDocument::fromJson(MqtKonfig(kl, Kanal::E0, 3, QString(), QStringLiteral("1"))).object();
+    QCOMPARE(sonst[QStringLiteral("payload_on")].toString(), QStringLiteral("ON"));
+    QVERIFY(!sonst.contains(QStringLiteral("device_class")));
+    const QJsonObject gk = QJsonDocument::fromJson(MqtGerKonfig(kl, n, QStringLiteral("1"))).object();
+    QCOMPARE(gk[QStringLiteral("components")][QStringLiteral("E0_2")][QStringLiteral("device_class")].toString(),
+             QStringLiteral("door"));
 }
 
 void TstMqtt::kennung_data()
