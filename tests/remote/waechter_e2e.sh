@@ -43,7 +43,7 @@ fall() {  # expected text, then the options
 fall "ist keine Zeit zwischen 100 und 60000" --headless --simulate --waechter=50 --sicherer-zustand=A0=00
 fall "braucht einen sicheren Zustand" --headless --simulate --waechter=1000
 fall "gilt nur für alle vier Bits" --headless --simulate --sicherer-zustand=A0=1-------
-fall "gilt nur mit --modbus oder --headless" --simulate --waechter=1000 --sicherer-zustand=A0=00
+fall "gilt nur mit --modbus oder --mqtt" --simulate --waechter=1000 --sicherer-zustand=A0=00
 echo "Optionen: Fehler mit Status 2"
 
 # The stop step on the simulated module: nothing to write, status 0.
