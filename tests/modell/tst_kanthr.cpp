@@ -178,9 +178,12 @@ private slots:
         }
         QVERIFY(mod_->ausFernSet(Kanal::A0, 0xA5));
         const qint64 ms = (MonUs() - ab) / 1000;
-        // 0xA5 after 0x1F: bit 1 goes off, bit 7 on.
-        QTRY_COMPARE(mod_->farbe(Kanal::A0, 7), FarBla);
-        QCOMPARE(mod_->farbe(Kanal::A0, 1), FarWei);
+        // 0xA5 after 0x1F: bit 1 goes off, bit 7 on. Both at once: a frame
+        // may still carry an earlier value with bit 7 on and bit 1 on.
+        QTRY_VERIFY2(mod_->farbe(Kanal::A0, 7) == FarBla && mod_->farbe(Kanal::A0, 1) == FarWei,
+                     qPrintable(QStringLiteral("A0.7 %1, A0.1 %2")
+                                    .arg(mod_->farbe(Kanal::A0, 7))
+                                    .arg(mod_->farbe(Kanal::A0, 1))));
         QTRY_VERIFY(port_.schreibungen.load() > vorher);
         aus.knopf();
         QCOMPARE(mod_->wert(Kanal::A0), uint8_t(0xA5));
