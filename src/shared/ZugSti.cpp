@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shared/ZugSti.h"
 
+#include "shared/TexZug.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -210,6 +212,7 @@ void ZugFabEin()
 {
     static const bool einmal = (QAccessible::installFactory(Fabrik), true);
     Q_UNUSED(einmal);
+    TexZugEin();
 }
 
 void ZugEin(QApplication& app)

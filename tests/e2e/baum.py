@@ -15,7 +15,7 @@ import time
 import pyatspi
 from gi.repository import Atspi, GLib
 
-from atspi_lib import fehler, programm, pumpen, warten
+from atspi_lib import TextFragen, fehler, programm, pumpen, warten
 
 FRIST = 30.0
 
@@ -88,6 +88,7 @@ def englisch(text):
 
 geprueft = {}
 maengel = []
+texte = TextFragen()
 
 
 def pruefen(fen):
@@ -121,6 +122,8 @@ def pruefen(fen):
         if r in (pyatspi.ROLE_INVALID, pyatspi.ROLE_UNKNOWN) and not name.strip():
             maengel.append("%s: unbenanntes Objekt der Rolle %s" % (titel, rname))
             continue
+        # Every text, at every offset: no call may hang the program.
+        texte.objekt(o, "%s: %s '%s'" % (titel, rname, name))
         bedienbar = r in BEDIENBAR or s.contains(pyatspi.STATE_FOCUSABLE) or bool(aktionen)
         if not bedienbar:
             continue
@@ -292,6 +295,9 @@ alles_neue(app, grund)
 if "Kanalsteuerung" not in fenster(app):
     fehler("die Kanalsteuerung ging nach 'Nein' zu")
 
+print("Texte: %d Objekte, %d Fragen nach Text an, vor und nach einer Stelle, langsamste Antwort %.1f ms"
+      % (texte.objekte, texte.fragen, texte.langsamste * 1000))
+maengel += texte.maengel
 if maengel:
     print("\n".join(maengel), file=sys.stderr)
     fehler("%d Bedienelemente ohne deutschen Namen oder ohne Rolle" % len(maengel))
