@@ -500,8 +500,10 @@ bool frmKanalSteu::eventFilter(QObject* obj, QEvent* ev)
 {
     if (ev->type() == QEvent::KeyPress) {
         auto* tas = static_cast<QKeyEvent*>(ev);
-        // Tab moves the focus before any field sees it.
-        if (tas->key() != Qt::Key_Tab && tas->key() != Qt::Key_Backtab) {
+        // Tab moves the focus before any field sees it. Shift and the other
+        // modifiers belong to the key pressed with them: a message on Shift
+        // would take the letter that follows into the message box.
+        if (tas->key() != Qt::Key_Tab && tas->key() != Qt::Key_Backtab && !TasUms(tas->key())) {
             for (int16_t g = 0; g < 4; ++g) {
                 const std::array<QLineEdit*, 8>& fel = NamFel(g);
                 for (int16_t i = 0; i < 8; ++i) {
