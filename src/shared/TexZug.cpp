@@ -3,11 +3,13 @@
 
 #include <QAbstractSpinBox>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
 
 const char* const EigZug = "yrnEigZug";
+const char* const EigWer = "yrnWerLbl";
 
 int Laenge(const QString& t) { return static_cast<int>(t.size()); }
 
@@ -124,9 +126,25 @@ public:
     }
 };
 
+// A display: its fixed name, and its caption as the value it shows.
+class WerLblZug : public QAccessibleWidget {
+public:
+    explicit WerLblZug(QLabel* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description || t == QAccessible::Value)
+            return static_cast<QLabel*>(widget())->text().trimmed();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* Fabrik(const QString& klasse, QObject* o)
 {
-    if (!o || o->property(EigZug).toBool())
+    if (!o)
+        return nullptr;
+    if (klasse == QLatin1String("QLabel") && o->property(EigWer).toBool())
+        return new WerLblZug(static_cast<QLabel*>(o));
+    if (o->property(EigZug).toBool())
         return nullptr;
     if (klasse == QLatin1String("QLineEdit"))
         return new TexFelZug(static_cast<QLineEdit*>(o));
@@ -297,4 +315,19 @@ void TexZugEin()
 void TexZugEig(QLineEdit* feld)
 {
     feld->setProperty(EigZug, true);
+}
+
+void TexLblWer(QLabel* lbl)
+{
+    TexZugEin();
+    lbl->setProperty(EigWer, true);
+    TexZugNeu(lbl);
+}
+
+void TexZugNeu(QObject* o)
+{
+    // An interface made before (by an event while the window was built)
+    // goes; the next question makes the right one.
+    if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(o))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(a));
 }

@@ -8,6 +8,7 @@
 
 #include <QAccessibleWidget>
 
+class QLabel;
 class QLineEdit;
 
 class TexFelZug : public QAccessibleWidget,
@@ -58,3 +59,9 @@ private:
 void TexZugEin();
 // Leaves this field to an interface of its own (installed by its caller).
 void TexZugEig(QLineEdit* feld);
+// Makes the label a display: its caption is its description, read when
+// asked; its changes are announced through ZugBes.
+void TexLblWer(QLabel* lbl);
+// Drops the interface made for o so far: the next one comes from the
+// factories as they are now set.
+void TexZugNeu(QObject* o);

@@ -2,6 +2,7 @@
 #include "shared/ZugSti.h"
 
 #include "shared/TexZug.h"
+#include "shared/ZugPuf.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -213,6 +214,7 @@ void ZugFabEin()
     static const bool einmal = (QAccessible::installFactory(Fabrik), true);
     Q_UNUSED(einmal);
     TexZugEin();
+    ZugPufEin();
 }
 
 void ZugEin(QApplication& app)
