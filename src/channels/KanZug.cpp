@@ -3,6 +3,7 @@
 
 #include "channels/KanWid.h"
 #include "channels/NamZug.h"
+#include "channels/ZeiScr.h"
 #include "channels/frmKanalSteu.h"
 #include "modell/KanMod.h"
 #include "shared/Farben.h"
@@ -229,8 +230,10 @@ void KanZugAuf(frmKanalSteu& fen, KanMod& mod)
     }
     fen.cheEinAut()->setAccessibleName(QStringLiteral("Automatik Eingangskanäle"));
     fen.cheAusAut()->setAccessibleName(QStringLiteral("Automatik Ausgangskanäle"));
-    fen.scrTimEin()->setAccessibleName(QStringLiteral("Zeitintervall Eingangskanäle in ms"));
-    fen.scrTimAus()->setAccessibleName(QStringLiteral("Zeitintervall Ausgangskanäle in ms"));
+    if (auto* scr = qobject_cast<ZeiScr*>(fen.scrTimEin()))
+        scr->setZugNam(QStringLiteral("Zeitintervall Eingangskanäle"));
+    if (auto* scr = qobject_cast<ZeiScr*>(fen.scrTimAus()))
+        scr->setZugNam(QStringLiteral("Zeitintervall Ausgangskanäle"));
     fen.comKanEinLös()->setAccessibleName(QStringLiteral("Eingangskanäle löschen"));
     fen.comkanAusLös()->setAccessibleName(QStringLiteral("Ausgangskanäle löschen"));
     // The operating buttons say their side and their caption.

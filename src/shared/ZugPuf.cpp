@@ -81,10 +81,15 @@ public:
         const bool sammeln = art == QAccessible::StateChanged || art == QAccessible::NameChanged
                              || art == QAccessible::DescriptionChanged || art == QAccessible::ValueChanged;
         if (!a || !sammeln) {
-            leeren(false);
+            // What waits for the same object goes first, whatever its turn.
+            leeren(false, a ? QAccessible::uniqueId(a) : 0);
             weiter(ev);
             return;
         }
+        // A change while the object is not showing (a window being built,
+        // a hidden part) is nobody's news.
+        if (auto* w = qobject_cast<QWidget*>(a->object()); w && !w->isVisible())
+            return;
         const QAccessible::Id id = QAccessible::uniqueId(a);
         if (!offen_.contains(id))
             reihe_.append(id);
@@ -103,7 +108,7 @@ public:
 
     // Sends what is due: near the focus everything, elsewhere what has
     // waited long enough (or everything, with alles).
-    void leeren(bool alles)
+    void leeren(bool alles, QAccessible::Id auch = 0)
     {
         zeit_.stop();
         if (reihe_.isEmpty())
@@ -118,7 +123,7 @@ public:
             if (!a || !a->isValid())
                 continue;
             const qint64 frei = gesagt_.value(id).zuletzt + Abstand;
-            if (alles || jetzt >= frei || beimFokus(a)) {
+            if (alles || jetzt >= frei || id == auch || beimFokus(a)) {
                 reihe.append(id);
                 offen.insert(id, offen_.take(id));
             } else {

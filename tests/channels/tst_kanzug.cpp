@@ -146,7 +146,7 @@ void TstKanZug::namen_data()
     QTest::newRow("hexadezimal") << "lblAnzKanE1" << "E1 hexadezimal";
     QTest::newRow("dezimal") << "lblAnzKanA0D" << "A0 dezimal";
     QTest::newRow("Automatik") << "cheAusAut" << "Automatik Ausgangskanäle";
-    QTest::newRow("Intervall") << "scrTimEin" << "Zeitintervall Eingangskanäle in ms";
+    QTest::newRow("Intervall") << "scrTimEin" << "Zeitintervall Eingangskanäle 1 ms";
     QTest::newRow("Löschen") << "comKanEinLös" << "Eingangskanäle löschen";
     QTest::newRow("Handbetrieb") << "comAusHan" << "Ausgangskanäle: Handbetrieb";
     QTest::newRow("Programm") << "cmdProSta" << "Programm starten";
@@ -235,36 +235,51 @@ void TstKanZug::intervallTipp()
 void TstKanZug::intervallTasten_data()
 {
     QTest::addColumn<int>("start");
-    QTest::addColumn<int>("taste");
+    QTest::addColumn<QList<int>>("tasten");  // key | modifiers, one after the other
     QTest::addColumn<int>("soll");
+    const int S = int(Qt::ShiftModifier);
     // The handle moves the way the arrow points; the small step is 50, the
     // large 100; the ends stay the ends.
-    QTest::newRow("Links") << 1001 << int(Qt::Key_Left) << 951;
-    QTest::newRow("Rechts") << 1001 << int(Qt::Key_Right) << 1051;
-    QTest::newRow("Runter") << 1001 << int(Qt::Key_Down) << 951;
-    QTest::newRow("Hoch") << 1001 << int(Qt::Key_Up) << 1051;
-    QTest::newRow("Bild runter") << 1001 << int(Qt::Key_PageDown) << 901;
-    QTest::newRow("Bild hoch") << 1001 << int(Qt::Key_PageUp) << 1101;
-    QTest::newRow("Pos1") << 1001 << int(Qt::Key_Home) << 1;
-    QTest::newRow("Ende") << 1001 << int(Qt::Key_End) << 6000;
-    QTest::newRow("Links am Anfang") << 1 << int(Qt::Key_Left) << 1;
-    QTest::newRow("Rechts am Ende") << 6000 << int(Qt::Key_Right) << 6000;
+    QTest::newRow("Links") << 1001 << QList<int>{Qt::Key_Left} << 951;
+    QTest::newRow("Rechts") << 1001 << QList<int>{Qt::Key_Right} << 1051;
+    QTest::newRow("Runter") << 1001 << QList<int>{Qt::Key_Down} << 951;
+    QTest::newRow("Hoch") << 1001 << QList<int>{Qt::Key_Up} << 1051;
+    QTest::newRow("Bild runter") << 1001 << QList<int>{Qt::Key_PageDown} << 901;
+    QTest::newRow("Bild hoch") << 1001 << QList<int>{Qt::Key_PageUp} << 1101;
+    QTest::newRow("Pos1") << 1001 << QList<int>{Qt::Key_Home} << 1;
+    QTest::newRow("Ende") << 1001 << QList<int>{Qt::Key_End} << 6000;
+    QTest::newRow("Links am Anfang") << 1 << QList<int>{Qt::Key_Left} << 1;
+    QTest::newRow("Rechts am Ende") << 6000 << QList<int>{Qt::Key_Right} << 6000;
+    // Every value by keys: Shift with an arrow is 1 ms, digits and Return.
+    QTest::newRow("Umschalt rechts") << 1 << QList<int>{Qt::Key_Right | S} << 2;
+    QTest::newRow("Umschalt links") << 51 << QList<int>{Qt::Key_Left | S, Qt::Key_Down | S} << 49;
+    QTest::newRow("Umschalt links am Anfang") << 1 << QList<int>{Qt::Key_Left | S} << 1;
+    QTest::newRow("10 getippt") << 1 << QList<int>{Qt::Key_1, Qt::Key_0, Qt::Key_Return} << 10;
+    QTest::newRow("Enter des Ziffernblocks") << 51 << QList<int>{Qt::Key_7, Qt::Key_Enter | int(Qt::KeypadModifier)} << 7;
+    QTest::newRow("über 6000 getippt") << 1 << QList<int>{Qt::Key_9, Qt::Key_9, Qt::Key_9, Qt::Key_9, Qt::Key_Return}
+                                       << 6000;
+    QTest::newRow("0 getippt") << 51 << QList<int>{Qt::Key_0, Qt::Key_Return} << 1;
+    QTest::newRow("Esc vergisst") << 51 << QList<int>{Qt::Key_2, Qt::Key_Escape, Qt::Key_Return} << 51;
+    QTest::newRow("Pfeil nach Ziffern") << 51 << QList<int>{Qt::Key_2, Qt::Key_Right} << 101;
 }
 
 void TstKanZug::intervallTasten()
 {
     QFETCH(int, start);
-    QFETCH(int, taste);
+    QFETCH(QList<int>, tasten);
     QFETCH(int, soll);
     QScrollBar* scr = w_->scrTimAus();
     scr->setValue(start);
     scr->setFocus();
-    QTest::keyClick(scr, static_cast<Qt::Key>(taste));
+    for (int t : tasten)
+        QTest::keyClick(scr, static_cast<Qt::Key>(t & ~int(Qt::KeyboardModifierMask)),
+                        Qt::KeyboardModifiers(t & int(Qt::KeyboardModifierMask)));
     QCOMPARE(scr->value(), soll);
     QCOMPARE(mod_->aus().intervall(), soll);
     const QString ms = QStringLiteral("%1 ms").arg(soll);
     QCOMPARE(scr->toolTip(), ms);
     QCOMPARE(Zug(scr)->text(QAccessible::Description), ms);
+    QCOMPARE(Zug(scr)->text(QAccessible::Name), QStringLiteral("Zeitintervall Ausgangskanäle ") + ms);
 }
 
 // Settings set the interval through the model, which sets the scroll bar

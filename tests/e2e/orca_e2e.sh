@@ -96,10 +96,14 @@ dbus-run-session -- bash -c '
   # Orca has presented the focus in the dialog before the run starts.
   warten_auf ".*Ergebnis je Leitung" 1
   sleep 1
+  t0=$(date +%s%N)
   xdotool key alt+s
-  # Spoken as a notification or with the focus that goes to it, after Orca
-  # has worked through the run; on a loaded machine that takes long.
+  # Spoken as a notification or with the focus that goes to it.
   warten_auf ".*Alle 16 Leitungen in Ordnung" 1 90
+  t1=$(date +%s%N)
+  echo "Ergebnis des Verdrahtungstests gesprochen $(((t1 - t0) / 1000000)) ms nach Alt+S (der Test dauert etwa 1 s)"
+  echo "--- alles, was Orca sprach:"
+  grep -o "SPEECH OUTPUT: .[^\"]*" "$LOG" | cut -c1-150
   echo "Orca sprach:"
   grep -o "SPEECH OUTPUT: .\(A0\.[34] ist [01]\|[^\"]*Alle 16 Leitungen\)[^\"]*" "$LOG" | sed "s/{.*//"
 ' _ "$(dirname "$0")/e2e_lib.sh" "$programm" "$(cd "$(dirname "$0")" && pwd)/orca_start.py"

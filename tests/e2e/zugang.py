@@ -123,12 +123,12 @@ warten(lambda: hex_a0.description == "08", 10, "A0 hexadezimal zeigt nicht 08")
 warten(lambda: "object:state-changed:checked" in gemeldet, 10,
        "keine Meldung der Änderung von A0.3: %s" % gemeldet)
 # The interval scroll bar takes a value and says it in ms.
-scr = next((o for o in alle(kanal) if o.name == "Zeitintervall Ausgangskanäle in ms"), None)
+scr = next((o for o in alle(kanal) if (o.name or "").startswith("Zeitintervall Ausgangskanäle")), None)
 if scr is None:
-    fehler("Bildlaufleiste 'Zeitintervall Ausgangskanäle in ms' fehlt")
+    fehler("Bildlaufleiste 'Zeitintervall Ausgangskanäle' fehlt")
 scr.queryValue().currentValue = 250
-warten(lambda: scr.queryValue().currentValue == 250 and scr.description == "250 ms", 10,
-       "Zeitintervall sagt nicht 250 ms: %s" % scr.description)
+warten(lambda: scr.queryValue().currentValue == 250 and scr.name == "Zeitintervall Ausgangskanäle 250 ms", 10,
+       lambda: "Zeitintervall sagt nicht 'Zeitintervall Ausgangskanäle 250 ms': %s" % scr.name)
 print("32 Anzeigen mit Namen, Wert und deutscher Aktion; A0.3 über '%s' geschaltet, gemeldet: %s" % (namen[0], sorted(set(gemeldet))))
 
 # The key that makes a name too long: the message, and the key kept.
