@@ -63,8 +63,14 @@ add_custom_command(OUTPUT ${yrn_chl}
   COMMAND ${YRN_GZIP} -9n -c ${PROJECT_BINARY_DIR}/changelog > ${yrn_chl}
   DEPENDS ${PROJECT_BINARY_DIR}/changelog VERBATIM)
 add_custom_target(yrn_changelog ALL DEPENDS ${yrn_chl})
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${yrn_pak}/README-hardware.md ${yrn_pak}/copyright ${yrn_chl}
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${yrn_pak}/copyright ${yrn_chl}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The manual, one page a subject, with its pictures; the README's links
+# into doc/ hold there as in the source tree.
+file(GLOB yrn_doc CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.md)
+file(GLOB yrn_bil CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/bilder/*.png)
+install(FILES ${yrn_doc} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
+install(FILES ${yrn_bil} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc/bilder)
 # An example drop-in for the service on an MQTT broker, documentation only.
 install(FILES ${yrn_pak}/yrn-win-mqtt.conf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 

@@ -27,7 +27,11 @@ if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
   target_link_libraries(yrn_pch_fen PUBLIC Qt6::Widgets)
   target_precompile_headers(yrn_pch_fen PRIVATE ${_yrn_kern} ${_yrn_fen})
   if(YRN_TESTS)
-    add_library(yrn_pch_test STATIC ${PROJECT_BINARY_DIR}/yrn_pch_leer.cpp)
+    # The tests are executables, compiled as PIE where the libraries are
+    # PIC; a header precompiled for a library is refused there (GCC 14 says
+    # so), so the tests' donor is an executable too.
+    file(WRITE ${PROJECT_BINARY_DIR}/yrn_pch_main.cpp "// donor of a precompiled header\nint main() { return 0; }\n")
+    add_executable(yrn_pch_test ${PROJECT_BINARY_DIR}/yrn_pch_main.cpp)
     target_link_libraries(yrn_pch_test PUBLIC Qt6::Widgets Qt6::Network Qt6::Test)
     target_precompile_headers(yrn_pch_test PRIVATE ${_yrn_kern} ${_yrn_fen} ${_yrn_test})
     yrn_ohne_testpfade(yrn_pch_test)

@@ -55,6 +55,8 @@ QString MarTex(const ZeiMar& m)
 {
     if (m.art == MarArt::Ausloeser)
         return m.text.isEmpty() ? QStringLiteral("Auslöser") : QStringLiteral("Auslöser: ") + m.text;
+    if (m.art == MarArt::Benutzer)
+        return m.text.isEmpty() ? QStringLiteral("Marke %1").arg(m.nummer) : m.text;
     const QString s = QStringLiteral("Schritt %1").arg(m.nummer);
     return m.text.isEmpty() ? s : s + QStringLiteral(": ") + m.text;
 }
@@ -67,4 +69,14 @@ void ZeiAuf::marke(ZeiMar m)
     mar_.insert(nach, std::move(m));
     if (mar_.size() > MarKap)
         mar_.pop_front();
+}
+
+bool ZeiAuf::markeEntfernen(const ZeiMar& m)
+{
+    const auto i = std::find(mar_.begin(), mar_.end(), m);
+    if (i == mar_.end())
+        return false;
+    mar_.erase(i);
+    ++stand_;
+    return true;
 }

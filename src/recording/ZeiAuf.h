@@ -21,17 +21,18 @@ struct ZeiPun {
 };
 
 // A marker on the timeline: the trigger point of a fast capture, a step of
-// a running program, or what else wants a moment named. Stamped with the
-// model's monotonic clock like the changes.
-enum class MarArt : uint8_t { Ausloeser = 0, Schritt = 1 };
+// a running program, or one the user set with a label of his own. Stamped
+// with the model's monotonic clock like the changes.
+enum class MarArt : uint8_t { Ausloeser = 0, Schritt = 1, Benutzer = 2 };
 struct ZeiMar {
     qint64 us = 0;
     MarArt art = MarArt::Schritt;
-    int32_t nummer = 0;  // the step's number; 0 for the trigger
-    QString text;        // optional, e.g. the step's comment
+    int32_t nummer = 0;  // the step's number; the user's marker's; 0 for the trigger
+    QString text;        // optional, e.g. the step's comment or the user's label
     bool operator==(const ZeiMar&) const = default;
 };
-// "Auslöser", "Schritt 3" or "Schritt 3: Ventil auf".
+// "Auslöser", "Schritt 3", "Schritt 3: Ventil auf", or the user's label
+// ("Marke 2" without one).
 QString MarTex(const ZeiMar& m);
 
 class ZeiAuf {
@@ -66,6 +67,8 @@ public:
     // capture's trigger merged afterwards, goes where it belongs). Beyond
     // MarKap the oldest drop.
     void marke(ZeiMar m);
+    // Removes this marker; false when there is none such.
+    bool markeEntfernen(const ZeiMar& m);
     const std::deque<ZeiMar>& marken() const { return mar_; }
 
     // Forgets the cycle stamps of both sides (after they rested), so their

@@ -53,13 +53,24 @@ std::vector<ZeiMar> MarImBer(const ZeiAuf& auf)
     return v;
 }
 
-// A comment's text: UTF-8 without the word that would end it.
+// A comment's text in ASCII, as the format's header is (GTKWave stops
+// reading at the first byte beyond it): German letters as in the names,
+// accents dropped, anything else a '?', line breaks and the word that
+// would end the comment defused.
 QByteArray VcdKom(const QString& t)
 {
-    QByteArray b = t.toUtf8();
+    QString s = t;
+    for (const auto& [von, nach] : {std::pair{u"ä", "ae"}, {u"ö", "oe"}, {u"ü", "ue"}, {u"Ä", "Ae"},
+                                    {u"Ö", "Oe"}, {u"Ü", "Ue"}, {u"ß", "ss"}})
+        s.replace(QString::fromUtf16(von), QLatin1String(nach));
+    QByteArray b;
+    for (const QChar c : s.normalized(QString::NormalizationForm_D)) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        const char16_t u = c.unicode();
+        b.append(u < 0x20 || u == 0x7F ? ' ' : u < 0x80 ? char(u) : '?');
+    }
     b.replace("$end", "$ end");
-    b.replace('\n', ' ');
-    b.replace('\r', ' ');
     return b;
 }
 
@@ -192,13 +203,15 @@ bool VcdSch(const ZeiAuf& auf, const BitNam& namen, bool vektoren, const QDateTi
     }
     // The marker track, declared only where markers are to come.
     const std::vector<ZeiMar> marken = MarImBer(auf);
-    bool mitSchritt = false, mitAusl = false;
+    bool mitSchritt = false, mitAusl = false, mitBen = false;
     for (const ZeiMar& mk : marken)
-        (mk.art == MarArt::Schritt ? mitSchritt : mitAusl) = true;
+        (mk.art == MarArt::Schritt ? mitSchritt : mk.art == MarArt::Ausloeser ? mitAusl : mitBen) = true;
     if (vektoren && mitSchritt)
         z += "$var integer 32 X Schritt $end\n";
     if (vektoren && mitAusl)
         z += "$var event 1 Y Ausloeser $end\n";
+    if (vektoren && mitBen)
+        z += "$var event 1 Z Marke $end\n";
     // libsigrok 0.5 stops reading at a comment among the changes: for the
     // bits-only readers the markers are listed up here.
     if (!vektoren)
@@ -210,7 +223,7 @@ bool VcdSch(const ZeiAuf& auf, const BitNam& namen, bool vektoren, const QDateTi
     const qint64 null = auf.datenAb();
     z += "#0\n$dumpvars\n";
     Bits(z, {}, auf[0].wert, true, vektoren);
-    if (mitSchritt)
+    if (vektoren && mitSchritt)  // the step track is declared only with the vectors
         z += "b0 X\n";
     z += "$end\n";
     qint64 letzt = 0;  // the time stamp written last
@@ -234,6 +247,8 @@ bool VcdSch(const ZeiAuf& auf, const BitNam& namen, bool vektoren, const QDateTi
                 z += " X\n";
             } else if (vektoren && m->art == MarArt::Ausloeser) {
                 z += "1Y\n";
+            } else if (vektoren && m->art == MarArt::Benutzer) {
+                z += "1Z\n";
             }
             if (vektoren)
                 z += "$comment " + VcdKom(MarTex(*m)) + " $end\n";
@@ -297,8 +312,12 @@ bool CsvSch(const ZeiAuf& auf, const BitNam& namen, const ExpAus& aus)
         zeile(auf[i].us, auf[i].wert, false);
         stu.pruefen();
     }
-    while (m != marken.end())
+    while (m != marken.end() && m->us < auf.ende())
         zeile(m->us, auf.letzter().wert, true);
+    // The recording's end, where it lies after the last change: a reader
+    // sees how long the last values held (markers at the end go into it).
+    if (auf.ende() > auf.letzter().us || m != marken.end())
+        zeile(std::max(auf.ende(), auf.letzter().us), auf.letzter().wert, true);
     return stu.ende();
 }
 

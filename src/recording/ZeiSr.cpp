@@ -200,6 +200,21 @@ uint64_t SrZykRate(const ZeiAuf& auf)
     return std::clamp<uint64_t>(uint64_t(std::llround(1e6 / double(median))), 1, 1'000'000);
 }
 
+uint64_t SrRate(const ZeiAuf& auf, qint64 von, qint64 bis, uint64_t mindestHz)
+{
+    qint64 luecke = 0;  // shortest time between two changes inside [von, bis]
+    const size_t start = auf.index(von).value_or(0);
+    for (size_t i = start + 1; i < auf.anzahl() && auf[i].us <= bis; ++i) {
+        const qint64 d = auf[i].us - auf[i - 1].us;
+        if (d > 0 && auf[i - 1].us >= von && (luecke == 0 || d < luecke))
+            luecke = d;
+    }
+    uint64_t rate = std::max<uint64_t>(mindestHz, 1);
+    if (luecke > 0)
+        rate = std::max<uint64_t>(rate, (1'000'000 + uint64_t(luecke) - 1) / uint64_t(luecke));
+    return std::min<uint64_t>(rate, 1'000'000);
+}
+
 uint64_t SrProben(qint64 von, qint64 bis, uint64_t rateHz)
 {
     if (bis < von || rateHz == 0)
@@ -243,7 +258,15 @@ bool SrSch(const ZeiAuf& auf, const BitNam& namen, qint64 von, qint64 bis, uint6
     if (ok)
         zip_set_file_compression(z, 0, ZIP_CM_STORE, 0);
 
-    const uint64_t n = SrProben(von, bis, rateHz);
+    // The last change of the range gets a sample of its own even when the
+    // range ends before the next sample time.
+    uint64_t n = SrProben(von, bis, rateHz);
+    if (const auto letzte = auf.index(bis); letzte && auf[*letzte].us > von) {
+        // The first sample time at or after it: ceil(d * rate / 10^6), exact.
+        const auto d = uint64_t(auf[*letzte].us - von);
+        const uint64_t k = d / 1'000'000 * rateHz + (d % 1'000'000 * rateHz + 999'999) / 1'000'000;
+        n = std::max(n, k + 1);
+    }
     const uint64_t stuecke = (n + ProJeStu - 1) / ProJeStu;
     std::vector<std::unique_ptr<StuQue>> ques;
     for (uint64_t s = 0; ok && s < stuecke; ++s) {

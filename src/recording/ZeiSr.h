@@ -18,6 +18,17 @@ class SpePuf;
 // 1 kHz where too few cycles ran to say.
 uint64_t SrZykRate(const ZeiAuf& auf);
 
+// The rate at which no two changes of [von, bis] fall into one sample, so
+// that every edge keeps its own sample: one sample period no longer than
+// the shortest time between two changes there, and at least mindestHz (a
+// decoder wants several samples a bit). At most 1 MHz, the resolution of
+// the time stamps.
+uint64_t SrRate(const ZeiAuf& auf, qint64 von, qint64 bis, uint64_t mindestHz);
+
+// The most samples one session file holds here (1 GiB of samples); a
+// longer recording at its lossless rate is refused, never thinned out.
+inline constexpr uint64_t SrMaxPro = uint64_t(1) << 28;
+
 // The number of samples for [von, bis] at rateHz: one at von and one for
 // every further sample time up to bis.
 uint64_t SrProben(qint64 von, qint64 bis, uint64_t rateHz);

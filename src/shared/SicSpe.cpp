@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,9 +27,26 @@ QString ArtTex(mode_t m)
     return QStringLiteral("keine gewöhnliche Datei");
 }
 
+// Whether a link may be followed: the kernel's rule for protected links,
+// applied whatever the system's setting, and wider: a link of another user
+// is never followed (one of root only outside a shared directory).
+bool LinkErlaubt(const QByteArray& link, const struct stat& st)
+{
+    if (st.st_uid == ::geteuid())
+        return true;
+    const qsizetype schnitt = link.lastIndexOf('/');
+    const QByteArray ordner = schnitt < 0 ? QByteArray(".") : schnitt == 0 ? QByteArray("/") : link.left(schnitt);
+    struct stat o {};
+    if (::stat(ordner.constData(), &o) != 0)
+        return false;
+    const bool geteilt = (o.st_mode & (S_ISVTX | S_IWOTH)) != 0;
+    return st.st_uid == 0 && o.st_uid == 0 && !geteilt;
+}
+
 // Follows symbolic links to the path that is really written: a link to a
 // settings file is kept and its file replaced, as an editor does. A link
-// that points nowhere names the file to create. Returns errno or 0.
+// that points nowhere names the file to create. Returns errno or 0; -1 for
+// a link that may not be followed.
 int Aufloesen(QByteArray& pfad)
 {
     for (int sprung = 0; sprung < 40; ++sprung) {
@@ -36,6 +55,8 @@ int Aufloesen(QByteArray& pfad)
             return errno == ENOENT ? 0 : errno;
         if (!S_ISLNK(st.st_mode))
             return 0;
+        if (!LinkErlaubt(pfad, st))
+            return -1;
         QByteArray ziel(4096, Qt::Uninitialized);
         const ssize_t n = ::readlink(pfad.constData(), ziel.data(), size_t(ziel.size()));
         if (n < 0)
@@ -97,6 +118,25 @@ void TmpWeg(int dir, const QByteArray& tmp)
     const mode_t m = ZielArt(dir, tmp);
     if (m != 0 && S_ISREG(m))
         ::unlinkat(dir, tmp.constData(), 0);
+}
+
+// Clears what saves of other targets in this directory left when they were
+// killed between naming their file and renaming it: the user's own regular
+// files of the temporary pattern, untouched for a minute (a save running
+// now renames its file within moments).
+void AlteTmpWeg(const QByteArray& ordner, int dir)
+{
+    const QDir d(QFile::decodeName(ordner));
+    const QStringList alte =
+        d.entryList({QStringLiteral(".*.yrn-neu")}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    const time_t jetzt = ::time(nullptr);
+    for (const QString& n : alte) {
+        const QByteArray nam = QFile::encodeName(n);
+        struct stat st {};
+        if (::fstatat(dir, nam.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+            && st.st_uid == ::geteuid() && jetzt - st.st_mtime > 60)
+            ::unlinkat(dir, nam.constData(), 0);
+    }
 }
 
 // Gives the complete unnamed file fd a name in dir: directly when the
@@ -191,23 +231,42 @@ bool SpePuf::leeren()
     return ok;
 }
 
-SpeErg SicSpe(const QString& pfa, const SpeSch& schreiber, bool ohneTmp)
+SpeErg SicSpe(const QString& pfa, const SpeSch& schreiber, bool ohneTmp, bool geschuetztErsetzen)
 {
     QByteArray pfad = QFile::encodeName(pfa);
     if (pfad.isEmpty())
         return Fehler(ENOENT);
     // A NUL would cut the name short for every system call: never write
-    // under a shorter name than the one asked for.
+    // under a shorter name than the one asked for. A line break or another
+    // control character in a name is nearly always pasted by mistake.
     if (pfad.contains('\0'))
         return Fehler(EINVAL);
-    if (const int nr = Aufloesen(pfad); nr != 0)
-        return Fehler(nr);
+    if (std::any_of(pfa.begin(), pfa.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; })) {
+        SpeErg e;
+        e.art = SpeErg::Art::Fehler;
+        e.grund = QStringLiteral("Der Name enthält ein Steuerzeichen (etwa einen Zeilenumbruch).");
+        return e;
+    }
+    if (const int nr = Aufloesen(pfad); nr != 0) {
+        if (nr > 0)
+            return Fehler(nr);
+        SpeErg e;
+        e.art = SpeErg::Art::FremdLink;
+        return e;
+    }
     struct stat alt {};
     const bool gibt = ::stat(pfad.constData(), &alt) == 0;
     if (gibt && !S_ISREG(alt.st_mode))
         return KeineDatei(alt.st_mode);
     if (pfad.endsWith('/'))
         return KeineDatei(S_IFDIR);
+    // Write-protected: no write bit at all (root may write anyway) or none
+    // for this user.
+    if (gibt && !geschuetztErsetzen && ((alt.st_mode & 0222) == 0 || ::access(pfad.constData(), W_OK) != 0)) {
+        SpeErg e;
+        e.art = SpeErg::Art::Geschuetzt;
+        return e;
+    }
 
     const qsizetype schnitt = pfad.lastIndexOf('/');
     const QByteArray ordner = schnitt < 0 ? QByteArray(".") : schnitt == 0 ? QByteArray("/") : pfad.left(schnitt);
@@ -216,6 +275,7 @@ SpeErg SicSpe(const QString& pfa, const SpeSch& schreiber, bool ohneTmp)
     const Fd dir(::open(ordner.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd < 0)
         return Fehler(errno);
+    AlteTmpWeg(ordner, dir.fd);
 
     // The new file keeps the permissions of the one it replaces; a new one
     // gets what the umask allows.
@@ -288,6 +348,12 @@ SpeErg SicSpe(const QString& pfa, QByteArrayView byt)
     });
 }
 
+QString SpeGesFra(const QString& pfa)
+{
+    return QStringLiteral("Die Datei\r\n\r\n") + QDir::toNativeSeparators(pfa)
+           + QStringLiteral("\r\n\r\nist schreibgeschützt. Trotzdem ersetzen?");
+}
+
 QString SpeMel(const QString& pfa, const SpeErg& erg)
 {
     const QString kopf = QStringLiteral("Die Datei\r\n\r\n") + QDir::toNativeSeparators(pfa) + QStringLiteral("\r\n\r\n");
@@ -298,6 +364,12 @@ QString SpeMel(const QString& pfa, const SpeErg& erg)
     case SpeErg::Art::Fehler:
         return kopf + QStringLiteral("konnte nicht gespeichert werden. Eine vorhandene Datei bleibt unverändert.")
                + QStringLiteral("\r\n\r\nGrund: ") + erg.grund;
+    case SpeErg::Art::FremdLink:
+        return kopf + QStringLiteral("ist eine Verknüpfung, die einem anderen Benutzer gehört. Ihr folgt das "
+                                     "Programm nicht, damit niemand die Daten auf eine andere Datei lenken kann. "
+                                     "Es wurde nichts gespeichert.");
+    case SpeErg::Art::Geschuetzt:
+        return kopf + QStringLiteral("ist schreibgeschützt. Es wurde nichts gespeichert.");
     case SpeErg::Art::Ok:
     case SpeErg::Art::Abbruch:
         break;

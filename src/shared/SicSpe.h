@@ -3,7 +3,12 @@
 // The one way the program writes a file: settings, names, exports, programs.
 // The target is checked after following links: only a regular file or
 // nothing may be replaced; a pipe, a device, a socket or a directory is
-// refused with its kind named and left as it is. The data goes to an unnamed
+// refused with its kind named and left as it is. A link is followed only
+// when it belongs to the user (or to root outside a shared directory):
+// one another user planted, above all in a sticky or world-writable
+// directory such as /tmp, could send the data onto any file of the user.
+// A write-protected file is replaced only when the caller says the user
+// agreed; a name with a control character is refused. The data goes to an unnamed
 // file (O_TMPFILE) in the target's directory and gets a name only once it is
 // complete and on disk, so a kill at any moment leaves the old file whole and
 // no half-written file behind. Writers stream through SpePuf; nothing holds a
@@ -55,7 +60,7 @@ private:
 };
 
 struct SpeErg {
-    enum class Art { Ok, KeineDatei, Fehler, Abbruch };
+    enum class Art { Ok, KeineDatei, Fehler, Abbruch, FremdLink, Geschuetzt };
     Art art = Art::Ok;
     QString zielArt;  // KeineDatei: what the target is ("eine benannte Pipe")
     QString grund;    // Fehler: the system's reason
@@ -65,10 +70,15 @@ struct SpeErg {
 // Writes the file pfa with what schreiber puts into the stream. A writer
 // that returns false cancels: nothing is replaced (Abbruch). ohneTmp forces
 // the path for file systems without O_TMPFILE (a named temporary file that
-// a later save of the same target clears away).
+// a later save in the same directory clears away). geschuetztErsetzen: the
+// user agreed to replace a write-protected file (else Geschuetzt).
 using SpeSch = std::function<bool(SpePuf& aus)>;
-SpeErg SicSpe(const QString& pfa, const SpeSch& schreiber, bool ohneTmp = false);
+SpeErg SicSpe(const QString& pfa, const SpeSch& schreiber, bool ohneTmp = false, bool geschuetztErsetzen = false);
 SpeErg SicSpe(const QString& pfa, QByteArrayView byt);
+
+// The question before replacing a write-protected file, in the program's
+// message style (Yes/No, title "Nachfrage").
+QString SpeGesFra(const QString& pfa);
 
 // The German message for a failed save (empty for success and Abbruch):
 // "Die Datei … ist eine benannte Pipe, keine gewöhnliche Datei. Es wurde
@@ -76,6 +86,7 @@ SpeErg SicSpe(const QString& pfa, QByteArrayView byt);
 // vorhandene Datei bleibt unverändert. Grund: …".
 QString SpeMel(const QString& pfa, const SpeErg& erg);
 
-// The name of the temporary file of the fallback path beside a target:
-// ".NAME.yrn-neu" (hidden, and one per target, so none accumulate).
+// The name of the temporary file beside a target: ".NAME.yrn-neu" (hidden,
+// and one per target, so none accumulate; one left by a kill at the wrong
+// moment goes with the next save in that directory).
 QString SpeTmpNam(const QString& nam);

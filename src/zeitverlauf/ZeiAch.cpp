@@ -2,6 +2,7 @@
 #include "zeitverlauf/ZeiAch.h"
 
 #include <cmath>
+#include <utility>
 
 qint64 AchSch(double usProPx, int minPx)
 {
@@ -31,10 +32,15 @@ QString sek(qint64 us, int stellen)
 
 QString AchTex(qint64 us, qint64 schritt)
 {
-    int stellen = 0;
-    for (qint64 s = 1'000'000; s > schritt && stellen < 6; s /= 10)
-        ++stellen;
-    return sek(us, stellen);
+    const auto [einheit, name] = schritt >= 100'000 ? std::pair<qint64, const char*>{1'000'000, " s"}
+                                 : schritt >= 100   ? std::pair<qint64, const char*>{1000, " ms"}
+                                                    : std::pair<qint64, const char*>{1, " µs"};
+    const qint64 b = us < 0 ? -us : us;
+    QString t = QString::number(b / einheit);
+    // Steps of 1, 2 or 5 times a power of ten: one decimal at most.
+    if (schritt < einheit)
+        t += QLatin1Char(',') + QString::number(b % einheit * 10 / einheit);
+    return (us < 0 ? QStringLiteral("-") : QString()) + t + QString::fromUtf8(name);
 }
 
 QString ZeiTex(qint64 us)

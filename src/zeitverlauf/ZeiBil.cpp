@@ -7,6 +7,7 @@
 #include <QAccessible>
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPaintEvent>
@@ -299,6 +300,92 @@ bool ZeiBil::flankeSpringen(bool vor)
     return true;
 }
 
+bool ZeiBil::flankeSpringenB(bool vor)
+{
+    const auto [t0, t1] = bereich();
+    const qint64 ab = cursorB_ ? *cursorB_ : cursor_ ? *cursor_ : (vor ? t1 : t0);
+    const auto t = FlaNae(auf_, auswahl_, ab, vor);
+    if (!t)
+        return false;
+    cursorBSet(*t);
+    const auto [v, b] = bereich();
+    if (*t < v || *t > b) {
+        const qint64 halb = (b - v) / 2;
+        bereichSet(*t - halb, *t + halb);
+    }
+    return true;
+}
+
+bool ZeiBil::abZeigen()
+{
+    if (!cursor_ || !cursorB_ || *cursor_ == *cursorB_)
+        return false;
+    const qint64 v = std::min(*cursor_, *cursorB_), b = std::max(*cursor_, *cursorB_);
+    const qint64 rand = std::max<qint64>(1, (b - v) / 20);  // both cursors stay in sight
+    bereichSet(v - rand, b + rand);
+    return true;
+}
+
+std::optional<qint64> ZeiBil::fangen(int x, int y) const
+{
+    const int e = elementBei(y);
+    const qint64 t = zeitBei(x);
+    const auto weit = qint64(std::llround(Fang * usProPx_));
+    std::optional<qint64> best;
+    const auto pruefen = [&](int bit) {
+        for (const bool vor : {false, true})
+            if (const auto f = FlaNae(auf_, bit, vor ? t + 1 : t, vor);
+                f && std::llabs(*f - t) <= weit && (!best || std::llabs(*f - t) < std::llabs(*best - t)))
+                best = f;
+    };
+    if (e >= 0 && e < SpuBus)
+        pruefen(e);
+    else if (e >= SpuBus)  // a bus row: any of its byte's bits
+        for (int b = 0; b < 8; ++b)
+            pruefen((e - SpuBus) * 8 + b);
+    return best;
+}
+
+void ZeiBil::nullSet(Null n)
+{
+    if (n == null_)
+        return;
+    null_ = n;
+    anfordern();
+    emit nullGeaendert();
+}
+
+qint64 ZeiBil::nullZeit() const
+{
+    if (null_ == Null::CursorA && cursor_)
+        return *cursor_;
+    if (null_ == Null::Ausloeser)
+        for (auto m = auf_.marken().rbegin(); m != auf_.marken().rend(); ++m)
+            if (m->art == MarArt::Ausloeser)
+                return m->us;
+    return auf_.beginn();
+}
+
+QString ZeiBil::nullTex() const
+{
+    const qint64 n = nullZeit();
+    if (null_ == Null::CursorA && cursor_)
+        return QStringLiteral("Cursor A");
+    if (null_ == Null::Ausloeser && n != auf_.beginn())
+        return QStringLiteral("Auslöser");
+    return null_ == Null::Start ? QStringLiteral("Fensterstart")
+                                : QStringLiteral("Fensterstart (%1 fehlt)")
+                                      .arg(null_ == Null::Ausloeser ? QStringLiteral("ein Auslöser")
+                                                                    : QStringLiteral("Cursor A"));
+}
+
+int ZeiBil::zoomMitte() const
+{
+    // Around the mouse where it stands over the strips, else the middle.
+    const QPoint m = mapFromGlobal(QCursor::pos());
+    return rect().contains(m) && m.x() >= LabBre ? m.x() : LabBre + spurBre() / 2;
+}
+
 qint64 ZeiBil::zeitBei(int x) const
 {
     return rechts() - qint64(std::llround((LabBre + spurBre() - x) * usProPx_));
@@ -313,6 +400,9 @@ void ZeiBil::anfordern()
     s.t0 = s.t1 - qint64(std::llround(usProPx_ * spurBre()));
     s.usProPx = usProPx_;
     s.aus(auf_);
+    s.null = nullZeit();
+    if (wahl_ && druck_ && wahlX_)
+        s.wahl = std::pair<qint64, qint64>(std::minmax(zeitBei(druck_->x()), zeitBei(*wahlX_)));
     s.namen = namen_;
     s.ord = ord_;
     s.wert = auf_.letzter().wert;
@@ -412,6 +502,9 @@ void ZeiBil::mousePressEvent(QMouseEvent* ev)
     druck_ = ev->position().toPoint();
     druckRechts_ = rechts();
     gezogen_ = false;
+    // Ctrl+drag drags out a range to zoom to; a plain drag pans.
+    wahl_ = (ev->modifiers() & Qt::ControlModifier) != 0;
+    wahlX_.reset();
 }
 
 void ZeiBil::mouseMoveEvent(QMouseEvent* ev)
@@ -425,26 +518,55 @@ void ZeiBil::mouseMoveEvent(QMouseEvent* ev)
         gezogen_ = true;
         liveSet(false);
     }
+    if (wahl_) {
+        wahlX_ = std::clamp(int(ev->position().x()), LabBre, width());
+        anfordern();
+        return;
+    }
     rechts_ = std::min(druckRechts_ - qint64(std::llround(dx * usProPx_)), jetzt_());
     anfordern();
 }
 
 void ZeiBil::mouseReleaseEvent(QMouseEvent* ev)
 {
+    if (druck_ && gezogen_ && wahl_ && wahlX_) {
+        // (minmax of temporaries gives references to them: copied at once)
+        const std::pair<qint64, qint64> vb = std::minmax(zeitBei(druck_->x()), zeitBei(*wahlX_));
+        const auto [v, b] = vb;
+        druck_.reset();
+        wahl_ = false;
+        wahlX_.reset();
+        bereichSet(v, std::max(b, v + 1));
+        return;
+    }
     if (druck_ && !gezogen_ && ev->button() == Qt::LeftButton) {
+        // A click lands on an edge a few pixels away; Alt places it freely.
+        const int x = int(ev->position().x());
+        qint64 t = zeitBei(x);
+        if (!(ev->modifiers() & Qt::AltModifier))
+            t = fangen(x, int(ev->position().y())).value_or(t);
         if (ev->modifiers() & Qt::ShiftModifier)
-            cursorBSet(zeitBei(int(ev->position().x())));
+            cursorBSet(t);
         else
-            cursorSet(zeitBei(int(ev->position().x())));
+            cursorSet(t);
     }
     druck_.reset();
+    wahl_ = false;
 }
 
 void ZeiBil::keyPressEvent(QKeyEvent* ev)
 {
     const int zehntel = std::max(1, spurBre() / 10);
     if (ev->modifiers() & Qt::ControlModifier && (ev->key() == Qt::Key_Left || ev->key() == Qt::Key_Right)) {
-        flankeSpringen(ev->key() == Qt::Key_Left);
+        if (ev->modifiers() & Qt::ShiftModifier)
+            flankeSpringenB(ev->key() == Qt::Key_Left);
+        else
+            flankeSpringen(ev->key() == Qt::Key_Left);
+        ev->accept();
+        return;
+    }
+    if (ev->modifiers() & Qt::AltModifier && (ev->key() == Qt::Key_Left || ev->key() == Qt::Key_Right)) {
+        emit markeSpringen(ev->key() == Qt::Key_Left);
         ev->accept();
         return;
     }
@@ -471,8 +593,19 @@ void ZeiBil::keyPressEvent(QKeyEvent* ev)
     case Qt::Key_B: cursorBSet(cursor_); break;
     case Qt::Key_Left: schieben(-zehntel); break;
     case Qt::Key_Right: schieben(zehntel); break;
-    case Qt::Key_Plus: zoomen(1 / 1.25, LabBre + spurBre() / 2); break;
-    case Qt::Key_Minus: zoomen(1.25, LabBre + spurBre() / 2); break;
+    case Qt::Key_Plus: zoomen(1 / 1.25, zoomMitte()); break;
+    case Qt::Key_Minus: zoomen(1.25, zoomMitte()); break;
+    case Qt::Key_Z: abZeigen(); break;
+    case Qt::Key_T: emit messen(); break;
+    case Qt::Key_M:
+        if (ev->modifiers() & Qt::ShiftModifier)
+            emit markeWeg();
+        else
+            emit markeNeu();
+        break;
+    case Qt::Key_N:
+        nullSet(null_ == Null::Start ? Null::Ausloeser : null_ == Null::Ausloeser ? Null::CursorA : Null::Start);
+        break;
     case Qt::Key_End: liveSet(true); break;
     case Qt::Key_Home: bereichSet(auf_.datenAb(), auf_.datenAb() + qint64(usProPx_ * spurBre())); break;
     case Qt::Key_Escape:

@@ -70,8 +70,24 @@ public:
     // cursor A or else from the view's edge; the view follows. False when
     // there is none.
     bool flankeSpringen(bool vor);
+    // The same for cursor B (cursor A stays).
+    bool flankeSpringenB(bool vor);
     // Cursor A to a time, the view moved so it is seen.
     void springen(qint64 us);
+    // Shows the range between cursors A and B; false without both apart.
+    bool abZeigen();
+    // The change of the row at y nearest to pixel x, within Fang pixels: a
+    // click lands on an edge there (Alt places the cursor freely).
+    std::optional<qint64> fangen(int x, int y) const;
+    static constexpr int Fang = 5;
+    // What the time axis counts from: the window's start, the last trigger
+    // of the recording, or cursor A. Without a trigger or a cursor, from
+    // the start; nullTex() says which is in force.
+    enum class Null { Start, Ausloeser, CursorA };
+    Null null() const { return null_; }
+    void nullSet(Null n);
+    qint64 nullZeit() const;
+    QString nullTex() const;
     // The visible range.
     std::pair<qint64, qint64> bereich() const;
     // The time at a pixel column of the widget.
@@ -91,6 +107,13 @@ signals:
     void cursorGeaendert();
     void auswahlGeaendert();
     void ordnungGeaendert();
+    void nullGeaendert();
+    // Keys on the drawing for the window's own markers: M sets one,
+    // Shift+M removes one, Alt+arrows jump to the previous or next marker.
+    void markeNeu();
+    void markeWeg();
+    void markeSpringen(bool vor);
+    void messen();  // T: the selected strip into the measurement table, or out
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -108,6 +131,7 @@ private:
     void BanZei();
     double usMax() const;  // the zoom-out limit
     void OrdNeu();         // after a change of the rows
+    int zoomMitte() const; // the pixel +/- zoom around
 
     const ZeiAuf& auf_;
     const BitNam& namen_;
@@ -121,6 +145,9 @@ private:
     std::optional<QPoint> druck_;  // where a press began
     qint64 druckRechts_ = 0;
     bool gezogen_ = false;
+    bool wahl_ = false;             // the press (with Ctrl) drags out a range to zoom to
+    std::optional<int> wahlX_;      // where that range ends now
+    Null null_ = Null::Start;
     std::pair<qint64, qint64> gezeigt_{0, 1};  // range of the picture asked for last
     QImage bild_;   // the picture on screen
     int band_ = 0;  // next band of it to show

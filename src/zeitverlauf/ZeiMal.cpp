@@ -32,7 +32,7 @@ void Achse(QPainter& p, const ZeiSch& s)
     const double usProPx_ = s.usProPx;
     const int breite = s.groesse.width();
     const qint64 schritt = AchSch(usProPx_, 110);
-    const qint64 null = s.beginn;
+    const qint64 null = s.null;
     const qint64 rel0 = t0 - null;
     qint64 tick = rel0 >= 0 ? (rel0 + schritt - 1) / schritt * schritt : -(-rel0 / schritt) * schritt;
     p.setFont(Arial(8));
@@ -168,25 +168,38 @@ void Spuren(QPainter& p, const ZeiSch& s)
     p.setClipping(false);
 }
 
-// Markers: a dashed line through the strips, the name in the axis.
+// Markers: a dashed line through the strips, the name in the axis. Where
+// markers come closer than a label is wide (steps of a few ms seen from
+// afar), only those whose label has room are drawn, so the strips stay
+// readable; the trigger and the user's markers are always drawn, over the
+// steps.
 void Marken(QPainter& p, const ZeiSch& s)
 {
     const int breite = s.groesse.width();
     const int unten = AchHoe + s.ord.zeilen() * ZeiHoe;
     p.setFont(Arial(8, true));
-    for (const ZeiMar& m : s.mar) {
-        const int x = LabBre + int(std::floor(double(m.us - s.t0) / s.usProPx));
-        if (x < LabBre || x >= breite)
-            continue;
-        const QColor far = m.art == MarArt::Ausloeser ? QColor(200, 0, 0) : QColor(110, 0, 160);
-        p.setPen(QPen(far, 1, Qt::DashLine));
-        p.drawLine(x, AchHoe, x, unten);
-        const QString tex = MarTex(m);
-        const int w = p.fontMetrics().horizontalAdvance(tex) + 6;
-        const QRect r(std::min(x + 2, breite - w), AchHoe - 12, w, 12);
-        p.fillRect(r, Qt::white);
-        p.setPen(far);
-        p.drawText(r, Qt::AlignCenter, tex);
+    const QFontMetrics fm = p.fontMetrics();
+    for (const bool ausl : {false, true}) {
+        int frei = LabBre;  // where the next step's label may begin
+        for (const ZeiMar& m : s.mar) {
+            if ((m.art != MarArt::Schritt) != ausl)
+                continue;
+            const int x = LabBre + int(std::floor(double(m.us - s.t0) / s.usProPx));
+            if (x < LabBre || x >= breite || (!ausl && x < frei))
+                continue;
+            const QString tex = MarTex(m);
+            const int w = fm.horizontalAdvance(tex) + 6;
+            const QColor far = m.art == MarArt::Ausloeser ? QColor(200, 0, 0)
+                               : m.art == MarArt::Benutzer ? QColor(0, 110, 150)
+                                                           : QColor(110, 0, 160);
+            p.setPen(QPen(far, 1, Qt::DashLine));
+            p.drawLine(x, AchHoe, x, unten);
+            const QRect r(std::min(x + 2, breite - w), AchHoe - 12, w, 12);
+            p.fillRect(r, Qt::white);
+            p.setPen(far);
+            p.drawText(r, Qt::AlignCenter, tex);
+            frei = r.right() + 4;
+        }
     }
 }
 
@@ -239,6 +252,7 @@ void Beschriftung(QPainter& p, const ZeiSch& s)
 void ZeiSch::aus(const ZeiAuf& auf)
 {
     beginn = auf.beginn();
+    null = beginn;
     datenAb = auf.datenAb();
     ende = auf.ende();
     pun.clear();
@@ -265,6 +279,15 @@ void ZeiMalen(QImage& bild, const ZeiSch& s)
     Achse(p, s);
     Spuren(p, s);
     Marken(p, s);
+    if (s.wahl) {
+        // The range being dragged out to zoom to, over the strips.
+        const auto x = [&](qint64 t) { return std::clamp(LabBre + int((t - s.t0) / s.usProPx), LabBre, s.groesse.width()); };
+        const int x0 = x(s.wahl->first), x1 = x(s.wahl->second);
+        p.fillRect(QRect(x0, AchHoe, std::max(1, x1 - x0), s.ord.zeilen() * ZeiHoe), QColor(0, 90, 220, 60));
+        p.setPen(QColor(0, 90, 220));
+        p.drawLine(x0, AchHoe, x0, AchHoe + s.ord.zeilen() * ZeiHoe);
+        p.drawLine(x1, AchHoe, x1, AchHoe + s.ord.zeilen() * ZeiHoe);
+    }
     Beschriftung(p, s);
 }
 

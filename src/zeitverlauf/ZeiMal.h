@@ -34,6 +34,8 @@ struct ZeiSch {
     qint64 t0 = 0, t1 = 1;    // visible range
     double usProPx = 1;
     qint64 beginn = 0, datenAb = 0, ende = 0;
+    qint64 null = 0;                 // the time that is 0 on the axis
+    std::optional<std::pair<qint64, qint64>> wahl;  // a range being dragged out
     BitNam namen;
     ZeiOrd ord;                     // rows shown and their order
     std::array<uint8_t, 4> wert{};  // shown in the label column

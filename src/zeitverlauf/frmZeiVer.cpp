@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -77,6 +78,8 @@ frmZeiVer::frmZeiVer(ProUmg& umg, KanMod& mod, ModBus& bus, ZeiOrd& ord, QWidget
         for (int16_t b = 0; b < 8; ++b)
             nam_[static_cast<size_t>(k * 8 + b)] = mod.name(Kanaele[k], b);
     Aufbau();
+    MarAuf();
+    MesTabAuf();
 
     // The recording: every cycle's values as the model reports them. While
     // the fast capture has the port, cycles read nothing and are left out.
@@ -101,6 +104,15 @@ frmZeiVer::frmZeiVer(ProUmg& umg, KanMod& mod, ModBus& bus, ZeiOrd& ord, QWidget
     kopf->start(250);
     KopAkt();
     CurAkt();
+    // Every strip in view where the screen has room for it (all 36 rows at
+    // 1920 × 1080), else as tall as the screen's free area; the strips
+    // scroll then.
+    QSize soll = sizeHint();
+    // (A scroll area asks for at most 24 lines of its font, whatever it holds.)
+    soll.rheight() += std::max(0, bilZei->sizeHint().height() + 2 * rolZei->frameWidth() - rolZei->sizeHint().height());
+    if (const QScreen* s = screen())
+        soll = soll.boundedTo(s->availableGeometry().size() - QSize(16, 48));  // room for a frame
+    resize(soll.expandedTo(minimumSizeHint()));
 }
 
 frmZeiVer::~frmZeiVer()
@@ -149,6 +161,18 @@ void frmZeiVer::Aufbau()
     cmdAllZei = knopf(QStringLiteral("&Alles zeigen"), "cmdAllZei");
     cmdAllZei->setToolTip(QStringLiteral("Die ganze Aufzeichnung in der Breite zeigen (Taste A)"));
     leiste->addWidget(cmdAllZei);
+    cmdAbZei = knopf(QStringLiteral("A–B &zeigen"), "cmdAbZei");
+    cmdAbZei->setToolTip(QStringLiteral("Die Zeit zwischen den Cursorn A und B zeigen (Taste Z; Strg+Ziehen "
+                                        "zeigt einen gezogenen Bereich)"));
+    leiste->addWidget(cmdAbZei);
+    auto* lblNul = label("lblNul");
+    lblNul->setText(QStringLiteral("Zeit &0:"));
+    cboNul = new QComboBox(this);
+    cboNul->setObjectName(QStringLiteral("cboNul"));
+    cboNul->addItems({QStringLiteral("Fensterstart"), QStringLiteral("Auslöser"), QStringLiteral("Cursor A")});
+    lblNul->setBuddy(cboNul);
+    leiste->addWidget(lblNul);
+    leiste->addWidget(cboNul);
     cmdSpuAll = knopf(QStringLiteral("Alle S&puren zeigen"), "cmdSpuAll");
     cmdSpuAll->setToolTip(QStringLiteral("Verborgene Spuren wieder zeigen (Einfg); verbergen und verschieben: "
                                          "Kontextmenü auf dem Namen einer Spur, Entf, Strg+↑ und Strg+↓"));
@@ -310,7 +334,9 @@ void frmZeiVer::Aufbau()
     haupt->addWidget(lblMes);
     auto* hilfe = new QLabel(QStringLiteral("Mausrad: vergrößern und verkleinern · Ziehen: verschieben · "
                                             "Klick: Cursor A, Umschalt+Klick: Cursor B, Rechtsklick: entfernen · "
-                                            "Tasten: ← → + − Pos1 Ende Esc, A alles, B, ↑ ↓ Spur, Strg+← → Flanke · "
+                                            "Strg+Ziehen: Bereich zeigen · Ein Klick fängt die nächste Flanke, Alt+Klick "
+                                            "nicht · Tasten: ← → + − (um die Maus) Pos1 Ende Esc, A alles, B, Z A–B "
+                                            "zeigen, N Zeit 0, T in die Messtabelle, M Marke setzen, Umschalt+M entfernen, Alt+← → zur Marke, ↑ ↓ Spur, Strg+← → Flanke für A, Strg+Umschalt+← → für B · "
                                             "Spuren: Rechtsklick auf den Namen oder Kontextmenütaste, Entf verbergen, "
                                             "Strg+↑ ↓ verschieben, Einfg alle zeigen"),
                              this);
@@ -325,6 +351,13 @@ void frmZeiVer::Aufbau()
     connect(cmdCsv, &QPushButton::clicked, this, &frmZeiVer::cmdCsv_Click);
     connect(cmdSr, &QPushButton::clicked, this, &frmZeiVer::cmdSr_Click);
     connect(cmdAllZei, &QPushButton::clicked, this, &frmZeiVer::cmdAllZei_Click);
+    connect(cmdAbZei, &QPushButton::clicked, bilZei, &ZeiBil::abZeigen);
+    connect(cboNul, &QComboBox::currentIndexChanged, this,
+            [this](int i) { bilZei->nullSet(static_cast<ZeiBil::Null>(std::clamp(i, 0, 2))); });
+    connect(bilZei, &ZeiBil::nullGeaendert, this, [this] {
+        cboNul->setCurrentIndex(int(bilZei->null()));
+        CurAkt();
+    });
     connect(cmdSpuAll, &QPushButton::clicked, bilZei, &ZeiBil::spurenZeigen);
     cmdSpuAll->setEnabled(ord_.etwasVerborgen());
     connect(bilZei, &ZeiBil::ordnungGeaendert, this, [this] {
@@ -339,8 +372,12 @@ void frmZeiVer::Aufbau()
     connect(bilZei, &ZeiBil::liveGeaendert, this,
             [this](bool live) { cmdPause->setText(live ? QStringLiteral("Anhalten") : QStringLiteral("Fortsetzen")); });
     connect(bilZei, &ZeiBil::cursorGeaendert, this, &frmZeiVer::CurAkt);
-    connect(bilZei, &ZeiBil::cursorGeaendert, this, &frmZeiVer::MesAkt);
-    connect(bilZei, &ZeiBil::auswahlGeaendert, this, &frmZeiVer::MesAkt);
+    const auto weiter = [this] {
+        mesHin_.clear();
+        MesAkt();
+    };
+    connect(bilZei, &ZeiBil::cursorGeaendert, this, weiter);
+    connect(bilZei, &ZeiBil::auswahlGeaendert, this, weiter);
     connect(cmdSucVor, &QPushButton::clicked, this, [this] { Suchen(false); });
     connect(cmdSucZur, &QPushButton::clicked, this, [this] { Suchen(true); });
     connect(txtSucMus, &QLineEdit::returnPressed, this, [this] { Suchen(false); });
@@ -380,6 +417,7 @@ void frmZeiVer::KopAkt()
     // The view may have moved: what refers to it follows.
     CurAkt();
     MesAkt();
+    MesTabAkt();
     const qint64 jetzt = MonUs();
     lblEinSta->setText(AbsTex(QStringLiteral("Eingabe"), AbsBer(auf_.stempel(0), jetzt)));
     lblAusSta->setText(AbsTex(QStringLiteral("Ausgabe"), AbsBer(auf_.stempel(1), jetzt)));
@@ -410,7 +448,7 @@ void frmZeiVer::CurAkt()
     const std::pair<qint64, qint64> ber = bilZei->bereich();
     const qint64 t0 = ber.first, t1 = ber.second;
     const auto teil = [&](const char* name, qint64 c) -> QString {
-        QString t = QStringLiteral("%1: %2 (%3)").arg(QLatin1String(name), ZeiTex(c - auf_.beginn()),
+        QString t = QStringLiteral("%1: %2 (%3)").arg(QLatin1String(name), ZeiTex(c - bilZei->nullZeit()),
                                                     UhrTex(wandZeit(c), true));
         // The values column shows the cursor's values even when the view
         // has moved away from it: say so.
@@ -419,6 +457,8 @@ void frmZeiVer::CurAkt()
         return t + werte(c);
     };
     const auto a = bilZei->cursor(), b = bilZei->cursorB();
+    cmdAbZei->setEnabled(a && b && *a != *b);
+    cboNul->setToolTip(QStringLiteral("Zeit 0: %1 (Taste N wechselt)").arg(bilZei->nullTex()));
     if (!a && !b) {
         lblCursor->setText(QStringLiteral("Cursor: keiner"));
         return;
@@ -431,54 +471,6 @@ void frmZeiVer::CurAkt()
         text += QStringLiteral(" · Δt = ") + DauTex(d) + QStringLiteral(" · 1/Δt = ") + FrqTex(1e6 / double(d));
     }
     lblCursor->setText(text);
-}
-
-void frmZeiVer::MesAkt()
-{
-    const int bit = bilZei->auswahl();
-    const auto a = bilZei->cursor(), b = bilZei->cursorB();
-    qint64 von = 0, bis = 0;
-    QString wo;
-    if (a && b && *a != *b) {
-        von = std::min(*a, *b);
-        bis = std::max(*a, *b);
-        wo = QStringLiteral("zwischen den Cursorn");
-    } else {
-        std::tie(von, bis) = bilZei->bereich();
-        wo = QStringLiteral("in der Ansicht");
-    }
-    const QString name = nam_[size_t(bit)].trimmed();
-    lblMes->setText(QStringLiteral("%1%2 %3: %4")
-                        .arg(BitLab(bit), name.isEmpty() ? QString() : QStringLiteral(" ") + name, wo,
-                             BitMesTex(BitMesBer(auf_, bit, von, std::min(bis, auf_.ende())))));
-}
-
-void frmZeiVer::Suchen(bool vor)
-{
-    uint32_t w = 0, m = 0;
-    if (!MusLes(txtSucMus->text(), 4, w, m) || m == 0) {
-        umg_.Melden(this,
-                    QStringLiteral("Das Suchmuster „%1“ ist ungültig.\r\n\r\nJe Kanal acht Zeichen, Bit 7 zuerst: "
-                                   "1 = an, 0 = aus, x = beliebig; die Kanäle E0, E1, A0, A1 der Reihe nach, durch "
-                                   "Leerzeichen getrennt, z. B. „xxxxxxx1 xxxxxxxx 1xxxxxxx“.")
-                        .arg(txtSucMus->text()),
-                    MelStiOk, QStringLiteral("Hinweis"));
-        return;
-    }
-    const auto [t0, t1] = bilZei->bereich();
-    const qint64 ab = bilZei->cursor().value_or(vor ? t1 : t0);
-    if (const auto t = MusSuc(auf_, w, m, ab, vor))
-        bilZei->springen(*t);
-    else
-        lblMes->setText(QStringLiteral("Muster %1 nicht gefunden.").arg(vor ? QStringLiteral("davor") : QStringLiteral("danach")));
-}
-
-void frmZeiVer::markeSetzen(MarArt art, int32_t nummer, const QString& text, qint64 us)
-{
-    if (us < auf_.beginn())
-        return;
-    auf_.marke({us, art, nummer, text});
-    bilZei->anfordern();
 }
 
 void frmZeiVer::cmdPause_Click()
@@ -590,7 +582,8 @@ void frmZeiVer::SchFer(const SchErg& erg)
                  d.toString(qlonglong(std::llround(rate))), d.toString(100.0 * rate / SchAuf::GreIsa, 'f', 1),
                  d.toString(qlonglong(std::llround(SchAuf::GreIsa))),
                  d.toString(qlonglong(erg.pun.empty() ? 0 : erg.pun.size() - 1)),
-                 erg.geschrieben ? QStringLiteral(" · %1 Ausgaben geschrieben").arg(erg.geschrieben) : QString()));
+                 erg.geschrieben ? QStringLiteral(" · %1 Ausgaben geschrieben").arg(d.toString(qulonglong(erg.geschrieben)))
+                                 : QString()));
     // A cancelled capture shows how far it came, not a full bar.
     if (!erg.abgebrochen)
         prgSch->setValue(1000);
@@ -599,76 +592,4 @@ void frmZeiVer::SchFer(const SchErg& erg)
     bilZei->bereichSet(erg.abUs, std::max(erg.bisUs, erg.abUs + 1000));
     KopAkt();
     emit busBelegt(false);
-}
-
-bool frmZeiVer::Speichern(const QString& titel, const QString& endung, const QStringList& filter,
-                          const std::function<bool(int filter, const ExpAus& aus)>& inhalt,
-                          const std::function<bool(int filter, SpePuf& aus)>& roh)
-{
-    if (ordner_.isEmpty())
-        ordner_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString vorschlag = QDir(ordner_).filePath(
-        QStringLiteral("Zeitverlauf-%1.%2").arg(wandZeit(auf_.datenAb()).toString(QStringLiteral("yyyy-MM-dd-HHmmss")), endung));
-    QString gewaehlt = filter.first();
-    QString pfad = dateiWahl(this, titel, vorschlag, filter.join(QStringLiteral(";;")), &gewaehlt);
-    if (pfad.isEmpty())
-        return false;
-    // A new name without an ending gets one; an existing file the user
-    // picked is what he meant, whatever its name.
-    if (const QFileInfo fi(pfad); fi.suffix().isEmpty() && !fi.exists() && !fi.isSymLink())
-        pfad += QLatin1Char('.') + endung;
-    ordner_ = QFileInfo(pfad).absolutePath();
-    const int art = static_cast<int>(std::max<qsizetype>(0, filter.indexOf(gewaehlt)));
-    const SpeErg erg = SicSpe(pfad, [&](SpePuf& aus) {
-        if (roh)
-            return roh(art, aus);
-        return inhalt(art, [&aus](QByteArrayView stueck) {
-            aus.schreiben(stueck);
-            return aus.ok();
-        });
-    });
-    if (!erg) {
-        umg_.Melden(this, SpeMel(pfad, erg), MelStiOk, QStringLiteral("Hinweis"));
-        return false;
-    }
-    return true;
-}
-
-void frmZeiVer::cmdVcd_Click()
-{
-    const QString version = QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(),
-                                                        QCoreApplication::applicationVersion());
-    Speichern(QStringLiteral("Speichern als VCD"), QStringLiteral("vcd"),
-              {QStringLiteral("VCD mit Bytes als Vektoren, z. B. für GTKWave (*.vcd)"),
-               QStringLiteral("VCD nur mit Einzelbits, für sigrok und PulseView aus Debian 12 (*.vcd)")},
-              [&](int f, const ExpAus& aus) {
-                  return VcdSch(auf_, nam_, f == 0, wandZeit(auf_.datenAb()), version.trimmed(), aus);
-              });
-}
-
-void frmZeiVer::cmdCsv_Click()
-{
-    Speichern(QStringLiteral("Speichern als CSV"), QStringLiteral("csv"),
-              {QStringLiteral("CSV mit Semikolon, für Tabellenkalkulationen (*.csv)")},
-              [&](int, const ExpAus& aus) { return CsvSch(auf_, nam_, aus); });
-}
-
-void frmZeiVer::cmdSr_Click()
-{
-    // A fast capture has its own rate; the recording of cycles the rate of
-    // the cycles. With a capture, both are offered, the capture first.
-    QStringList filter;
-    const bool mitSch = schBis_ > schAb_ && schRate_ >= 1 && schAb_ >= auf_.datenAb();
-    if (mitSch)
-        filter << QStringLiteral("sigrok-Sitzung der letzten Schnellaufzeichnung, %1 Hz (*.sr)")
-                      .arg(deutsch().toString(qlonglong(std::llround(schRate_))));
-    const uint64_t zyk = SrZykRate(auf_);
-    filter << QStringLiteral("sigrok-Sitzung der ganzen Aufzeichnung im Takt der Zyklen, %1 Hz (*.sr)")
-                  .arg(deutsch().toString(qulonglong(zyk)));
-    Speichern(QStringLiteral("Speichern für sigrok"), QStringLiteral("sr"), filter, {},
-              [&](int f, SpePuf& aus) {
-                  if (mitSch && f == 0)
-                      return SrSch(auf_, nam_, schAb_, schBis_, uint64_t(std::llround(schRate_)), aus);
-                  return SrSch(auf_, nam_, auf_.datenAb(), auf_.ende(), zyk, aus);
-              });
 }

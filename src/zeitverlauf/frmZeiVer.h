@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class KanMod;
 class ModBus;
@@ -22,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QSpinBox;
+class QTableWidget;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -74,6 +76,8 @@ public:
     QPushButton *cmdPause = nullptr, *cmdSchSta = nullptr, *cmdSchAbb = nullptr;
     QPushButton *cmdVcd = nullptr, *cmdCsv = nullptr, *cmdSr = nullptr, *cmdAllZei = nullptr, *cmdSchl = nullptr;
     QPushButton* cmdSpuAll = nullptr;  // "Alle Spuren zeigen"
+    QPushButton* cmdAbZei = nullptr;   // "A–B zeigen"
+    QComboBox* cboNul = nullptr;       // what the time axis counts from
     QDoubleSpinBox* spnSchDau = nullptr;
     QComboBox *cboAusl = nullptr, *cboAusBit = nullptr;
     QLineEdit* txtAusMus = nullptr;
@@ -83,6 +87,8 @@ public:
     QLineEdit* txtSucMus = nullptr;
     QPushButton *cmdSucZur = nullptr, *cmdSucVor = nullptr, *cmdFlaZur = nullptr, *cmdFlaVor = nullptr;
     QLabel* lblMes = nullptr;
+    QLabel* lblMesTab = nullptr;
+    QTableWidget* tabMes = nullptr;  // the measurement table
     QProgressBar* prgSch = nullptr;
 
 signals:
@@ -91,6 +97,14 @@ signals:
 
 private:
     void Aufbau();
+    void MarAuf();
+    void MesTabAuf();
+    void MesTabUm(int bit);
+    void MesTabAkt();
+    void MarNeu();
+    void MarWeg();
+    void MarSpr(bool vor);
+    qint64 MarOrt() const;
     void Takt();
     void KopAkt();
     void CurAkt();
@@ -116,4 +130,10 @@ private:
     // The last fast capture: its range and rate, for the sigrok export.
     qint64 schAb_ = 0, schBis_ = 0;
     double schRate_ = 0;
+    // A note of the last search ("Muster … nicht gefunden."): it stands in
+    // the measurement line until the user does the next thing there.
+    QString mesHin_;
+    int marNum_ = 0;  // the number of the user's last marker
+    std::vector<int> mesBits_;  // the strips in the measurement table, in its order
+    uint64_t mesStand_ = 0;     // what the table last showed
 };

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for the end-to-end tests: a private X server, the program, pixels.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../braucht.sh"
 
 E2E_TMP=$(mktemp -d)
 XVFB_PID=""
@@ -28,6 +29,37 @@ x_starten() {
   done
   [[ -s $E2E_TMP/display ]] || fehler "Xvfb startet nicht"
   export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+}
+
+# Starts openbox on the test's display and waits until it manages the screen.
+openbox_starten() {
+  openbox >"$E2E_TMP/openbox.log" 2>&1 &
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.1
+  done
+  fehler "openbox startet nicht"
+}
+
+# Opens a window of the channel window's Extras menu by the keyboard and
+# prints its id: extras_oeffnen KANALFENSTER z Zeitverlauf. A click on the
+# channel window's menu bar gives it the keys first (also without a window
+# manager, where activation alone does not); where another window may lie
+# over that spot, a fourth argument "fokus" sets the keyboard focus instead.
+extras_oeffnen() {
+  local kanal=$1 taste=$2 titel=$3 X Y
+  xdotool windowactivate --sync "$kanal" 2>/dev/null || true
+  if [[ ${4:-} == fokus ]]; then
+    xdotool windowfocus --sync "$kanal"
+    sleep 0.3
+  else
+    eval "$(xdotool getwindowgeometry --shell "$kanal")"
+    klick $((X + 300)) $((Y + 3))
+  fi
+  xdotool key alt+x
+  sleep 0.3
+  xdotool key "$taste"
+  fenster_warten "$titel" 10
 }
 
 # Waits for a visible window with exactly this title; prints its id.

@@ -8,12 +8,7 @@
 source "$(dirname "$0")/e2e_lib.sh"
 
 x_starten
-openbox >"$E2E_TMP/openbox.log" 2>&1 &
-for _ in $(seq 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fehler "openbox startet nicht"
+openbox_starten
 
 "$1" --simulate >"$E2E_TMP/app.log" 2>&1 &
 APP_PID=$!

@@ -24,12 +24,7 @@ x_starten
 wurzel=$(xwininfo -root | awk '/Window id:/{print $4}')
 read -r bw bh < <(xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}')
 if [[ $art == openbox ]]; then
-  openbox >"$E2E_TMP/openbox.log" 2>&1 &
-  for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-  done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fehler "openbox startet nicht"
+  openbox_starten
 fi
 
 # "X Y W H" of a window on the screen, its border included.

@@ -30,7 +30,7 @@ feld_hat_text() {
   read -r x y w h < <(awk -v n="$1" '$1 == "Kanalsteuerung" && $2 == n { print $3, $4, $5, $6 }' "$E2E_TMP/lagtab")
   bild
   [[ $(convert "$E2E_TMP/shot.png" -crop "$((w / 2))x$((h - 6))+$((cx + x + 3))+$((cy + y + 3))" \
-        -colorspace Gray -format "%[fx:minima.intensity < 0.5]" info:) == 1 ]]
+        -colorspace Gray -format "%[fx:minima < 0.5]" info:) == 1 ]]
 }
 feld_leer() { ! feld_hat_text "$1"; }
 

@@ -14,9 +14,7 @@ export LC_ALL=C.UTF-8
 export XDG_RUNTIME_DIR=$E2E_TMP/lauf HOME=$E2E_TMP/heim XDG_CONFIG_HOME=$E2E_TMP/konf XDG_DATA_HOME=$E2E_TMP/daten
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$E2E_TMP/aus"
-for p in sigrok-cli pulseview python3 xdotool; do
-  command -v "$p" >/dev/null || fehler "$p fehlt"
-done
+braucht sigrok-cli pulseview python3 xdotool
 text=YRN
 
 x_starten
@@ -48,13 +46,7 @@ PY
 }
 senden || fehler "die Ruhelage lässt sich nicht schreiben"  # the line idles high
 
-xdotool windowactivate --sync "$kanal" 2>/dev/null || true
-eval "$(xdotool getwindowgeometry --shell "$kanal")"
-klick $((X + 300)) $((Y + 3))
-xdotool key alt+x
-sleep 0.3
-xdotool key z
-zv=$(fenster_warten Zeitverlauf 10)
+zv=$(extras_oeffnen "$kanal" z Zeitverlauf)
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$zv")"
 zx=$X zy=$Y

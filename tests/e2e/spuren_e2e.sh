@@ -18,11 +18,6 @@ x_starten
 APP_PID=$!
 kanal=$(fenster_warten Kanalsteuerung 30)
 sleep 1
-eval "$(xdotool getwindowgeometry --shell "$kanal")"
-klick $((X + 300)) $((Y + 3))
-xdotool key alt+x
-sleep 0.3
-xdotool key z
-fenster_warten Zeitverlauf 10 >/dev/null
+extras_oeffnen "$kanal" z Zeitverlauf >/dev/null
 /usr/bin/python3 "$hier/spuren.py" || { bild; fehler "siehe oben"; }
 if [[ -n ${E2E_BILDER:-} ]]; then bild; cp "$E2E_TMP/shot.png" "$E2E_BILDER/zeitverlauf-spuren.png"; fi

@@ -24,12 +24,7 @@ lagtab_laden "$3"
 x_starten
 setxkbmap -layout de 2>/dev/null || fehler "setxkbmap -layout de ging nicht"
 if [[ $art == openbox ]]; then
-  openbox >"$E2E_TMP/openbox.log" 2>&1 &
-  for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-  done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fehler "openbox startet nicht"
+  openbox_starten
 fi
 
 "$ordner/yrn-win" --simulate=loopback >"$E2E_TMP/app.log" 2>&1 &
@@ -55,7 +50,7 @@ feld_hat_text() {
   read -r x y w h < <(awk -v n="$1" '$1 == "Kanalsteuerung" && $2 == n { print $3, $4, $5, $6 }' "$E2E_TMP/lagtab")
   bild
   [[ $(convert "$E2E_TMP/shot.png" -crop "$((w / 2))x$((h - 6))+$((cx + x + 3))+$((cy + y + 3))" \
-        -colorspace Gray -format "%[fx:minima.intensity < 0.5]" info:) == 1 ]]
+        -colorspace Gray -format "%[fx:minima < 0.5]" info:) == 1 ]]
 }
 feld_leer() { ! feld_hat_text "$1"; }
 

@@ -16,26 +16,36 @@ aus=$baum/tests/kernel/lauf
 module=(parport parport_pc ppdev lp virtio_ring virtio virtio_pci_modern_dev virtio_pci_legacy_dev
         virtio_pci netfs fscache 9pnet 9pnet_virtio 9p)
 
-qemu=$(command -v qemu-system-x86_64 || true)
-if [[ -z $qemu ]]; then
-  echo "SKIP: qemu-system-x86_64 fehlt (Paket qemu-system-x86, scripts/setup installiert es)"
-  exit 77
-fi
+source "$(dirname "$0")/../braucht.sh"
+braucht qemu-system-x86_64
+qemu=$(command -v qemu-system-x86_64)
 
 # The kernel: the version the Debian meta package points at, unpacked once.
 if [[ ! -s $cache/vmlinuz || ! -s $cache/mod/9p.ko ]]; then
-  paket=$(apt-cache depends linux-image-amd64 2>/dev/null | sed -n 's/^ *Depends: \(linux-image-[0-9.]*-[0-9]*-amd64\)$/\1/p' | head -n1)
-  [[ -n $paket ]] || { echo "FEHLER: kein Kernelpaket linux-image-6.1.0-*-amd64 bekannt (apt-get update?)" >&2; exit 1; }
+  # Debian 12 names it linux-image-6.1.0-N-amd64, Debian 13 linux-image-6.12.N+deb13-amd64.
+  paket=$(apt-cache depends linux-image-amd64 2>/dev/null | sed -n 's/^ *Depends: \(linux-image-[0-9][^ ]*-amd64\)$/\1/p' | head -n1)
+  [[ -n $paket ]] || { echo "FEHLER: linux-image-amd64 nennt kein Kernelpaket (apt-get update?)" >&2; exit 1; }
   rm -rf "$cache" && mkdir -p "$cache/mod"
   tmp=$(mktemp -d)
   (cd "$tmp" && apt-get download -q "$paket") >/dev/null 2>&1 ||
     { rm -rf "$tmp"; echo "FEHLER: apt-get download $paket ging nicht" >&2; exit 1; }
   dpkg-deb -x "$tmp"/*.deb "$tmp/x"
   cp "$tmp"/x/boot/vmlinuz-* "$cache/vmlinuz"
+  # Debian 13 ships its modules compressed (busybox's insmod wants them
+  # plain), and builds some of those Debian 12 has as modules into the kernel.
+  eingebaut=$(cat "$tmp"/x/lib/modules/*/modules.builtin 2>/dev/null || true)
   for m in "${module[@]}"; do
-    find "$tmp/x/lib/modules" -name "$m.ko" -exec cp {} "$cache/mod/" \;
-    [[ -s $cache/mod/$m.ko ]] || { rm -rf "$tmp"; echo "FEHLER: Modul $m.ko fehlt in $paket" >&2; exit 1; }
+    datei=$(find "$tmp/x/lib/modules" \( -name "$m.ko" -o -name "$m.ko.xz" \) | head -n1)
+    if [[ -z $datei ]]; then
+      grep -q "/$m.ko$" <<<"$eingebaut" && continue
+      rm -rf "$tmp"; echo "FEHLER: Modul $m.ko fehlt in $paket" >&2; exit 1
+    fi
+    case $datei in
+      *.xz) xz -dc "$datei" >"$cache/mod/$m.ko" ;;
+      *) cp "$datei" "$cache/mod/" ;;
+    esac
   done
+  printf '%s\n' "${module[@]}" >"$cache/reihe"
   echo "$paket" >"$cache/paket"
   rm -rf "$tmp"
 fi

@@ -18,9 +18,8 @@ baum=$(cd "$1" && pwd)
 aus=$baum/tests/kernel/systemd
 fehler() { echo "FEHLER: $*" >&2; exit 1; }
 
-for p in qemu-system-x86_64 mmdebstrap mke2fs cpack dpkg-deb; do
-  command -v "$p" >/dev/null || { echo "SKIP: $p fehlt (scripts/setup installiert es)"; exit 77; }
-done
+source "$quelle/../braucht.sh"
+braucht qemu-system-x86_64 mmdebstrap mke2fs cpack dpkg-deb
 # Extracting a root file system with its owners and installing into it
 # needs root.
 ((EUID == 0)) || { echo "SKIP: die Prüfung unter systemd braucht root (Wurzeldateisystem)"; exit 77; }

@@ -70,7 +70,8 @@ execute_process(COMMAND dpkg-deb --contents ${deb} OUTPUT_VARIABLE inhalt)
 foreach(datei usr/bin/yrn-win usr/share/yrn-win/YRN-HSW.txt usr/share/yrn-win/YRN-HHW.txt
         usr/share/man/man1/yrn-win.1.gz usr/share/applications/yrn-win.desktop
         usr/share/icons/hicolor/scalable/apps/yrn-win.svg usr/share/doc/yrn-win/copyright
-        usr/share/doc/yrn-win/changelog.gz usr/share/doc/yrn-win/README.md usr/lib/systemd/system/yrn-win.service)
+        usr/share/doc/yrn-win/changelog.gz usr/share/doc/yrn-win/README.md usr/share/doc/yrn-win/doc/Bedienung.md
+        usr/share/doc/yrn-win/doc/bilder/kanalsteuerung.png usr/lib/systemd/system/yrn-win.service)
   string(FIND "${inhalt}" " ./${datei}\n" stelle)
   if(stelle EQUAL -1)
     message(FATAL_ERROR "the .deb lacks /${datei}:\n${inhalt}")

@@ -77,8 +77,8 @@ def pruefe(ok, text):
         sys.exit(1)
 
 def stand():  # step, state, A0
-    r = c.read_input_registers(4, 2)
-    h = c.read_holding_registers(0, 1)
+    r = c.read_input_registers(4, count=2)
+    h = c.read_holding_registers(0, count=1)
     pruefe(not r.isError() and not h.isError(), f"lesen: {r} {h}")
     return r.registers[0], r.registers[1], h.registers[0]
 
@@ -124,22 +124,12 @@ APP_PID=$!
 port_warten
 kanal=$(fenster_warten Kanalsteuerung 30)
 sleep 1
-eval "$(xdotool getwindowgeometry --shell "$kanal")"
-klick $((X + 300)) $((Y + 3))
-xdotool key alt+x
-sleep 0.3
-xdotool key z
-zei=$(fenster_warten Zeitverlauf 10)
+zei=$(extras_oeffnen "$kanal" z Zeitverlauf)
 # From step 1 again, now that the recording runs.
 befehl 2
 befehl 1
 zustand_warten "1 1"
-xdotool windowfocus --sync "$kanal"
-sleep 0.3
-xdotool key alt+x
-sleep 0.3
-xdotool key a
-abl=$(fenster_warten Ablaufprogramm 10)
+abl=$(extras_oeffnen "$kanal" a Ablaufprogramm fokus)
 sleep 9.5
 [[ -n ${E2E_BILDER:-} ]] && import -window "$abl" "$E2E_BILDER/ablaufprogramm-ampel.png"
 befehl 2

@@ -141,10 +141,15 @@ private slots:
     void sigrok();
     void gtkwave_data();
     void gtkwave();
+    void gtkwaveMitMarken_data();
+    void gtkwaveMitMarken();
     void csvPython();
     void marken();
+    void benutzerMarken();
     void sigrokSitzung_data();
     void sigrokSitzung();
+    void sigrokVerlustfrei_data();
+    void sigrokVerlustfrei();
 
 private:
     QTemporaryDir dir_;
@@ -154,7 +159,7 @@ void TstZeiExp::initTestCase()
 {
     QVERIFY(dir_.isValid());
     // scripts/setup installs them; a missing tool is a fault here, not a skip.
-    for (const char* w : {"sigrok-cli", "vcd2fst", "fst2vcd", "python3"})
+    for (const char* w : {"sigrok-cli", "vcd2fst", "fst2vcd", "python3", "gtkwave", "Xvfb"})
         QVERIFY2(!Werkzeug(w).isEmpty(), w);
 }
 
@@ -236,6 +241,72 @@ void TstZeiExp::gtkwave()
     QCOMPARE(Lesen(zurueck), Erwartet(a, vektoren));
 }
 
+void TstZeiExp::gtkwaveMitMarken_data()
+{
+    gtkwave_data();
+}
+
+void TstZeiExp::gtkwaveMitMarken()
+{
+    // GTKWave itself, not only its converters, reads the whole file when
+    // it carries a trigger and steps with German texts: its end time is the
+    // recording's, and a bit after the trigger has its recorded value.
+    QFETCH(bool, vektoren);
+    ZeiAuf a = Probe(120);
+    const qint64 null = a.datenAb();
+    a.marke({a[60].us, MarArt::Ausloeser, 0, QString()});
+    a.marke({a[30].us, MarArt::Schritt, 2, QStringLiteral("Tür öffnen, Lüfter an (café)")});
+    a.marke({a[45].us, MarArt::Benutzer, 1, QStringLiteral("Pumpe läuft")});
+    const QString vcd = dir_.filePath(QStringLiteral("m.vcd")), tcl = dir_.filePath(QStringLiteral("m.tcl"));
+    const QByteArray text = VcdTex(a, Namen, vektoren, QDateTime::currentDateTime(), "yrn-win");
+    QVERIFY(std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; }));
+    QVERIFY(Schreiben(vcd, text));
+    const qint64 nach = a[90].us;  // a sample time after the trigger
+    QVERIFY(Schreiben(tcl, QStringLiteral("puts \"ENDE [gtkwave::getMaxTime]\"\n"
+                                          "gtkwave::addSignalsFromList [list yrn_win.A0.A0_2]\n"
+                                          "gtkwave::setMarker %1\n"
+                                          "puts \"WERT [gtkwave::getTraceValueAtMarkerFromName yrn_win.A0.A0_2]\"\n"
+                                          "gtkwave::/File/Quit\n")
+                                   .arg(nach - null)
+                                   .toUtf8()));
+    // A private X server on a free display, which it names itself.
+    QProcess x;
+    x.start(Werkzeug("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    QVERIFY(x.waitForStarted());
+    QByteArray anzeige;
+    for (int i = 0; i < 100 && !anzeige.contains('\n'); ++i) {
+        x.waitForReadyRead(100);
+        anzeige += x.readAllStandardOutput();
+    }
+    QVERIFY2(anzeige.contains('\n'), "Xvfb nennt keine Anzeige");
+    QProcess g;
+    QProcessEnvironment umg = QProcessEnvironment::systemEnvironment();
+    umg.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(anzeige.trimmed()));
+    umg.insert(QStringLiteral("HOME"), dir_.path());
+    g.setProcessEnvironment(umg);
+    g.setProcessChannelMode(QProcess::MergedChannels);
+    g.start(Werkzeug("gtkwave"), {"-S", tcl, vcd});
+    const bool fertig = g.waitForFinished(60000);
+    if (!fertig)
+        g.kill();
+    g.waitForFinished();
+    x.terminate();
+    x.waitForFinished();
+    const QByteArray aus = g.readAll();
+    QVERIFY2(fertig, aus.constData());
+    QVERIFY2(!aus.contains("Unknown VCD identifier"), aus.constData());
+    qint64 ende = -1;
+    int wert = -1;
+    for (const QByteArray& z : aus.split('\n')) {
+        if (z.startsWith("ENDE "))
+            ende = z.mid(5).trimmed().toLongLong();
+        if (z.startsWith("WERT "))
+            wert = z.mid(5).trimmed().toInt();
+    }
+    QCOMPARE(ende, a.ende() - null);
+    QCOMPARE(wert, a[*a.index(nach)].wert[2] >> 2 & 1);
+}
+
 void TstZeiExp::csvPython()
 {
     // Python's csv module with the semicolon dialect reads the header and
@@ -254,7 +325,13 @@ void TstZeiExp::csvPython()
     const QString aus = QString::fromUtf8(Lauf(Werkzeug("python3"), {"-c", skript, pfad}, &rc));
     QCOMPARE(rc, 0);
     const QStringList zeilen = aus.split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(zeilen.size(), qsizetype(a.anzahl()) + 1);
+    // The header, a row per change, and one at the recording's end.
+    QCOMPARE(zeilen.size(), qsizetype(a.anzahl()) + 2);
+    QVERIFY(a.ende() > a.letzter().us);
+    const QStringList ende = zeilen.last().split('|');
+    const qint64 bis = a.ende() - a.datenAb();
+    QCOMPARE(ende[0], QStringLiteral("%1,%2").arg(bis / 1000000).arg(bis % 1000000, 6, 10, QLatin1Char('0')));
+    QCOMPARE(ende[1].toInt(), int(a.letzter().wert[0]));
     const QStringList kopf = zeilen[0].split('|');
     QCOMPARE(kopf.size(), 37);
     QCOMPARE(kopf[5 + 3], QStringLiteral("E0.3 Tür geöffnet; Größe \"L\""));
@@ -299,7 +376,7 @@ void TstZeiExp::marken()
     QVERIFY(vek.contains("$var event 1 Y Ausloeser $end"));
     QVERIFY(vek.contains("\n#" + QByteArray::number(zwischen - null) + "\nb10 X\n$comment Schritt 2 $end\n#"
                          + QByteArray::number(a[11].us - null) + "\n"));
-    QVERIFY(vek.contains("b101 X\n$comment Schritt 5 $end\n1Y\n$comment Auslöser $end\n"));
+    QVERIFY(vek.contains("b101 X\n$comment Schritt 5 $end\n1Y\n$comment Ausloeser $end\n"));
     QVERIFY(vek.contains("$comment Schritt 6: Ende $ end $end"));
     QVERIFY(!vek.contains("b1001 X"));
     QCOMPARE(Lesen(vek).value(QStringLiteral("E0")), Erwartet(a, true).value(QStringLiteral("E0")));
@@ -343,6 +420,41 @@ void TstZeiExp::marken()
     QCOMPARE(z[22].section('|', 3), QStringLiteral("Schritt 5 · Auslöser"));
     QCOMPARE(z.last().section('|', 3), QStringLiteral("Schritt 6: Ende $end"));
     QCOMPARE(z[2].section('|', 3), QString());
+}
+
+void TstZeiExp::benutzerMarken()
+{
+    // The user's own markers go into every export: an event track of their
+    // own with the label as a comment in the VCD (read back by GTKWave's
+    // round trip), the label in the CSV's marker column, and in the sigrok
+    // session's marker list.
+    ZeiAuf a = Probe(40);
+    const qint64 null = a.datenAb();
+    a.marke({a[5].us, MarArt::Benutzer, 1, QStringLiteral("Ventil öffnet")});
+    a.marke({a[8].us, MarArt::Benutzer, 2, QString()});
+    const QByteArray vek = VcdTex(a, Namen, true, QDateTime::currentDateTime(), "yrn-win");
+    QVERIFY(vek.contains("$var event 1 Z Marke $end"));
+    const qsizetype bei = vek.indexOf("\n#" + QByteArray::number(a[5].us - null) + "\n");
+    QVERIFY(bei > 0 && vek.indexOf("1Z\n$comment Ventil oeffnet $end\n", bei) > bei);
+    QVERIFY(vek.contains("1Z\n$comment Marke 2 $end\n"));
+    const QString pv = dir_.filePath(QStringLiteral("ben.vcd")), pf = dir_.filePath(QStringLiteral("ben.fst"));
+    QVERIFY(Schreiben(pv, vek));
+    int rc = -1;
+    QVERIFY2(Lauf(Werkzeug("vcd2fst"), {pv, pf}, &rc).isEmpty() || rc == 0, "vcd2fst");
+    QCOMPARE(rc, 0);
+    const QByteArray zurueck = Lauf(Werkzeug("fst2vcd"), {pf}, &rc);
+    QCOMPARE(rc, 0);
+    QVERIFY2(zurueck.contains("Marke"), zurueck.left(2000).constData());
+    const QByteArray csv = CsvTex(a, Namen);
+    QVERIFY(csv.contains(";Ventil öffnet\r\n"));
+    QVERIFY(csv.contains(";Marke 2\r\n"));
+    const QString ps = dir_.filePath(QStringLiteral("ben.sr"));
+    QVERIFY(SicSpe(ps, [&](SpePuf& aus) { return SrSch(a, Namen, a.datenAb(), a.ende(), 1'000'000, aus); }));
+    const QByteArray liste = Lauf(Werkzeug("python3"),
+                                  {"-c", "import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('marken.txt').decode())", ps},
+                                  &rc);
+    QCOMPARE(rc, 0);
+    QVERIFY2(liste.contains("\tVentil öffnet\n") && liste.contains("\tMarke 2\n"), liste.constData());
 }
 
 void TstZeiExp::sigrokSitzung_data()
@@ -403,6 +515,64 @@ void TstZeiExp::sigrokSitzung()
     const QByteArray bits = Lauf(Werkzeug("sigrok-cli"), {"-i", pfad, "-O", "hex", "-C", "A0_0"}, &rc);
     QCOMPARE(rc, 0);
     QVERIFY(!bits.isEmpty());
+}
+
+void TstZeiExp::sigrokVerlustfrei_data()
+{
+    QTest::addColumn<qint64>("mindest");  // the cycles' or the capture's rate
+    QTest::addColumn<int>("kuerzest");    // shortest gap between two changes, us
+    QTest::addColumn<qint64>("erwartet"); // the rate chosen
+    QTest::newRow("1 ms cycles, changes 37 us apart") << qint64(1000) << 37 << qint64(27028);
+    QTest::newRow("1 ms cycles, changes never closer than 1 ms") << qint64(1000) << 1000 << qint64(1000);
+    QTest::newRow("capture, changes 1 us apart") << qint64(1'000'000) << 1 << qint64(1'000'000);
+    QTest::newRow("changes 3 us apart, cycles slow") << qint64(7) << 3 << qint64(333'334);
+}
+
+void TstZeiExp::sigrokVerlustfrei()
+{
+    // Changes at irregular times, some far closer than a cycle: the session
+    // file keeps every edge of every bit, counted by sigrok's own counter
+    // decoder, as many as the recording (and so its VCD) holds.
+    QFETCH(qint64, mindest);
+    QFETCH(int, kuerzest);
+    QFETCH(qint64, erwartet);
+    QRandomGenerator z(4711);
+    std::array<uint8_t, 4> w{0, 0, 0, 0};
+    const qint64 ab = 9'000'000'000;
+    ZeiAuf a(ab, w);
+    qint64 t = ab;
+    std::array<int, 3> kanten{};  // A0.0, A0.1, A1.0
+    for (int i = 0; i < 300; ++i) {
+        t += i % 5 == 2 ? kuerzest : kuerzest + z.bounded(1, 3000);
+        const int welches = z.bounded(3);
+        if (welches < 2)
+            w[2] ^= uint8_t(1 << welches);
+        else
+            w[3] ^= 1;
+        ++kanten[size_t(welches)];
+        a.zyklus(1, w, t);
+    }
+    a.zyklus(0, w, t + 500);
+    const uint64_t rate = SrRate(a, a.datenAb(), a.ende(), uint64_t(mindest));
+    QCOMPARE(qint64(rate), erwartet);
+    const QString pfad = dir_.filePath(QStringLiteral("verlustfrei.sr"));
+    const SpeErg erg = SicSpe(pfad, [&](SpePuf& aus) { return SrSch(a, {}, a.datenAb(), a.ende(), rate, aus); });
+    QVERIFY2(erg, qPrintable(erg.grund));
+    const char* kanal[] = {"A0_0", "A0_1", "A1_0"};
+    for (size_t k = 0; k < 3; ++k) {
+        int rc = -1;
+        const QByteArray aus = Lauf(Werkzeug("sigrok-cli"),
+                                    {"-i", pfad, "-P", QStringLiteral("counter:data=%1").arg(QLatin1String(kanal[k])),
+                                     "-A", "counter=edge_count"},
+                                    &rc);
+        QCOMPARE(rc, 0);
+        int gezaehlt = 0;
+        for (const QByteArray& zeile : aus.split('\n'))
+            if (zeile.startsWith("counter-1: "))
+                gezaehlt = std::max(gezaehlt, zeile.mid(11).trimmed().toInt());
+        QVERIFY2(gezaehlt == kanten[k], qPrintable(QStringLiteral("%1: sigrok zählt %2 Flanken, aufgezeichnet %3")
+                                                       .arg(QLatin1String(kanal[k])).arg(gezaehlt).arg(kanten[k])));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstZeiExp)

@@ -67,15 +67,15 @@ def rss_kb():
 
 def tabellen(c):
     pruefe(not c.write_registers(0, [0x5A, 0xC3], slave=UNIT).isError(), "A0/A1 schreiben")
-    r = eingaenge(lambda: c.read_input_registers(0, 2, slave=UNIT), lambda r: r.registers == [0x5A, 0xC3])
+    r = eingaenge(lambda: c.read_input_registers(0, count=2, slave=UNIT), lambda r: r.registers == [0x5A, 0xC3])
     pruefe(not r.isError() and r.registers == [0x5A, 0xC3], f"E0/E1 zurück: {r}")
-    r = c.read_holding_registers(0, 2, slave=UNIT)
+    r = c.read_holding_registers(0, count=2, slave=UNIT)
     pruefe(not r.isError() and r.registers == [0x5A, 0xC3], f"A0/A1 lesen: {r}")
-    r = c.read_coils(0, 16, slave=UNIT)
+    r = c.read_coils(0, count=16, slave=UNIT)
     pruefe(not r.isError() and r.bits[:16] == bits(0xC35A), f"Coils: {r}")
-    r = c.read_discrete_inputs(0, 16, slave=UNIT)
+    r = c.read_discrete_inputs(0, count=16, slave=UNIT)
     pruefe(not r.isError() and r.bits[:16] == bits(0xC35A), f"Discrete Inputs: {r}")
-    r = c.read_input_registers(2, 2, slave=UNIT)
+    r = c.read_input_registers(2, count=2, slave=UNIT)
     pruefe(not r.isError() and (r.registers[0] > 0) == LAUFEND and r.registers[1] == 0, f"Zyklusraten: {r}")
 
 
@@ -83,26 +83,26 @@ def bitweise(c):
     c.write_registers(0, [0, 0], slave=UNIT)
     for i in range(16):
         pruefe(not c.write_coil(i, True, slave=UNIT).isError(), f"Coil {i} setzen")
-        r = eingaenge(lambda: c.read_discrete_inputs(0, 16, slave=UNIT), lambda r: r.bits[:16] == bits(1 << i))
+        r = eingaenge(lambda: c.read_discrete_inputs(0, count=16, slave=UNIT), lambda r: r.bits[:16] == bits(1 << i))
         pruefe(not r.isError() and r.bits[:16] == bits(1 << i), f"Eingang {i} allein: {r}")
-        r = c.read_coils(0, 16, slave=UNIT)
+        r = c.read_coils(0, count=16, slave=UNIT)
         pruefe(not r.isError() and r.bits[:16] == bits(1 << i), f"Coil {i} allein: {r}")
         pruefe(not c.write_coil(i, False, slave=UNIT).isError(), f"Coil {i} löschen")
-        r = eingaenge(lambda: c.read_discrete_inputs(i, 1, slave=UNIT), lambda r: not r.bits[0])
+        r = eingaenge(lambda: c.read_discrete_inputs(i, count=1, slave=UNIT), lambda r: not r.bits[0])
         pruefe(not r.isError() and not r.bits[0], f"Eingang {i} wieder 0: {r}")
     # Several coils in one request, across the two bytes.
     c.write_coils(4, [True, False, True, True, False, False, True, True], slave=UNIT)
-    r = eingaenge(lambda: c.read_input_registers(0, 2, slave=UNIT), lambda r: r.registers == [0xD0, 0x0C])
+    r = eingaenge(lambda: c.read_input_registers(0, count=2, slave=UNIT), lambda r: r.registers == [0xD0, 0x0C])
     pruefe(not r.isError() and r.registers == [0xD0, 0x0C], f"Coils 4..11: {r}")
 
 
 def ausnahmen(c):
     faelle = [
-        ("Coil 16", lambda: c.read_coils(16, 1, slave=UNIT), 2),
-        ("Discrete Inputs 15..16", lambda: c.read_discrete_inputs(15, 2, slave=UNIT), 2),
-        ("Holding Register 3", lambda: c.read_holding_registers(3, 1, slave=UNIT), 2),
+        ("Coil 16", lambda: c.read_coils(16, count=1, slave=UNIT), 2),
+        ("Discrete Inputs 15..16", lambda: c.read_discrete_inputs(15, count=2, slave=UNIT), 2),
+        ("Holding Register 3", lambda: c.read_holding_registers(3, count=1, slave=UNIT), 2),
         ("Befehl 5", lambda: c.write_register(2, 5, slave=UNIT), 3),
-        ("Input Register 6", lambda: c.read_input_registers(6, 1, slave=UNIT), 2),
+        ("Input Register 6", lambda: c.read_input_registers(6, count=1, slave=UNIT), 2),
         ("Coil 16 schreiben", lambda: c.write_coil(16, True, slave=UNIT), 2),
         ("Register 256", lambda: c.write_register(0, 256, slave=UNIT), 3),
         ("Register 300 im Block", lambda: c.write_registers(0, [1, 300], slave=UNIT), 3),
@@ -117,14 +117,14 @@ def ausnahmen(c):
         pdu = bytes.fromhex(pdu.replace(" ", ""))
         antwort = roh(mbap(9, 0, len(pdu) + 1, UNIT, pdu))
         pruefe(antwort[7:] == bytes([pdu[0] | 0x80, 1]), f"{name}: Ausnahme 1 erwartet, {antwort!r}")
-    r = c.read_holding_registers(0, 2, slave=UNIT)
+    r = c.read_holding_registers(0, count=2, slave=UNIT)
     pruefe(r.registers == [0x11, 0x22], f"abgelehnte Schreibvorgänge ändern nichts: {r}")
 
 
 def sechzehn():
     c = kunde()
     c.write_registers(0, [0xA5, 0x3C], slave=UNIT)
-    eingaenge(lambda: c.read_input_registers(0, 2, slave=UNIT), lambda r: r.registers == [0xA5, 0x3C])
+    eingaenge(lambda: c.read_input_registers(0, count=2, slave=UNIT), lambda r: r.registers == [0xA5, 0x3C])
     c.close()
     start = threading.Barrier(16)
     ergebnisse = []
@@ -134,7 +134,7 @@ def sechzehn():
         start.wait()
         gut = 0
         for _ in range(100):
-            r = k.read_discrete_inputs(0, 16, slave=UNIT)
+            r = k.read_discrete_inputs(0, count=16, slave=UNIT)
             gut += (not r.isError()) and r.bits[:16] == bits(0x3CA5)
         k.close()
         ergebnisse.append(gut)
@@ -171,7 +171,7 @@ def mbap(tid, pid, laenge, unit, pdu):
 
 
 def antwortet(c, text):
-    r = c.read_input_registers(0, 2, slave=UNIT)
+    r = c.read_input_registers(0, count=2, slave=UNIT)
     pruefe(not r.isError(), f"keine Antwort mehr nach: {text}")
 
 
@@ -181,7 +181,7 @@ def schlechte_eingaben():
     stumm = socket.create_connection(("127.0.0.1", PORT))  # says nothing, stays open
     lesen = b"\x04\x00\x00\x00\x02"
     for _ in range(50):  # warm up: every allocation the server needs in normal use
-        gut.read_input_registers(0, 2, slave=UNIT)
+        gut.read_input_registers(0, count=2, slave=UNIT)
     vorher = rss_kb()
 
     antwort = roh(mbap(1, 0, 6, UNIT, lesen))
@@ -206,7 +206,7 @@ def schlechte_eingaben():
     def abfragen():
         k = kunde()
         while laeuft:
-            r = k.read_input_registers(0, 2, slave=UNIT)
+            r = k.read_input_registers(0, count=2, slave=UNIT)
             antworten[0 if not r.isError() else 1] += 1
         k.close()
 
@@ -244,7 +244,7 @@ def schlechte_eingaben():
 
     # Let the server finish closing what was dropped, then measure again.
     for _ in range(50):
-        gut.read_input_registers(0, 2, slave=UNIT)
+        gut.read_input_registers(0, count=2, slave=UNIT)
         time.sleep(0.02)
     nachher = rss_kb()
     print(f"RSS vorher {vorher} kB, nachher {nachher} kB", flush=True)
@@ -259,7 +259,7 @@ def schlechte_eingaben():
 def einheiten(c):
     """pymodbus's own default unit id (0), and the ids TCP tools use."""
     c.write_registers(0, [0x42, 0x24], slave=UNIT)
-    r = c.read_holding_registers(0, 2)
+    r = c.read_holding_registers(0, count=2)
     pruefe(not r.isError() and r.registers == [0x42, 0x24], f"Standard-Geräteadresse von pymodbus: {r}")
     for unit in (0, 17, 247, 255):
         antwort = roh(mbap(30 + unit, 0, 6, unit, b"\x03\x00\x00\x00\x02"))

@@ -5,11 +5,16 @@
 #include "shared/SicSpe.h"
 #include "support/ZieTab.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/resource.h>
 
 namespace {
@@ -44,6 +49,11 @@ private slots:
     void kill_data();
     void kill();
     void meldungen();
+    void fremdeLinks_data();
+    void fremdeLinks();
+    void geschuetzt();
+    void steuerzeichen();
+    void alteReste();
 };
 
 void TstSicSpe::ziele_data()
@@ -240,6 +250,120 @@ void TstSicSpe::meldungen()
                             "Datei bleibt unverändert.\r\n\r\nGrund: Auf dem Gerät ist kein Speicherplatz mehr "
                             "verfügbar"));
     QVERIFY(SpeMel(QStringLiteral("/tmp/x/A.INI"), SpeErg{}).isEmpty());
+}
+
+void TstSicSpe::fremdeLinks_data()
+{
+    QTest::addColumn<bool>("fremd");     // planted by another user (nobody), else by this one
+    QTest::addColumn<QString>("ordner"); // "geteilt": sticky and world-writable like /tmp; "seiner": his own
+    QTest::addColumn<bool>("insLeere");  // the link points to no file yet
+    QTest::addColumn<bool>("folgt");
+    QTest::newRow("another's link in a shared folder onto my file") << true << "geteilt" << false << false;
+    QTest::newRow("another's dangling link in a shared folder") << true << "geteilt" << true << false;
+    QTest::newRow("another's link in his own folder") << true << "seiner" << false << false;
+    QTest::newRow("my own link in a shared folder") << false << "geteilt" << false << true;
+    QTest::newRow("my own dangling link in a shared folder") << false << "geteilt" << true << true;
+}
+
+void TstSicSpe::fremdeLinks()
+{
+    // A link planted by a second user, as setpriv makes it: the save never
+    // follows it, whatever fs.protected_symlinks says, and neither the
+    // file it points to nor the place a dangling one names is touched.
+    QFETCH(bool, fremd);
+    QFETCH(QString, ordner);
+    QFETCH(bool, insLeere);
+    QFETCH(bool, folgt);
+    if (fremd && ::geteuid() != 0)
+        QSKIP("a link of another user needs root to plant (setpriv)");
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    QVERIFY(!setpriv.isEmpty());
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    const QString opfer = dir.filePath(QStringLiteral("meine.ini"));
+    const QString leer = dir.filePath(QStringLiteral("neu.ini"));
+    QVERIFY(Schreiben(opfer, "meins"));
+    const QString geteilt = dir.filePath(ordner);
+    QVERIFY(QDir().mkpath(geteilt));
+    if (ordner == QStringLiteral("geteilt"))
+        QVERIFY(::chmod(QFile::encodeName(geteilt).constData(), 01777) == 0);
+    else
+        QVERIFY(::chown(QFile::encodeName(geteilt).constData(), 65534, 65534) == 0);
+    const QString link = geteilt + QStringLiteral("/AUFNAHME.VCD");
+    const QString ziel = insLeere ? leer : opfer;
+    if (fremd) {
+        QProcess p;
+        p.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", "ln", "-s", ziel, link});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 0);
+    } else {
+        QVERIFY(QFile::link(ziel, link));
+    }
+    const SpeErg erg = SicSpe(link, QByteArrayView("umgelenkt"));
+    if (folgt) {
+        QVERIFY2(erg, qPrintable(erg.grund));
+        QCOMPARE(Inhalt(ziel), QByteArray("umgelenkt"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        return;
+    }
+    QCOMPARE(erg.art, SpeErg::Art::FremdLink);
+    QVERIFY(SpeMel(link, erg).contains(QStringLiteral("einem anderen Benutzer gehört")));
+    QCOMPARE(Inhalt(opfer), QByteArray("meins"));
+    QVERIFY(!QFileInfo::exists(leer));
+    QVERIFY(QFileInfo(link).isSymLink());
+}
+
+void TstSicSpe::geschuetzt()
+{
+    // A write-protected file stays unless the user agreed, then it is
+    // replaced and keeps its protection; also for root, who could write it.
+    QTemporaryDir dir;
+    const QString pfad = dir.filePath(QStringLiteral("A.VCD"));
+    QVERIFY(Schreiben(pfad, "alt"));
+    QVERIFY(::chmod(QFile::encodeName(pfad).constData(), 0444) == 0);
+    const SpeErg nein = SicSpe(pfad, QByteArrayView("neu"));
+    QCOMPARE(nein.art, SpeErg::Art::Geschuetzt);
+    QCOMPARE(Inhalt(pfad), QByteArray("alt"));
+    QVERIFY(SpeMel(pfad, nein).endsWith(QStringLiteral("ist schreibgeschützt. Es wurde nichts gespeichert.")));
+    QVERIFY(SpeGesFra(pfad).endsWith(QStringLiteral("ist schreibgeschützt. Trotzdem ersetzen?")));
+    const SpeErg ja = SicSpe(
+        pfad,
+        [](SpePuf& aus) {
+            aus.schreiben(QByteArrayView("neu"));
+            return true;
+        },
+        false, true);
+    QVERIFY2(ja, qPrintable(ja.grund));
+    QCOMPARE(Inhalt(pfad), QByteArray("neu"));
+    QCOMPARE(Rechte(pfad), mode_t(0444));
+}
+
+void TstSicSpe::steuerzeichen()
+{
+    // A pasted line break names no file: nothing is created.
+    QTemporaryDir dir;
+    for (const char* nam : {"A\nB.vcd", "A\tB.vcd", "A\x7f.vcd"}) {
+        const SpeErg erg = SicSpe(dir.filePath(QString::fromLatin1(nam)), QByteArrayView("x"));
+        QCOMPARE(erg.art, SpeErg::Art::Fehler);
+        QVERIFY(erg.grund.contains(QStringLiteral("Steuerzeichen")));
+    }
+    QVERIFY(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+void TstSicSpe::alteReste()
+{
+    // A temporary file that a kill between naming and renaming left behind
+    // goes with the next save in its folder, whichever target; one that a
+    // save running now may still rename stays.
+    QTemporaryDir dir;
+    const QString alt = dir.filePath(SpeTmpNam(QStringLiteral("X.vcd")));
+    const QString frisch = dir.filePath(SpeTmpNam(QStringLiteral("Y.vcd")));
+    QVERIFY(Schreiben(alt, "vollständig") && Schreiben(frisch, "gerade"));
+    const struct timespec vorher[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(alt).constData(), vorher, 0) == 0);
+    QVERIFY(SicSpe(dir.filePath(QStringLiteral("Z.ini")), QByteArrayView("z")));
+    QVERIFY(!QFileInfo::exists(alt));
+    QVERIFY(QFileInfo::exists(frisch));
 }
 
 QTEST_GUILESS_MAIN(TstSicSpe)

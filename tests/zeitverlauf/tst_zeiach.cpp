@@ -38,9 +38,12 @@ void TstZeiAch::texte_data()
     QTest::addColumn<QString>("soll");
     QTest::newRow("whole seconds") << AchTex(12'000'000, 1'000'000) << QStringLiteral("12 s");
     QTest::newRow("500 ms") << AchTex(12'500'000, 500'000) << QStringLiteral("12,5 s");
-    QTest::newRow("50 ms") << AchTex(12'050'000, 50'000) << QStringLiteral("12,05 s");
-    QTest::newRow("1 ms") << AchTex(3'001'000, 1000) << QStringLiteral("3,001 s");
-    QTest::newRow("2 us") << AchTex(20, 2) << QStringLiteral("0,000020 s");
+    QTest::newRow("100 ms") << AchTex(12'100'000, 100'000) << QStringLiteral("12,1 s");
+    QTest::newRow("50 ms") << AchTex(12'050'000, 50'000) << QStringLiteral("12050 ms");
+    QTest::newRow("1 ms") << AchTex(3'001'000, 1000) << QStringLiteral("3001 ms");
+    QTest::newRow("200 us") << AchTex(1200, 200) << QStringLiteral("1,2 ms");
+    QTest::newRow("2 us") << AchTex(20, 2) << QStringLiteral("20 µs");
+    QTest::newRow("50 us before the trigger") << AchTex(-150, 50) << QStringLiteral("-150 µs");
     QTest::newRow("before the start") << AchTex(-500'000, 500'000) << QStringLiteral("-0,5 s");
     QTest::newRow("cursor") << ZeiTex(25'243'460) << QStringLiteral("25,243460 s");
 }

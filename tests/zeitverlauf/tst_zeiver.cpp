@@ -11,6 +11,7 @@
 #include "remote/ModSer.h"
 #include "support/TesMelPra.h"
 #include "support/ZieTab.h"
+#include "zeitverlauf/ZeiMal.h"
 #include "zeitverlauf/ZeiBil.h"
 #include "zeitverlauf/frmZeiVer.h"
 
@@ -101,6 +102,7 @@ private slots:
     void exportZiele();
     void seriellNachSigrok();
     void analyse();
+    void werkzeuge();
     void spurenOrdnen();
     void kanalFensterZuWaehrendAufzeichnung();
     void abbruchFortschritt();
@@ -459,6 +461,67 @@ void TstZeiVer::analyse()
     QCOMPARE(zug->child(31)->text(QAccessible::Name), QStringLiteral("A1.7"));
     b->cursorSet(std::nullopt);
     QCOMPARE(zeile->text(QAccessible::Value), QString::number(BitWer(a.letzter(), 0)));
+
+    // A pattern that is not there: the note stays through the refreshes of
+    // the measurement line (four a second) until the user does the next thing.
+    f->txtSucMus->setText(QStringLiteral("xxxxxxxx 11111111 xxxxxxxx xxxxxxxx"));
+    f->cmdSucVor->click();
+    QCOMPARE(f->lblMes->text(), QStringLiteral("Muster danach nicht gefunden."));
+    QTest::qWait(600);
+    QCOMPARE(f->lblMes->text(), QStringLiteral("Muster danach nicht gefunden."));
+    b->auswahlSet(1);
+    QVERIFY(f->lblMes->text().startsWith(QStringLiteral("E0.1 ")));
+}
+
+void TstZeiVer::werkzeuge()
+{
+    // Zoom to A–B, the range both cursors span and a little around; cursor
+    // B on the edges as A; a click snaps to an edge within a few pixels and
+    // stays where it is further away; the time axis counts from the trigger
+    // or from cursor A, and from the start where neither exists.
+    Programm p;
+    frmZeiVer* f = p.oeffnen();
+    ZeiBil* b = f->bilZei;
+    for (int i = 1; i <= 6; ++i) {
+        p.sim->setEingang(0, uint8_t(i & 1));
+        p.mod().einZyk();
+        QTest::qWait(20);
+    }
+    const ZeiAuf& a = f->aufzeichnung();
+    QVERIFY(a.anzahl() >= 7);
+    QVERIFY(!b->abZeigen());
+    QVERIFY(!f->cmdAbZei->isEnabled());
+    b->cursorSet(a[2].us);
+    b->cursorBSet(a[4].us);
+    QVERIFY(f->cmdAbZei->isEnabled());
+    f->cmdAbZei->click();
+    const auto [v, z] = b->bereich();
+    QVERIFY2(v < a[2].us && z > a[4].us && z - v < 2 * (a[4].us - a[2].us),
+             qPrintable(QStringLiteral("%1 … %2").arg(v - a[2].us).arg(z - a[4].us)));
+
+    QVERIFY(b->flankeSpringenB(false));
+    QCOMPARE(b->cursorB(), std::optional<qint64>(a[5].us));
+    QVERIFY(b->flankeSpringenB(true));
+    QCOMPARE(b->cursorB(), std::optional<qint64>(a[4].us));
+    QCOMPARE(b->cursor(), std::optional<qint64>(a[2].us));
+
+    // E0.0's row: a click 3 px beside its edge lands on it, 40 px away not.
+    const int y = b->ordnung().zeile(0) * ZeiHoe + AchHoe + ZeiHoe / 2;
+    const auto xBei = [&](qint64 t) { return LabBre + int((t - b->bereich().first) / b->usProPx()); };
+    QCOMPARE(b->fangen(xBei(a[3].us) + 3, y), std::optional<qint64>(a[3].us));
+    QCOMPARE(b->fangen(xBei(a[3].us) - 3, y), std::optional<qint64>(a[3].us));
+    QVERIFY(!b->fangen(xBei(a[3].us) + 40, y) || xBei(a[4].us) - xBei(a[3].us) <= 45);
+    QVERIFY(!b->fangen(xBei(a[3].us) + 3, b->ordnung().zeile(7) * ZeiHoe + AchHoe + ZeiHoe / 2));  // E0.7 never moves
+
+    QCOMPARE(b->nullZeit(), a.beginn());
+    b->nullSet(ZeiBil::Null::Ausloeser);  // no trigger yet: from the start
+    QCOMPARE(b->nullZeit(), a.beginn());
+    QCOMPARE(b->nullTex(), QStringLiteral("Fensterstart (ein Auslöser fehlt)"));
+    QCOMPARE(f->cboNul->currentIndex(), 1);
+    f->cboNul->setCurrentIndex(2);
+    QCOMPARE(b->null(), ZeiBil::Null::CursorA);
+    QCOMPARE(b->nullZeit(), a[2].us);
+    QVERIFY2(f->lblCursor->text().startsWith(QStringLiteral("Cursor A: 0,000000 s")), qPrintable(f->lblCursor->text()));
 }
 
 void TstZeiVer::spurenOrdnen()
