@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -234,6 +235,13 @@ void KanZugAuf(frmKanalSteu& fen, KanMod& mod)
         scr->setZugNam(QStringLiteral("Zeitintervall Eingangskanäle"));
     if (auto* scr = qobject_cast<ZeiScr*>(fen.scrTimAus()))
         scr->setZugNam(QStringLiteral("Zeitintervall Ausgangskanäle"));
+    // Access keys for the operating box, where no menu has its letter: the
+    // captions keep their exact texts (the state of a side is its caption),
+    // so the keys are shortcuts without an underlined letter.
+    fen.comEinHan()->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
+    fen.comAusHan()->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
+    fen.comKanEinLös()->setShortcut(QKeySequence(Qt::ALT | Qt::Key_L));
+    fen.comkanAusLös()->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     fen.comKanEinLös()->setAccessibleName(QStringLiteral("Eingangskanäle löschen"));
     fen.comkanAusLös()->setAccessibleName(QStringLiteral("Ausgangskanäle löschen"));
     // The operating buttons say their side and their caption.

@@ -9,6 +9,7 @@
 #include <QAccessibleWidget>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
@@ -145,6 +146,49 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// A check box or switch with its one action, toggling it as a click does
+// (so its click handling runs); Qt's has "SetFocus" besides.
+class CheZug : public QAccessibleWidget {
+public:
+    explicit CheZug(QAbstractButton* w) : QAccessibleWidget(w, QAccessible::CheckBox) {}
+    QAbstractButton* knopf() const { return static_cast<QAbstractButton*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString tex = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && tex.isEmpty()) {
+            tex = knopf()->text();
+            tex.remove(QLatin1Char('&'));
+        }
+        return tex;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = knopf()->isChecked();
+        if (auto* c = qobject_cast<QCheckBox*>(knopf()); c && c->checkState() == Qt::PartiallyChecked)
+            s.checkStateMixed = true;
+        return s;
+    }
+    QStringList actionNames() const override { return {toggleAction()}; }
+    QString localizedActionName(const QString& name) const override
+    {
+        return name == toggleAction() ? QStringLiteral("Umschalten") : QString();
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == toggleAction() && knopf()->isEnabled())
+            knopf()->click();
+    }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        if (name != toggleAction() || knopf()->shortcut().isEmpty())
+            return {};
+        return {knopf()->shortcut().toString(QKeySequence::NativeText)};
+    }
+};
+
 // Asked for the most derived class first.
 QAccessibleInterface* Fabrik(const QString& klasse, QObject* o)
 {
@@ -164,6 +208,11 @@ QAccessibleInterface* Fabrik(const QString& klasse, QObject* o)
     }
     if (klasse == QLatin1String("QComboBox"))
         return new CboZug(static_cast<QComboBox*>(w));
+    // Check boxes, and our own checkable buttons that are no push buttons
+    // (the simulator's switches).
+    if (klasse == QLatin1String("QCheckBox")
+        || (klasse == QLatin1String("QAbstractButton") && static_cast<QAbstractButton*>(w)->isCheckable()))
+        return new CheZug(static_cast<QAbstractButton*>(w));
     if (klasse.startsWith(QLatin1Char('Q')) || !w->isWindow() || qobject_cast<QDialog*>(w)
         || qobject_cast<QMainWindow*>(w))
         return nullptr;

@@ -18,6 +18,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QSet>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -76,6 +78,7 @@ private slots:
 
     void strgLeer_data();
     void strgLeer();
+    void zugriffstasten();
     void f1Hilfe();
     void namen_data();
     void namen();
@@ -325,3 +328,31 @@ void TstKanZug::namFelBit()
 
 QTEST_MAIN(TstKanZug)
 #include "tst_kanzug.moc"
+
+// The operating box's buttons have access keys that no menu title of the
+// window uses, and their captions keep their exact texts; the key presses
+// the button.
+void TstKanZug::zugriffstasten()
+{
+    QSet<QChar> menue;
+    for (QAction* a : w_->menuBar()->actions()) {
+        const qsizetype i = a->text().indexOf(QLatin1Char('&'));
+        if (i >= 0 && i + 1 < a->text().size())
+            menue.insert(a->text().at(i + 1).toUpper());
+    }
+    QVERIFY(menue.contains(QLatin1Char('D')));
+    QSet<QKeySequence> gesehen;
+    for (QPushButton* k : {w_->comEinHan(), w_->comAusHan(), w_->comKanEinLös(), w_->comkanAusLös()}) {
+        const QKeySequence t = k->shortcut();
+        QVERIFY2(!t.isEmpty(), qPrintable(k->objectName()));
+        QCOMPARE(t[0].keyboardModifiers(), Qt::AltModifier);
+        const QChar buchstabe = QKeySequence(t[0].key()).toString().at(0).toUpper();
+        QVERIFY2(!menue.contains(buchstabe), qPrintable(k->objectName()));
+        QVERIFY(!gesehen.contains(t));
+        gesehen.insert(t);
+        QVERIFY(!k->text().contains(QLatin1Char('&')));
+    }
+    QSignalSpy geklickt(w_->comKanEinLös(), &QPushButton::clicked);
+    QTest::keyClick(w_.get(), Qt::Key_L, Qt::AltModifier);
+    QTRY_COMPARE(geklickt.size(), 1);
+}

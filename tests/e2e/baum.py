@@ -147,10 +147,9 @@ def pruefen(fen):
             if lokal and lokal.lower() not in QT_AKTIONEN and englisch(lokal):
                 maengel.append(wo + ": Aktion '%s' englisch" % lokal)
         # A check box is switched by one action at most (none where it only
-        # shows a state): no raising or lowering besides.
+        # shows a state): no raising or lowering, no "SetFocus" besides.
         if r == pyatspi.ROLE_CHECK_BOX:
-            eigene = [a for a in aktionen if a.lower() not in ("setfocus", "set focus")]
-            if len(eigene) > 1:
+            if len(aktionen) > 1:
                 maengel.append(wo + ": Aktionen %s statt einer zum Umschalten" % aktionen)
         if r == pyatspi.ROLE_COMBO_BOX:
             try:
