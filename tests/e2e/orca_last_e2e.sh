@@ -6,7 +6,8 @@
 # A Tab between two name fields must still be spoken at once (the lag is
 # measured and printed; more than 1 s fails), and 5 s after the load has
 # ended Orca has nothing left to say: it is silent, and the next Tab is
-# spoken at once. Prints the program's accessibility events per second
+# spoken at once; started as root, the note the program shows at start is
+# spoken when it appears. Prints the program's accessibility events per second
 # under the load. Orca runs as in orca_e2e.sh.
 source "$(dirname "$0")/e2e_lib.sh"
 programm=$1
@@ -37,17 +38,6 @@ PY
 dbus-run-session -- bash -c '
   source "$1"
   programm=$2 hier=$3 einst=$4
-  "$programm" --simulate=loopback --modbus=127.0.0.1:0 --settings="$einst" >"$E2E_TMP/app.log" 2>&1 &
-  APP_PID=$!
-  fenster=$(fenster_warten Kanalsteuerung 30)
-  port=""
-  for _ in $(seq 100); do
-    port=$(sed -n "s/.*Modbus-Server auf 127\.0\.0\.1:\([0-9]*\).*/\1/p" "$E2E_TMP/app.log" | head -n1)
-    [[ -n $port ]] && break
-    sleep 0.1
-  done
-  [[ -n $port ]] || fehler "kein Modbus-Port: $(cat "$E2E_TMP/app.log")"
-  for _ in $(seq 18); do xdotool key Tab; sleep 0.05; done
   orca_python=$(sed -n "1s/^#! *//p" /usr/bin/orca)
   script -qfec "exec $orca_python \"$hier/orca_start.py\" -u \"$E2E_TMP/orca\" --debug-file=/dev/stdout" "$LOG" \
     >/dev/null 2>&1 </dev/null &
@@ -74,7 +64,42 @@ dbus-run-session -- bash -c '
     t1=$(date +%s%N)
     echo $(((t1 - t0) / 1000000))
   }
-  warten_auf "Kanalsteuerung" 1
+  # Orca first, so that it sees the program start: as root the program
+  # says so in a note that must be spoken when it appears.
+  for _ in $(seq 300); do
+    grep -q "SPEECH OUTPUT: .Screen reader on" "$LOG" 2>/dev/null && break
+    sleep 0.1
+  done
+  "$programm" --simulate=loopback --modbus=127.0.0.1:0 --settings="$einst" >"$E2E_TMP/app.log" 2>&1 &
+  APP_PID=$!
+  for _ in $(seq 300); do
+    fenster=$(xdotool search --onlyvisible --name "^Kanalsteuerung\$" 2>/dev/null | head -n1 || true)
+    [[ -n $fenster ]] && break
+    sleep 0.1
+  done
+  [[ -n $fenster ]] || fehler "die Kanalsteuerung erscheint nicht"
+  if [[ $(id -u) -eq 0 ]]; then
+    for _ in $(seq 300); do
+      box=$(xdotool search --onlyvisible --name "^Hinweis\$" 2>/dev/null | head -n1 || true)
+      [[ -n $box ]] && break
+      sleep 0.05
+    done
+    [[ -n $box ]] || fehler "kein Hinweis beim Start als root"
+    t0=$(date +%s%N)
+    warten_auf ".*Administratorrechten" 1 30
+    t1=$(date +%s%N)
+    echo "Hinweis beim Start gesprochen $(((t1 - t0) / 1000000)) ms nach seinem Erscheinen"
+    (( (t1 - t0) / 1000000 <= 3000 )) || fehler "der Hinweis beim Start kam erst nach $(((t1 - t0) / 1000000)) ms"
+    hinweis_schliessen "$box"
+  fi
+  port=""
+  for _ in $(seq 100); do
+    port=$(sed -n "s/.*Modbus-Server auf 127\.0\.0\.1:\([0-9]*\).*/\1/p" "$E2E_TMP/app.log" | head -n1)
+    [[ -n $port ]] && break
+    sleep 0.1
+  done
+  [[ -n $port ]] || fehler "kein Modbus-Port: $(cat "$E2E_TMP/app.log")"
+  for _ in $(seq 18); do xdotool key Tab; sleep 0.1; done
   for _ in $(seq 50); do
     (( $(gesagt "A0.2 ist") >= 1 )) && break
     sleep 0.1
