@@ -231,10 +231,13 @@ void KanZugAuf(frmKanalSteu& fen, KanMod& mod)
     }
     fen.cheEinAut()->setAccessibleName(QStringLiteral("Automatik Eingangskanäle"));
     fen.cheAusAut()->setAccessibleName(QStringLiteral("Automatik Ausgangskanäle"));
-    if (auto* scr = qobject_cast<ZeiScr*>(fen.scrTimEin()))
-        scr->setZugNam(QStringLiteral("Zeitintervall Eingangskanäle"));
-    if (auto* scr = qobject_cast<ZeiScr*>(fen.scrTimAus()))
-        scr->setZugNam(QStringLiteral("Zeitintervall Ausgangskanäle"));
+    // The label "Zeitinterval" over each bar names it with its side.
+    for (QLabel* l : fen.findChildren<QLabel*>())
+        if (auto* scr = qobject_cast<ZeiScr*>(l->buddy())) {
+            const QString nam = scr == fen.scrTimEin() ? QStringLiteral("Zeitintervall Eingangskanäle")
+                                                       : QStringLiteral("Zeitintervall Ausgangskanäle");
+            scr->setZugNam(nam, l);
+        }
     // Access keys for the operating box, where no menu has its letter: the
     // captions keep their exact texts (the state of a side is its caption),
     // so the keys are shortcuts without an underlined letter.

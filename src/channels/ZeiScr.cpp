@@ -87,9 +87,10 @@ void ZeiScr::sliderChange(SliderChange change)
         WerZei(isSliderDown() || underMouse());
 }
 
-void ZeiScr::setZugNam(const QString& nam)
+void ZeiScr::setZugNam(const QString& nam, QLabel* lbl)
 {
     zugNam_ = nam;
+    zugLbl_ = lbl;
     WerZei(false);
 }
 
@@ -100,8 +101,11 @@ void ZeiScr::WerZei(bool zeigen)
         setToolTip(t);
         setAccessibleDescription(t);
     }
-    if (!zugNam_.isEmpty())
+    if (!zugNam_.isEmpty()) {
         setAccessibleName(zugNam_ + QLatin1Char(' ') + t);
+        if (zugLbl_)
+            zugLbl_->setAccessibleName(accessibleName());
+    }
     if (!zeigen || !isVisible())
         return;
     // Above the handle, where the eye is when keys or the mouse move it.

@@ -9,6 +9,8 @@
 // value, as "250 ms", is the tooltip and the accessible description and
 // follows every change, whoever makes it (also a blocked setValue from the
 // model); a key change shows the tooltip at the handle, as a drag does.
+#include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 
 class ZeiScr : public QScrollBar {
@@ -18,7 +20,9 @@ public:
     // What the bar sets, "Zeitintervall Eingangskanäle": its accessible name
     // is this with the value, "Zeitintervall Eingangskanäle 51 ms", so that
     // a screen reader says side and unit with every change.
-    void setZugNam(const QString& nam);
+    // The label over the bar, which names it for a screen reader, says the
+    // same.
+    void setZugNam(const QString& nam, QLabel* lbl = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent* ev) override;
@@ -27,5 +31,6 @@ protected:
 private:
     void WerZei(bool zeigen);
     QString zugNam_;
+    QPointer<QLabel> zugLbl_;
     QString ziffern_;  // digits typed, not yet confirmed
 };

@@ -304,8 +304,9 @@ void frmKanalSteu::SeiAuf(int16_t seite)
     s.che = new QCheckBox(QStringLiteral("Automatik"), flae);
     s.che->setObjectName(Nam(lag.cheName));
     s.che->setGeometry(TwiRechteck(7680, lag.titT + 280, 1335, 495));
-    Bes(flae, QStringLiteral("Zeitinterval"), Nam(lag.zeiName), Arial(8.25), 9480, lag.zeiT);
+    QLabel* zei = Bes(flae, QStringLiteral("Zeitinterval"), Nam(lag.zeiName), Arial(8.25), 9480, lag.zeiT);
     s.scr = new ZeiScr(flae);
+    zei->setBuddy(s.scr);  // the label names its bar
     s.scr->setObjectName(Nam(lag.scrName));
     s.scr->setGeometry(TwiRechteck(9480, lag.scrT, 1455, 255));
     s.scr->setRange(1, 6000);
