@@ -192,6 +192,13 @@ public:
 // Asked for the most derived class first.
 QAccessibleInterface* Fabrik(const QString& klasse, QObject* o)
 {
+    // Check boxes, and our own checkable buttons derived straight from the
+    // abstract button (the simulator's switches), asked at that class.
+    if (o && o->isWidgetType()
+        && (klasse == QLatin1String("QCheckBox")
+            || (klasse == QLatin1String("QAbstractButton") && static_cast<QAbstractButton*>(o)->isCheckable()
+                && o->metaObject()->superClass() == &QAbstractButton::staticMetaObject)))
+        return new CheZug(static_cast<QAbstractButton*>(o));
     if (!o || !o->isWidgetType() || klasse != QLatin1String(o->metaObject()->className()))
         return nullptr;
     auto* w = static_cast<QWidget*>(o);
@@ -208,11 +215,7 @@ QAccessibleInterface* Fabrik(const QString& klasse, QObject* o)
     }
     if (klasse == QLatin1String("QComboBox"))
         return new CboZug(static_cast<QComboBox*>(w));
-    // Check boxes, and our own checkable buttons that are no push buttons
-    // (the simulator's switches).
-    if (klasse == QLatin1String("QCheckBox")
-        || (klasse == QLatin1String("QAbstractButton") && static_cast<QAbstractButton*>(w)->isCheckable()))
-        return new CheZug(static_cast<QAbstractButton*>(w));
+
     if (klasse.startsWith(QLatin1Char('Q')) || !w->isWindow() || qobject_cast<QDialog*>(w)
         || qobject_cast<QMainWindow*>(w))
         return nullptr;
