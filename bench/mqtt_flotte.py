@@ -7,7 +7,8 @@ mosquitto broker, each with its own name and its input side at 1 ms.
 
 Without --messen (the test): every instance gets a command on A0/5/set and
 its E0/5 must follow, then the same back; memory and CPU per instance are
-printed. With --messen: latencies for one instance alone and for one of N
+printed. With --messen: latencies for one instance alone, alone while its
+A0/0 toggles every 10 ms (commands on A0/1 … A0/7), and for one of N
 in turn, then every instance's A0/0 toggled every 10 ms for S seconds while
 the broker's message rate ($SYS) and each instance's CPU and memory are
 recorded. Prints a Markdown table."""
@@ -121,13 +122,15 @@ def cpu_rss(pid):
     return cpu, rss
 
 
-def latenzen(b, name, runden):
+def latenzen(b, name, runden, bits=tuple(range(8))):
     """Command -> A0/n confirmed (the byte is at the port), and the port's
     change -> E0/n published (the input side's next cycle plus the way out)."""
     bef, ein = [], []
     for i in range(runden):
-        bit, wert = i % 8, (b"ON" if (i // 8) % 2 == 0 else b"OFF")
+        bit = bits[i % len(bits)]
         a, e = f"yrn-win/{name}/A0/{bit}", f"yrn-win/{name}/E0/{bit}"
+        with b.bed:
+            wert = b"OFF" if b.letzt.get(a) == b"ON" else b"ON"  # always a change
         t0 = time.monotonic()
         b.c.publish(a + "/set", wert, qos=1)
         if not b.warte(lambda: b.letzt.get(a) == wert and b.zeit[a] >= t0 and b.letzt.get(e) == wert
@@ -155,6 +158,30 @@ if arg.messen:
     time.sleep(1)
     bef, ein = latenzen(b, "allein", 200)
     zeilen.append(("1 Instanz", bef, ein))
+    # The same while A0/0 toggles every 10 ms: its topics are braked all
+    # the time, the others' must not wait for them.
+    halt = threading.Event()
+
+    def kippen_allein():
+        k = mqtt.Client(client_id=f"flotte-kipp-{os.getpid()}")
+        k.connect("127.0.0.1", broker.port, 60)
+        k.loop_start()
+        n, t = 0, time.monotonic()
+        while not halt.is_set():
+            k.publish("yrn-win/allein/A0/0/set", "TOGGLE", qos=0)
+            n += 1
+            if (w := t + n * 0.01 - time.monotonic()) > 0:
+                time.sleep(w)
+        k.loop_stop()
+        k.disconnect()
+
+    kt = threading.Thread(target=kippen_allein)
+    kt.start()
+    time.sleep(0.5)
+    bef, ein = latenzen(b, "allein", 200, bits=tuple(range(1, 8)))
+    halt.set()
+    kt.join()
+    zeilen.append(("1 Instanz, A0/0 kippt alle 10 ms", bef, ein))
     einzel.send_signal(signal.SIGTERM)
     einzel.wait(10)
 

@@ -65,7 +65,7 @@ if command -v Xvfb >/dev/null 2>&1; then
         QT_QPA_PLATFORM=xcb
         export DISPLAY QT_QPA_PLATFORM
         lauf zyklus-xvfb "$bin/bench_zyklus"
-        lauf takt-xvfb takt
+        lauf takt-xvfb takt --benchmark_filter=-kopflos  # the headless cases ran above
         lauf start-xvfb "$bin/bench_start"
         lauf zeitverlauf-xvfb "$bin/bench_zeitverlauf" --benchmark_filter=Beide
         QT_QPA_PLATFORM=offscreen

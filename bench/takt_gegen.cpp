@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The least a program can do for the work of two operating sides at 1 ms:
-// the peer bench_takt measures the program against. The same bus library
-// and simulated module as the program, one poll loop, no Qt event loop, no
-// window. "--phasen=1": both sides' timerfds share one phase (absolute
-// expirations on the same grid), so one wake-up serves both, as the program
-// does; "--phasen=2": the output side runs 0.43 ms behind, two wake-ups per
-// tick. Prints one line of figures (key=value) measured as bench_takt
-// measures the program: intervals from the cycles' own time stamps, CPU of
-// the process from getrusage.
+// The least a program can do for the work of two operating sides: the peer
+// bench_takt measures the program against. The same bus library and
+// simulated module as the program, no Qt event loop, no window.
+// "--art=eins" (the default, the one-phase peer): one absolute timerfd and
+// one blocking read per tick, both sides' cycles in each tick. The named
+// variants beside it: "--art=zwei", two timerfds on one grid, polled, both
+// read (three system calls per tick); "--art=versetzt", the same with the
+// output side 0.43 ms behind (two wake-ups per tick). Prints one line of
+// figures (key=value) measured as bench_takt measures the program:
+// intervals from the cycles' own time stamps, CPU of the process from
+// getrusage.
 //
-//   bench_takt_gegen --dauer=S [--phasen=1|2] [--zugriff-ns=N] [--wechseln] [--fifo]
+//   bench_takt_gegen --dauer=S [--ms=N] [--art=eins|zwei|versetzt] [--zugriff-ns=N] [--wechseln] [--fifo]
 //
 // --wechseln: all 16 outputs toggle every output cycle. --fifo: the loop runs
 // at SCHED_FIFO 10 (as the program's cycle thread where it is allowed).
@@ -73,17 +75,19 @@ public:
     void AnzFarSet(Kanal k, int16_t bit, int16_t farbe) override { far_[Idx(k, bit)] = farbe; }
     void DezAnzSet(Kanal, const QString&) override {}
     void HexAnzSet(Kanal, const QString&) override {}
+    void EinWerAnz(int, int) override {}
 
 private:
     static size_t Idx(Kanal k, int16_t bit) { return static_cast<size_t>(k) * 8 + static_cast<size_t>(bit); }
     std::array<int16_t, 32> far_{};
 };
 
-int TimAuf(long long erstNs)
+int TimAuf(long long erstNs, long long schrittNs)
 {
     const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
     itimerspec z{};
-    z.it_interval.tv_nsec = 1000000;
+    z.it_interval.tv_sec = static_cast<time_t>(schrittNs / 1000000000LL);
+    z.it_interval.tv_nsec = static_cast<long>(schrittNs % 1000000000LL);
     z.it_value.tv_sec = static_cast<time_t>(erstNs / 1000000000LL);
     z.it_value.tv_nsec = static_cast<long>(erstNs % 1000000000LL);
     timerfd_settime(fd, TFD_TIMER_ABSTIME, &z, nullptr);
@@ -122,9 +126,14 @@ bool Schalter(int argc, char** argv, const char* name)
 int main(int argc, char** argv)
 {
     const double dauer = std::stod(Wert(argc, argv, "dauer", "10"));
-    const int phasen = std::stoi(Wert(argc, argv, "phasen", "1"));
+    const std::string art = Wert(argc, argv, "art", "eins");
+    const long long schritt = 1000000LL * std::stoll(Wert(argc, argv, "ms", "1"));
     const std::chrono::nanoseconds zug{std::stoll(Wert(argc, argv, "zugriff-ns", "0"))};
     const bool wechseln = Schalter(argc, argv, "wechseln");
+    if (art != "eins" && art != "zwei" && art != "versetzt") {
+        std::fprintf(stderr, "bench_takt_gegen: --art=eins|zwei|versetzt\n");
+        return 2;
+    }
     if (Schalter(argc, argv, "fifo")) {
         sched_param p{};
         p.sched_priority = 10;
@@ -136,49 +145,68 @@ int main(int argc, char** argv)
     ModBus bus(sim);
     FelAnz anz;
     std::vector<long long> ein, aus;
-    const auto platz = static_cast<size_t>(dauer * 1100 + 100);
+    const auto platz = static_cast<size_t>(dauer * 1e9 / static_cast<double>(schritt) * 1.1 + 100);
     ein.reserve(platz);
     aus.reserve(platz);
+
+    int16_t farbe = FarBla;
+    const auto einSeite = [&](long long jetzt) {
+        EinKanAkt(bus, anz);
+        ein.push_back(jetzt);
+    };
+    const auto ausSeite = [&](long long jetzt) {
+        if (wechseln) {
+            for (int16_t b = 0; b < 8; ++b) {
+                anz.AnzFarSet(Kanal::A0, b, farbe);
+                anz.AnzFarSet(Kanal::A1, b, farbe);
+            }
+            farbe = farbe == FarBla ? FarWei : FarBla;
+        }
+        AusKanAkt(bus, anz);
+        aus.push_back(jetzt);
+    };
 
     const double cpu0 = CpuSek();
     const long weck0 = Weckungen();
     const long long t0 = MonNs();
     const long long ende = t0 + static_cast<long long>(dauer * 1e9);
-    const long long erst = t0 + 1000000;
-    std::array<pollfd, 2> fds{};
-    fds[0] = {TimAuf(erst), POLLIN, 0};
-    fds[1] = {TimAuf(erst + (phasen == 2 ? 430000 : 0)), POLLIN, 0};
-    int16_t farbe = FarBla;
-    while (MonNs() < ende) {
-        if (poll(fds.data(), fds.size(), 100) <= 0)
-            continue;
-        for (size_t i = 0; i < fds.size(); ++i) {
-            if (!(fds[i].revents & POLLIN))
-                continue;
+    const long long erst = t0 + schritt;
+    if (art == "eins") {
+        // One timer, one blocking read per tick: the least a tick can cost.
+        const int fd = TimAuf(erst, schritt);
+        while (MonNs() < ende) {
             uint64_t n = 0;
-            if (read(fds[i].fd, &n, sizeof n) != sizeof n)
+            if (read(fd, &n, sizeof n) != sizeof n)
                 continue;
             const long long jetzt = MonNs();
-            if (i == 0) {
-                EinKanAkt(bus, anz);
-                ein.push_back(jetzt);
-            } else {
-                if (wechseln) {
-                    for (int16_t b = 0; b < 8; ++b) {
-                        anz.AnzFarSet(Kanal::A0, b, farbe);
-                        anz.AnzFarSet(Kanal::A1, b, farbe);
-                    }
-                    farbe = farbe == FarBla ? FarWei : FarBla;
-                }
-                AusKanAkt(bus, anz);
-                aus.push_back(jetzt);
+            einSeite(jetzt);
+            ausSeite(jetzt);
+        }
+    } else {
+        std::array<pollfd, 2> fds{};
+        fds[0] = {TimAuf(erst, schritt), POLLIN, 0};
+        fds[1] = {TimAuf(erst + (art == "versetzt" ? 430000 : 0), schritt), POLLIN, 0};
+        while (MonNs() < ende) {
+            if (poll(fds.data(), fds.size(), 100) <= 0)
+                continue;
+            for (size_t i = 0; i < fds.size(); ++i) {
+                if (!(fds[i].revents & POLLIN))
+                    continue;
+                uint64_t n = 0;
+                if (read(fds[i].fd, &n, sizeof n) != sizeof n)
+                    continue;
+                const long long jetzt = MonNs();
+                if (i == 0)
+                    einSeite(jetzt);
+                else
+                    ausSeite(jetzt);
             }
         }
     }
     const double sek = static_cast<double>(MonNs() - t0) / 1e9;
     const double cpu = CpuSek() - cpu0;
     const long weck = Weckungen() - weck0;
-    std::printf("cpu_prozent=%.2f weck_pro_s=%.0f", 100.0 * cpu / sek, static_cast<double>(weck) / sek);
+    std::printf("cpu_prozent=%.3f weck_pro_s=%.0f", 100.0 * cpu / sek, static_cast<double>(weck) / sek);
     Seite("ein", ein, sek);
     Seite("aus", aus, sek);
     std::printf("\n");

@@ -5,11 +5,15 @@
 // client that reads slowly. Every answer must be a well-formed frame for a
 // request that came, the buffers must stay bounded, and the model sound.
 //   Byte 0: chunk sizes (low nibble + 1) and the unit filter (bit 4: only
-//           unit 1); byte 1: how many answer bytes the client takes per
-//           chunk (0: none until the end); the rest is the stream.
+//           unit 1), busy (bit 5), a communication watchdog with a safe
+//           state behind holding registers 3 and 4 (bit 6), a peer whose
+//           role may only read (bit 7); byte 1: how many answer bytes the
+//           client takes per chunk (0: none until the end); the rest is the
+//           stream.
 #include "bus/ModBus.h"
 #include "bus/SimMod.h"
 #include "modell/KanMod.h"
+#include "modell/KomWac.h"
 #include "remote/ModRah.h"
 #include "remote/ModSer.h"
 
@@ -23,6 +27,26 @@
 namespace {
 
 constexpr qsizetype AusMax = 1024;
+
+// A peer of the read-only role: what the TLS server hands the register map.
+class NurLesen final : public ModZug {
+public:
+    explicit NurLesen(ModKanZug& z) : z_(z) {}
+    ModSta stand() override { return z_.stand(); }
+    bool belegt() override { return z_.belegt(); }
+    void einLes() override { z_.einLes(); }
+    void ausSet(bool a0, bool a1, const ModSta& neu) override { z_.ausSet(a0, a1, neu); }
+    bool befehl(uint16_t b) override { return z_.befehl(b); }
+    bool befehlMoe(uint16_t b) override { return z_.befehlMoe(b); }
+    void waechterSet(std::optional<uint16_t> ms, std::optional<uint16_t> art) override { z_.waechterSet(ms, art); }
+    void gehoert(bool s) override { z_.gehoert(s); }
+    bool darfSchreiben() override { return false; }
+
+private:
+    ModKanZug& z_;
+};
+
+bool NurLesenFeh = false;  // set when a write was answered as done to a read-only peer
 
 void Pruefen(bool ok)
 {
@@ -38,6 +62,8 @@ void Nehmen(QByteArray& aus, qsizetype n)
         const ModRah r = ModRahPru(aus);
         Pruefen(r.art == ModRahArt::Ganz);  // we write only whole, valid frames
         const auto fkt = uint8_t(aus[ModKopLae]);
+        if (NurLesenFeh && (fkt == ModFktSpuSch || fkt == ModFktRegSch || fkt == ModFktSpuMeh || fkt == ModFktRegMeh))
+            std::abort();  // a read-only peer never gets a write done
         if (fkt & 0x80) {
             Pruefen(r.laenge == ModKopLae + 2);
             const auto code = uint8_t(aus[ModKopLae + 1]);
@@ -69,7 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
     sim.setRueckkopplung(true);
     ModBus bus(sim);
     KanMod mod(bus);
-    ModKanZug zug(mod);
+    ModKanZug kanZug(mod);
+    KomWac wae(mod, SicZus{0xFFFF, 0x00FF});
+    if (daten[0] & 64)
+        kanZug.waeSet(&wae);
+    NurLesen lesZug(kanZug);
+    const bool nurLesen = daten[0] & 128;
+    NurLesenFeh = nurLesen;
+    ModZug& zug = nurLesen ? static_cast<ModZug&>(lesZug) : kanZug;
     if (daten[0] & 32)
         mod.belegen();  // as during a wiring test: every write answers 06
 
@@ -91,8 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
     }
     Nehmen(aus, aus.size());
     Pruefen(aus.isEmpty());
-    // The model holds what the outputs show, on the module too, unless busy.
-    if (!mod.belegt()) {
+    // The watchdog takes only the times it allows.
+    Pruefen(wae.zeit() == 0 || (wae.zeit() >= KomWacMinMs && wae.zeit() <= KomWacMaxMs));
+    // The model holds what the outputs show, on the module too, unless busy
+    // or read-only.
+    if (nurLesen) {
+        Pruefen(mod.wert(Kanal::A0) == 0 && mod.wert(Kanal::A1) == 0);
+    } else if (!mod.belegt()) {
         Pruefen(sim.ausgang(0) == mod.wert(Kanal::A0) && sim.ausgang(1) == mod.wert(Kanal::A1));
     } else {
         Pruefen(mod.wert(Kanal::A0) == 0 && mod.wert(Kanal::A1) == 0);

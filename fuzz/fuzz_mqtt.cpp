@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Anything a broker can deliver to the module, and anything typed into the
 // --mqtt options: the input is split at its first newline into topic and
-// payload, and is also read whole as an address and a name.
+// payload (a JSON command too), and is also read whole as an address, a
+// name and a prefix.
 #include "mqtt/MqtAdr.h"
 #include "mqtt/MqtTop.h"
 
 #include <QByteArray>
+
+#include <mosquitto.h>
 #include <QString>
 
 #include <cstdint>
@@ -32,6 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
         if (b.fehler.isEmpty() || b.fehler.size() > topic.size() + 2 * MqtNutMax + 200)
             std::abort();
         break;
+    case MqtBef::Art::Json: {
+        uint8_t a0 = 1, a1 = 2;
+        QString warum;
+        if (!MqtJsoAnw(nutz, a0, a1, &warum) && (warum.isEmpty() || a0 != 1 || a1 != 2))
+            std::abort();  // refused means untouched, with a reason
+        break;
+    }
     case MqtBef::Art::Fremd:
         break;
     }
@@ -45,10 +55,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
     } else if (fehler.isEmpty()) {
         std::abort();
     }
+    // A name that passes is a valid client id for libmosquitto and one
+    // topic level; every name that passes gets an id of its own.
     if (MqtNamOk(text, &fehler)) {
-        if (text.contains(u'/') || text.contains(u'+') || text.contains(u'#') || text.contains(QChar(0)))
+        const QByteArray u = text.toUtf8();
+        if (text.contains(u'/') || text.contains(u'+') || text.contains(u'#') || text.contains(QChar(0))
+            || QString::fromUtf8(u) != text || mosquitto_validate_utf8(u.constData(), int(u.size())) != MOSQ_ERR_SUCCESS
+            || mosquitto_sub_topic_check(u.constData()) != MOSQ_ERR_SUCCESS || u.size() > MqtNamMax)
             std::abort();
-        MqtKonTop(text, Kanal::A0, 0);
+        MqtEin a, b;
+        a.name = text;
+        // The same bytes read as a name under another prefix, and the
+        // name with its first character dropped: ids must differ.
+        b.name = text.mid(1).isEmpty() ? QStringLiteral("x") + text : text.mid(1);
+        if (b.name != a.name && MqtKenId(a) == MqtKenId(b))
+            std::abort();
+        b.name = text;
+        b.praefix = QStringLiteral("yrn-win/x");
+        if (MqtKenId(a) == MqtKenId(b))
+            std::abort();
+    } else if (fehler.isEmpty()) {
+        std::abort();
     }
+    if (MqtPraOk(text, QStringLiteral("mqtt-praefix"), &fehler)
+        && mosquitto_pub_topic_check(text.toUtf8().constData()) != MOSQ_ERR_SUCCESS)
+        std::abort();
     return 0;
 }

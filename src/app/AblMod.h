@@ -23,6 +23,19 @@ public:
         default: return false;
         }
     }
+    // The same decisions as befehl, without carrying anything out.
+    bool befehlMoe(uint16_t b) override
+    {
+        switch (b) {
+        case 1:
+        case 3:
+            return lau_.aktiv() || lau_.zustand() == AblZus::Pausiert
+                   || (!lau_.programm().schritte.empty() && AblProPru(lau_.programm()).isEmpty());
+        case 2: return true;
+        case 4: return lau_.aktiv();
+        default: return false;
+        }
+    }
     uint16_t schritt() override { return uint16_t(lau_.schritt()); }
     uint16_t zustand() override { return uint16_t(lau_.zustand()); }
 

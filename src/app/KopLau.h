@@ -11,6 +11,7 @@
 #include "app/MqtLau.h"
 #include "app/PorWah.h"
 #include "app/StaEin.h"
+#include "modell/SicZus.h"
 #include "programm/AblPro.h"
 #include "remote/ModAdr.h"
 
@@ -23,6 +24,9 @@ struct KopOpt {
     std::optional<uint8_t> einheit;  // --modbus-unit
     bool simulieren = false;         // --simulate given: the simulated module is what was asked for
     bool keinEchtzeit = false;       // --kein-echtzeit
+    SicZus sicher;                   // --sicherer-zustand: written on an ordered end and by the watchdog
+    int waechter = 0;                // --waechter=MS
+    QString tls;                     // --modbus-tls=VERZEICHNIS: read once the application object exists
 };
 
 // Runs until a signal ends it; returns the exit code.
@@ -30,3 +34,12 @@ struct KopOpt {
 // and login (the password is wiped once handed on).
 int KopLauf(int argc, char** argv, PorWahl wahl, const KopOpt& opt, const std::optional<StaEin>& ein,
             const std::optional<AblPro>& pro = std::nullopt, std::optional<MqtLauf> mqtt = std::nullopt);
+
+// --nur-sicherer-zustand, the service's stop step (ExecStopPost=): with the
+// port just claimed, writes the safe state straight to the module and ends,
+// so that after a SIGKILL, a crash or the watchdog's abort the outputs are
+// safe within a second. Nothing is written without a safe state, on the
+// simulated module, or when the service never got as far as driving the
+// port (it ended with status 1 or 2); another holder of the port is left
+// alone. Returns the exit code.
+int KopSicLauf(const PorWahl& wahl, const SicZus& sicher, bool simulieren);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/KopMel.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -50,6 +53,58 @@ void KopMel(KopPri pri, const QString& text)
     // reader has gone, SIGPIPE is ignored) is nothing the program can fix.
     (void)!std::fwrite(aus.constData(), 1, size_t(aus.size()), stderr);
     std::fflush(stderr);
+}
+
+namespace {
+
+QString WieDat()
+{
+    const QString dir = qEnvironmentVariable("RUNTIME_DIRECTORY").section(u':', 0, 0);
+    return dir.isEmpty() ? QString() : dir + QStringLiteral("/letzter-fehler");
+}
+
+}  // namespace
+
+void KopFeh(const QString& text)
+{
+    const QString pfad = WieDat();
+    if (pfad.isEmpty()) {
+        KopMel(KopPri::Fehler, text);
+        return;
+    }
+    // "<first time> <count>" and the text: what was said, when, how often since.
+    const qint64 jetzt = QDateTime::currentSecsSinceEpoch();
+    qint64 seit = 0, anzahl = 0;
+    QFile f(pfad);
+    if (f.open(QIODevice::ReadOnly)) {
+        const QByteArray kopf = f.readLine(64).trimmed();
+        const QString alt = QString::fromUtf8(f.read(64 * 1024));
+        const QList<QByteArray> w = kopf.split(' ');
+        if (w.size() == 2 && alt == text) {
+            seit = w[0].toLongLong();
+            anzahl = w[1].toLongLong();
+        }
+        f.close();
+    }
+    const bool sagen = anzahl == 0 || jetzt - seit >= KopWieSek || jetzt < seit;
+    if (sagen)
+        KopMel(KopPri::Fehler, anzahl == 0 ? text
+                                           : text + QStringLiteral("\n(unverändert seit %1, %2 Versuche)")
+                                                        .arg(QDateTime::fromSecsSinceEpoch(seit).toString(
+                                                                 QStringLiteral("dd.MM.yyyy HH:mm:ss")))
+                                                        .arg(anzahl + 1));
+    QSaveFile neu(pfad);
+    if (neu.open(QIODevice::WriteOnly)) {
+        neu.write(QByteArray::number(sagen ? jetzt : seit) + ' ' + QByteArray::number(sagen ? 1 : anzahl + 1)
+                  + '\n' + text.toUtf8());
+        neu.commit();
+    }
+}
+
+void KopFehVor()
+{
+    if (const QString pfad = WieDat(); !pfad.isEmpty())
+        QFile::remove(pfad);
 }
 
 void KopBen(const QString& zustand)

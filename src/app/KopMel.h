@@ -18,6 +18,16 @@ bool KopDie();
 // One message, each line once; on a terminal as "yrn-win: ..." lines.
 void KopMel(KopPri pri, const QString& text);
 
+// A failure that ends the run, at error priority. Under a unit with a
+// runtime directory (RuntimeDirectory=, kept between restarts) the same
+// failure again within WieSek seconds is not repeated: the unit restarts
+// every few seconds, and one cause with its remedy says all. Once WieSek
+// have passed it is said again, with how often it came meanwhile.
+inline constexpr qint64 KopWieSek = 600;
+void KopFeh(const QString& text);
+// The run got going: the next failure is said at once.
+void KopFehVor();
+
 // sd_notify with the given assignments ("READY=1\nSTATUS=..."); nothing
 // outside a unit of Type=notify.
 void KopBen(const QString& zustand);

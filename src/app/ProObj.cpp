@@ -243,6 +243,10 @@ void ProObj::verbinden()
             auto* fen = new frmAblPro(umg_, *lau_);
             if (!ablPfa_.isEmpty() && fen->programm() == lau_->programm())
                 fen->pfadSet(ablPfa_);
+            // The file the runner's program belongs to follows the window,
+            // so a window opened again saves to the right one.
+            connect(fen, &frmAblPro::pfadGeaendert, this, [this](const QString& p) { ablPfa_ = p; });
+            FenZenLad(fen);
             return fen;
         });
     });

@@ -6,6 +6,7 @@
 // handed on to the application object in the form Qt reads.
 #include "app/PorWah.h"
 #include "mqtt/MqtAdr.h"
+#include "modell/SicZus.h"
 #include "remote/ModAdr.h"
 
 #include <QString>
@@ -19,11 +20,15 @@ struct ProOpt {
     bool version = false; // --version
     std::optional<ModZie> modbus;  // --modbus[=ADRESSE:PORT]; --headless implies the default
     std::optional<uint8_t> modbusEinheit;  // --modbus-unit=N: only this unit id is answered
+    QString modbusTls;             // --modbus-tls=VERZEICHNIS: the server speaks Modbus/TCP Security (port 802)
     bool kopflos = false;          // --headless
     bool keinEchtzeit = false;     // --kein-echtzeit: the cycles never ask for real-time priority
     // --mqtt=URL with --mqtt-name, --mqtt-ca, --mqtt-passwort, --mqtt-discovery.
     // The login itself is read later, as the user (MqtZugLes/MqtZugUmg).
     std::optional<MqtEin> mqtt;
+    SicZus sicher;                 // --sicherer-zustand=A0=HH,A1=HH (empty: the outputs stay as they are)
+    int waechter = 0;              // --waechter=MS: the Modbus communication watchdog, 0 off
+    bool nurSicher = false;        // --nur-sicherer-zustand: claim the port, write the safe state, end
     QString einDat;                // --settings=DATEI: program settings applied at start
     QString proDat;                // --programm=DATEI: a sequence program loaded and run at start
     // Qt's options (-platform NAME, -style NAME, -display X, ...) as

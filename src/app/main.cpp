@@ -5,6 +5,7 @@
 #include "app/PorWah.h"
 #include "app/ProObj.h"
 #include "app/KopLau.h"
+#include "app/KopMel.h"
 #include "app/MqtLau.h"
 #include "app/ProOpt.h"
 #include "app/SicUmg.h"
@@ -12,6 +13,9 @@
 #include "app/StaEin.h"
 #include "remote/ModAdr.h"
 #include "remote/ModSer.h"
+#include "remote/ModTls.h"
+#include "modell/KanMod.h"
+#include "modell/KomWac.h"
 #include "bus/PortIo.h"
 #include "programm/AblDat.h"
 #include "programm/AblLau.h"
@@ -40,7 +44,8 @@ int main(int argc, char** argv)
         args << QString::fromLocal8Bit(argv[i]);
     const ProOpt opt = ProOptLes(args, sicher);
     if (!opt.fehler.isEmpty()) {
-        std::fprintf(stderr, "yrn-win: %s\nWeitere Informationen: yrn-win --help\n", qPrintable(opt.fehler));
+        // At error priority under systemd, where the journal names the program itself.
+        KopMel(KopPri::Fehler, opt.fehler + QStringLiteral("\nWeitere Informationen: yrn-win --help"));
         return 2;
     }
     if (opt.hilfe) {
@@ -57,9 +62,12 @@ int main(int argc, char** argv)
     PorWahl wahl = PorOef(opt.por);
     if (wahl.rechteUebrig) {
         // Never run the GUI with rights it does not need.
-        std::fprintf(stderr, "yrn-win: %s\n", qPrintable(wahl.hinweis));
+        KopMel(KopPri::Fehler, wahl.hinweis);
         return 1;
     }
+
+    if (opt.nurSicher)
+        return KopSicLauf(wahl, opt.sicher, opt.por.simulieren);
 
     // Read as the user, after the drop, and checked before anything runs.
     std::optional<StaEin> staEin;
@@ -67,7 +75,7 @@ int main(int argc, char** argv)
         QString fehler;
         staEin = StaEinLes(opt.einDat, &fehler);
         if (!staEin) {
-            std::fprintf(stderr, "yrn-win: %s\n", fehler.toLocal8Bit().constData());
+            KopMel(KopPri::Fehler, fehler);
             return 2;
         }
     }
@@ -76,11 +84,11 @@ int main(int argc, char** argv)
         QString fehler;
         ablPro = AblDatLes(opt.proDat, &fehler);
         if (!ablPro) {
-            std::fprintf(stderr, "yrn-win: --programm: %s\n", fehler.toLocal8Bit().constData());
+            KopMel(KopPri::Fehler, QStringLiteral("--programm: ") + fehler);
             return 2;
         }
         if (const QStringList f = AblProPru(*ablPro); !f.isEmpty()) {
-            std::fprintf(stderr, "yrn-win: --programm: %s\n", f.join(u'\n').toLocal8Bit().constData());
+            KopMel(KopPri::Fehler, QStringLiteral("--programm: ") + f.join(u'\n'));
             return 2;
         }
     }
@@ -90,7 +98,7 @@ int main(int argc, char** argv)
         QString fehler, hinweis;
         mqtt = MqtLauLes(*opt.mqtt, &fehler, &hinweis);
         if (!mqtt) {
-            std::fprintf(stderr, "yrn-win: %s\n", fehler.toLocal8Bit().constData());
+            KopMel(KopPri::Fehler, fehler);
             return 2;
         }
         if (!hinweis.isEmpty())
@@ -100,7 +108,7 @@ int main(int argc, char** argv)
         QCoreApplication::setApplicationVersion(QStringLiteral(YRN_VERSION));
         return KopLauf(argc, argv, std::move(wahl),
                        KopOpt{opt.modbus.has_value(), opt.modbus.value_or(ModZie()), opt.modbusEinheit,
-                              opt.por.simulieren, opt.keinEchtzeit},
+                              opt.por.simulieren, opt.keinEchtzeit, opt.sicher, opt.waechter, opt.modbusTls},
                        staEin, ablPro, std::move(mqtt));
     }
 
@@ -119,6 +127,11 @@ int main(int argc, char** argv)
         qtArgv.push_back(t.data());
     qtArgv.push_back(nullptr);
     int qtArgc = int(qtText.size());
+    // A privileged start reads no desktop settings: they name the platform
+    // theme plugin to load, and the GTK one loads the modules the caller's
+    // GTK settings name.
+    if (sicher)
+        QGuiApplication::setDesktopSettingsAware(false);
     QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationName(QStringLiteral("yrn-win"));
     QApplication::setApplicationVersion(QStringLiteral(YRN_VERSION));
@@ -132,11 +145,23 @@ int main(int argc, char** argv)
     if (qtDe.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtDe);
 
+    // Read as the user, once Qt can load its TLS backend.
+    std::optional<QSslConfiguration> tls;
+    if (!opt.modbusTls.isEmpty()) {
+        QString fehler;
+        tls = ModTlsLes(opt.modbusTls, &fehler);
+        if (!tls) {
+            KopMel(KopPri::Fehler, fehler);
+            return 2;
+        }
+    }
     QtMelPra mel;
     ProObj programm(std::move(wahl), mel);
     // Said on standard error only: either way the program works, and a box
     // at every start would say nothing the user has to act on.
     std::fprintf(stderr, "yrn-win: %s\n", EchTex(EchZyk(programm.modell(), opt.keinEchtzeit)).toLocal8Bit().constData());
+    // The module and the model agree from the start on.
+    SicZusSta(programm.modell(), opt.sicher);
     if (staEin) {
         programm.umg().var.AdrParSch = staEin->AdrParSch;
         StaEinAnw(programm.modell(), *staEin);
@@ -149,11 +174,21 @@ int main(int argc, char** argv)
             programm.hinweisAnh(QStringLiteral("Das Ablaufprogramm startet nicht: ") + grund);
     }
     // Declared after the program object, so it goes first at the end.
-    std::unique_ptr<ModSer> modbus;
+    std::unique_ptr<ModDie> modbus;
     AblMod ablMod(programm.ablauf());
+    KomWac wae(programm.modell(), opt.sicher);
+    wae.zeitSet(opt.waechter);
     if (opt.modbus) {
-        modbus = std::make_unique<ModSer>(programm.modell());
+        if (tls) {
+            auto* t = new ModTls(programm.modell(), *tls);
+            QObject::connect(t, &ModTls::abgewiesen, &app,
+                             [](const QString& text) { std::fprintf(stderr, "yrn-win: %s\n", qPrintable(text)); });
+            modbus.reset(t);
+        } else {
+            modbus = std::make_unique<ModSer>(programm.modell());
+        }
         modbus->ablaufSet(&ablMod);
+        modbus->waechterSet(&wae);
         modbus->einheitSet(opt.modbusEinheit);
         QString fehler;
         if (!modbus->starten(opt.modbus->adr, opt.modbus->port, &fehler)) {
@@ -167,7 +202,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "yrn-win: Modbus-Server auf %s\n", ModZieTex(wirk).toLocal8Bit().constData());
             // Reached from other machines: said once in the start note,
             // which the window shows before anything else.
-            if (const QString offen = ModOffTex(wirk); !offen.isEmpty()) {
+            if (const QString offen = tls ? QString() : ModOffTex(wirk); !offen.isEmpty()) {
                 std::fprintf(stderr, "yrn-win: %s\n", offen.toLocal8Bit().constData());
                 programm.hinweisAnh(offen);
             }
@@ -178,6 +213,8 @@ int main(int argc, char** argv)
         // Every note goes to standard error; the first refusal also to the
         // user at the window, once, so a wrong login is not missed.
         auto gezeigt = std::make_shared<bool>(false);
+        mqtt->sicher = opt.sicher;
+        mqtt->waechterMs = opt.waechter;
         mqttCli = MqtLauStarten(programm.modell(), programm.ablauf(), *mqtt, [&programm, &mel, gezeigt](const QString& text, bool fehler) {
             std::fprintf(stderr, "yrn-win: %s\n", text.toLocal8Bit().constData());
             if (!fehler || *gezeigt)
@@ -194,8 +231,29 @@ int main(int argc, char** argv)
     }
     SigEndEin(app);
     programm.starten();
+    // The watchdog's state in the channel window's title, while it is on.
+    const auto titel = [&programm, &wae] {
+        if (QWidget* w = programm.kanSteu())
+            w->setWindowTitle(wae.zeit() ? QStringLiteral("Kanalsteuerung – Wächter %1").arg(KomWacTex(wae.zustand()))
+                                         : QStringLiteral("Kanalsteuerung"));
+    };
+    QObject::connect(&wae, &KomWac::zustandGeaendert, &app, titel);
+    QObject::connect(&wae, &KomWac::abgelaufen, &app, [&wae](bool geschrieben) {
+        std::fprintf(stderr, "yrn-win: Kommunikationswächter abgelaufen (%d ms ohne Anfrage des Masters); %s\n",
+                     wae.zeit(),
+                     geschrieben ? qPrintable(QStringLiteral("sicherer Zustand ausgegeben (%1).").arg(SicZusTex(wae.sicher())))
+                                 : "der Verdrahtungstest hält die Ausgänge, nichts ausgegeben.");
+    });
     const int rc = app.exec();
     if (mqttCli)
         mqttCli->beenden();
+    if (!opt.sicher.leer()) {
+        // The sides stopped first, so the safe state goes out at once.
+        modbus.reset();
+        programm.modell().ein().stoppen();
+        programm.modell().aus().stoppen();
+        if (SicZusAnw(programm.modell(), opt.sicher))
+            std::fprintf(stderr, "yrn-win: sicherer Zustand ausgegeben (%s).\n", qPrintable(SicZusTex(opt.sicher)));
+    }
     return rc;
 }

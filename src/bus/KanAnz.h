@@ -17,4 +17,8 @@ public:
     // Captions of a channel's decimal and hexadecimal byte display.
     virtual void DezAnzSet(Kanal kanal, const QString& text) = 0;
     virtual void HexAnzSet(Kanal kanal, const QString& text) = 0;
+    // The input cycle's displays from the two channel values: decimal E0,
+    // E1, then hexadecimal E0, E1. A view that knows what it shows may skip
+    // a channel whose value stayed (no texts built every tick).
+    virtual void EinWerAnz(int e0, int e1);
 };

@@ -26,15 +26,20 @@ int16_t HalWer(const KanAnz& anz, Kanal k, int16_t halbe)
 
 }  // namespace
 
+void KanAnz::EinWerAnz(int e0, int e1)
+{
+    DezAnzSet(Kanal::E0, DezTex(e0));
+    DezAnzSet(Kanal::E1, DezTex(e1));
+    HexAnzSet(Kanal::E0, HexTex(e0));
+    HexAnzSet(Kanal::E1, HexTex(e1));
+}
+
 void EinKanAkt(ModBus& bus, KanAnz& anz)
 {
     bus.EinKanLes();
     const int e0 = bus.HalE0U + 16 * bus.HalE0O;
     const int e1 = bus.HalE1U + 16 * bus.HalE1O;
-    anz.DezAnzSet(Kanal::E0, DezTex(e0));
-    anz.DezAnzSet(Kanal::E1, DezTex(e1));
-    anz.HexAnzSet(Kanal::E0, HexTex(e0));
-    anz.HexAnzSet(Kanal::E1, HexTex(e1));
+    anz.EinWerAnz(e0, e1);
     HalAnz(anz, Kanal::E0, 0, bus.HalE0U);
     HalAnz(anz, Kanal::E0, 1, bus.HalE0O);
     HalAnz(anz, Kanal::E1, 0, bus.HalE1U);

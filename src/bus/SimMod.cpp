@@ -156,14 +156,24 @@ void SimMod::AusLat(int16_t adr, int16_t hal)
     const uint8_t vorher[2] = {eingang(0), eingang(1)};
     latch_[kanal].store(neu, std::memory_order_relaxed);
     emit ausgangGeaendert(kanal, neu);
+    AnzMel();
     EinPru(vorher);
+}
+
+void SimMod::AnzMel()
+{
+    if (!anzOffen_.exchange(true, std::memory_order_acq_rel))
+        emit anzeigeFaellig();
 }
 
 void SimMod::EinPru(const uint8_t (&vorher)[2])
 {
     for (int k = 0; k < 2; ++k)
         if (eingang(k) != vorher[k])
+        {
             emit eingangGeaendert(k, eingang(k));
+            AnzMel();
+        }
 }
 
 uint8_t SimMod::eingang(int kanal) const

@@ -70,6 +70,15 @@ signals:
     void eingangGeaendert(int kanal, uint8_t wert);
     void rueckkopplungGeaendert(bool an);
     void fehlerGeaendert();
+    // Lines or latches changed since the last anzeigeGenommen(): sent once
+    // for however many changes, so a view that shows them per frame gets
+    // one event per frame, not one per nibble.
+    void anzeigeFaellig();
+
+public:
+    // A view is about to read the lines and latches: the next change is
+    // signalled again.
+    void anzeigeGenommen() { anzOffen_.store(false, std::memory_order_release); }
 
 private:
     void RegSch(int16_t port, int16_t wert);
@@ -78,6 +87,7 @@ private:
     int16_t EinHal(int16_t adr) const;  // input nibble of module address 0..3
     void AusLat(int16_t adr, int16_t hal);
     void EinPru(const uint8_t (&vorher)[2]);
+    void AnzMel();
 
     uint8_t datReg_ = 7;    // data register: strobe, read and write select idle
     uint8_t steReg_ = 4;    // control register: all four lines released high
@@ -85,6 +95,7 @@ private:
     std::atomic<uint8_t> schalter_[2] = {0, 0};  // input lines as set from outside
     std::atomic<uint8_t> latch_[2] = {0, 0};     // output latches A0, A1
     std::atomic<bool> rueck_ = false;
+    std::atomic<bool> anzOffen_ = false;  // anzeigeFaellig sent, not yet taken
     std::atomic<int64_t> zugDauNs_ = 0;
     // Faults of the looped-back lines; like the switches, settable from
     // another thread than the bus's.

@@ -5,8 +5,8 @@
 #include "modell/WecSig.h"
 #include "shared/FarInd.h"
 
+#include <QMetaMethod>
 #include <QThread>
-#include <QTimer>
 
 #include <utility>
 
@@ -19,19 +19,13 @@ BetUhr KanMod::uhr(Seite s)
     return u;
 }
 
-#include <utility>
-
 KanMod::KanMod(ModBus& bus, QObject* parent)
     : QObject(parent),
-      wec_(new WecSig([this] { geweckt(); }, this)),
+      wec_(new WecSig([this] { abholen(); }, this)),
       thr_(std::make_unique<KanThr>(bus, [this] { wec_->wecken(); })),
-      bild_(new QTimer(this)),
       ein_([this] { einZyk(); }, uhr(Seite::Ein), this),
       aus_([this] { ausZyk(); }, uhr(Seite::Aus), this)
 {
-    bild_->setSingleShot(true);
-    bild_->setTimerType(Qt::PreciseTimer);
-    connect(bild_, &QTimer::timeout, this, &KanMod::abholen);
     ein_.partnerSet(&aus_);
     aus_.partnerSet(&ein_);
     for (auto& kanal : far_)
@@ -60,20 +54,27 @@ void KanMod::aufZyklus(const std::function<void()>& f)
     abholen();
 }
 
-void KanMod::geweckt()
+void KanMod::connectNotify(const QMetaMethod& signal)
 {
-    const qint64 seit = MonUs() - abgeholtUs_;
-    if (seit >= BildUs)
-        abholen();
-    else if (!bild_->isActive())
-        bild_->start(static_cast<int>((BildUs - seit + 999) / 1000));
+    if (ker_ && signal == QMetaMethod::fromSignal(&KanMod::zykGelaufen))
+        ker_->zykMelden(true);
+}
+
+void KanMod::disconnectNotify(const QMetaMethod& signal)
+{
+    // Called with Qt's connection lock held (a receiver being destroyed):
+    // whether anyone still listens is asked later, at the next take. An
+    // invalid method is "all signals".
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&KanMod::zykGelaufen))
+        zykPruefen_.store(true, std::memory_order_relaxed);
 }
 
 void KanMod::abholen()
 {
     if (!ker_)
         return;
-    abgeholtUs_ = MonUs();
+    if (zykPruefen_.exchange(false, std::memory_order_relaxed))
+        ker_->zykMelden(isSignalConnected(QMetaMethod::fromSignal(&KanMod::zykGelaufen)));
     for (KanMel& m : ker_->abholen())
         offen_.push_back(std::move(m));
     // A receiver that calls the model again takes the newer changes into
@@ -82,25 +83,37 @@ void KanMod::abholen()
         return;
     imAbholen_ = true;
     while (!offen_.empty()) {
-        const KanMel m = std::move(offen_.front());
-        offen_.pop_front();
-        switch (m.art) {
-        case KanMel::Art::Farbe:
-            far_[idx(m.k)][size_t(m.bit)] = m.farbe;
-            emit farbeGeaendert(m.k, m.bit, m.farbe);
-            break;
-        case KanMel::Art::Dez:
-            dez_[idx(m.k)] = m.text;
-            emit anzeigeGeaendert(m.k);
-            break;
-        case KanMel::Art::Hex:
-            hex_[idx(m.k)] = m.text;
-            emit anzeigeGeaendert(m.k);
-            break;
-        case KanMel::Art::Zyk:
-            emit zykGelaufen(m.s, m.w[0], m.w[1], m.w[2], m.w[3], m.zeitUs);
-            break;
+        // One batch: what a frame's worth of cycles changed is signalled
+        // once per bit and display, as the state at its end (a bit that
+        // went on and off again says nothing); every cycle is reported.
+        std::deque<KanMel> stapel;
+        stapel.swap(offen_);
+        std::array<std::array<int16_t, 8>, 4> vorher = far_;
+        std::array<bool, 4> anz{};
+        std::vector<const KanMel*> zyk;
+        for (const KanMel& m : stapel) {
+            switch (m.art) {
+            case KanMel::Art::Farbe: far_[idx(m.k)][size_t(m.bit)] = m.farbe; break;
+            case KanMel::Art::Dez:
+                anz[idx(m.k)] = anz[idx(m.k)] || dez_[idx(m.k)] != m.text;
+                dez_[idx(m.k)] = m.text;
+                break;
+            case KanMel::Art::Hex:
+                anz[idx(m.k)] = anz[idx(m.k)] || hex_[idx(m.k)] != m.text;
+                hex_[idx(m.k)] = m.text;
+                break;
+            case KanMel::Art::Zyk: zyk.push_back(&m); break;
+            }
         }
+        for (size_t k = 0; k < 4; ++k)
+            for (size_t b = 0; b < 8; ++b)
+                if (far_[k][b] != vorher[k][b])
+                    emit farbeGeaendert(static_cast<Kanal>(k), static_cast<int16_t>(b), far_[k][b]);
+        for (size_t k = 0; k < 4; ++k)
+            if (anz[k])
+                emit anzeigeGeaendert(static_cast<Kanal>(k));
+        for (const KanMel* m : zyk)
+            emit zykGelaufen(m->s, m->w[0], m->w[1], m->w[2], m->w[3], m->zeitUs);
     }
     imAbholen_ = false;
 }
@@ -113,12 +126,12 @@ int16_t KanMod::farbe(Kanal k, int16_t bit) const
 
 uint8_t KanMod::wert(Kanal k) const
 {
-    frisch();
-    unsigned w = 0;
-    for (size_t i = 0; i < 8; ++i)
-        if (far_[idx(k)][i] != FarWei)
-            w |= 1u << i;
-    return static_cast<uint8_t>(w);
+    uint8_t w = 0;
+    if (einQ_ && (k == Kanal::E0 || k == Kanal::E1) && einQ_(k, w))
+        return w;
+    // From the cycle thread's latest state, without taking the changes:
+    // a flood of remote reads costs no signals and no repaint.
+    return ker_->wertLes(k);
 }
 
 QString KanMod::name(Kanal k, int16_t bit) const
@@ -196,7 +209,6 @@ EchErg KanMod::echtzeit(bool aus, const std::function<QString(pid_t, int)>& rtki
     // Either way may have granted less than asked (a lower limit).
     if (an)
         e.prio = EchPrioJetzt(tid);
-    ker_->echtzeitSet(an);
     return e;
 }
 
@@ -223,10 +235,37 @@ bool KanMod::ausFernSet(Kanal k, uint8_t wert)
         umL_(k, wert);
         return true;
     }
+    if (aus_.laeuft()) {
+        // The output side sends it at its next tick: writes until then
+        // coalesce, and none costs a call. A tick within a frame shows it
+        // too; a longer interval needs the loop woken.
+        const bool kurz = aus_.uhrAktiv() && 1000LL * aus_.uhrIntervall() <= BildUs;
+        ker_->fernSet(k, wert, !kurz);
+        return true;
+    }
     // The byte and its output cycle in one go: no tick comes in between.
-    const bool zyk = !aus_.laeuft();
-    aufZyklus([this, k, wert, zyk] {
+    aufZyklus([this, k, wert] {
         ker_->ausWertSet(k, wert);
+        ker_->ausZyk();
+    });
+    return true;
+}
+
+bool KanMod::ausFernBeide(uint8_t a0, uint8_t a1)
+{
+    if (belegt())
+        return false;
+    if (umL_) {
+        ausWertSet(Kanal::A0, a0);
+        ausWertSet(Kanal::A1, a1);
+        umL_(Kanal::A0, a0);
+        umL_(Kanal::A1, a1);
+        return true;
+    }
+    const bool zyk = !aus_.laeuft();
+    aufZyklus([this, a0, a1, zyk] {
+        ker_->ausWertSet(Kanal::A0, a0);
+        ker_->ausWertSet(Kanal::A1, a1);
         if (zyk)
             ker_->ausZyk();
     });

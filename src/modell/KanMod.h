@@ -16,16 +16,20 @@
 //   cycle thread while the caller waits for it (a few microseconds; one
 //   cycle at most), and every change it made has been signalled and can be
 //   read here when it returns. So a click lands before the next cycle, a
-//   remote write's output cycle runs at once, and a pause or stop has taken
-//   effect when it returns: no timed cycle starts after it.
+//   manual output cycle has run, and a pause or stop has taken effect when
+//   it returns: no timed cycle starts after it. Ticks come first: a call
+//   made after a tick fell due waits for that tick.
+// - Remote writes while the output side runs cost no call: they coalesce
+//   until its next tick (the last byte wins). Reads of the bytes (wert)
+//   take the cycle thread's latest state, or a pending remote write,
+//   without a call and without taking the changes.
 // - Timed cycles report what they changed through a list that the model's
 //   thread takes in order; the cycle thread never waits for the model's
 //   thread. The model's thread is woken for it at most once a screen frame
-//   (BildUs), so views repaint at frame rate however fast the cycles run;
-//   a read of the state (farbe, wert, the texts) takes what is pending
-//   first, so it is never older than the last cycle. Every cycle is
-//   reported (zykGelaufen), in order; colour and text changes are signalled
-//   as they happened.
+//   (BildUs), and not at all while nothing changed, so views repaint at
+//   frame rate however fast the cycles run. A frame's changes are
+//   signalled once per bit and display (the state at its end); every cycle
+//   is reported (zykGelaufen), in order, while anything listens to it.
 // - No lock is held across a port access; the one lock on the list of
 //   changes is held only to append to it or to take it.
 // - Nothing but the cycle thread touches the bus while the model exists;
@@ -38,6 +42,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -45,7 +50,6 @@
 
 class ModBus;
 class QThread;
-class QTimer;
 class WecSig;
 
 class KanMod : public QObject {
@@ -53,7 +57,7 @@ class KanMod : public QObject {
 public:
     // One screen frame at 60 Hz: timed cycles' changes reach the model's
     // thread at most this often.
-    static constexpr qint64 BildUs = 16'667;
+    static constexpr qint64 BildUs = KanKer::BildUs;
 
     explicit KanMod(ModBus& bus, QObject* parent = nullptr);
     ~KanMod() override;  // stops both sides and the cycle thread
@@ -102,14 +106,23 @@ public:
     // busy or for an input channel. Otherwise the indicators take the byte
     // and the module gets it: handed to the diversion if one is set, else one
     // output cycle unless the output side runs automatically (it sends the
-    // byte at its next tick).
+    // byte at its next tick; writes until then coalesce, and wert() reads
+    // the byte written at once).
     bool ausFernSet(Kanal k, uint8_t wert);
+    // Both outputs at once, as one remote write: one output cycle sends
+    // them together (the safe state, a write that covers A0 and A1).
+    bool ausFernBeide(uint8_t a0, uint8_t a1);
     // While the port is lent to a thread of its own (fast capture), remote
     // writes go to f instead of an output cycle; f is called on the model's
     // thread, must be safe against the borrower's thread. An empty function
     // ends the diversion.
     void ausUmleiten(std::function<void(Kanal, uint8_t)> f);
     bool umgeleitet() const { return static_cast<bool>(umL_); }
+    // The same borrower's inputs: while set, wert() of E0 and E1 asks f
+    // first (true: it gave the value), so reads answer the borrower's
+    // latest samples rather than the last cycle's. Called on the model's
+    // thread; an empty function ends it.
+    void einQuelleSet(std::function<bool(Kanal, uint8_t&)> f) { einQ_ = std::move(f); }
     // A remote read of the inputs: one input cycle, as "Handbetrieb" would,
     // unless the input side runs automatically or the port is busy or lent;
     // then the values last read stay.
@@ -139,9 +152,7 @@ public:
     pid_t zyklusTid() const { return thr_->tid(); }
     // Asks for real-time priority for the cycle thread (see EchZei.h):
     // directly, else through rtkit (called with the thread's tid and the
-    // priority; empty when granted, else why not), unless aus. Once granted,
-    // the cycle thread sleeps at once after a call instead of staying awake
-    // for the next.
+    // priority; empty when granted, else why not), unless aus.
     EchErg echtzeit(bool aus, const std::function<QString(pid_t, int)>& rtkit);
 
 signals:
@@ -160,9 +171,16 @@ private:
     void aufZyklus(const std::function<void()>& f);
     // Takes the changes of the cycle thread and signals them, in order.
     void abholen();
-    void frisch() const { const_cast<KanMod*>(this)->abholen(); }
-    void geweckt();  // changes pending: taken now or at the next frame
+    // Inside a batch's signals the state is that batch's: nothing to take.
+    void frisch() const
+    {
+        if (!imAbholen_)
+            const_cast<KanMod*>(this)->abholen();
+    }
     BetUhr uhr(Seite s);
+    // Cycles are reported by the cycle thread only while someone listens.
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
 
     WecSig* wec_;  // the cycle thread's wake-up for abholen
     std::unique_ptr<KanThr> thr_;
@@ -171,11 +189,11 @@ private:
     std::array<std::array<QString, 8>, 4> nam_{};
     std::array<QString, 4> dez_, hex_;
     std::deque<KanMel> offen_;  // taken, not yet signalled
-    QTimer* bild_;              // the next frame, when woken too early
-    qint64 abgeholtUs_ = 0;     // last time the changes were taken
     bool imAbholen_ = false;
+    std::atomic<bool> zykPruefen_ = false;  // a listener went: ask at the next take
     BetSei ein_;
     BetSei aus_;
     int bel_ = 0;
     std::function<void(Kanal, uint8_t)> umL_;
+    std::function<bool(Kanal, uint8_t&)> einQ_;
 };

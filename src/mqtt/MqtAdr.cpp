@@ -110,29 +110,86 @@ QString MqtZieTex(const MqtZie& z)
            + z.host + (v6 ? QStringLiteral("]:") : QStringLiteral(":")) + QString::number(z.port);
 }
 
+namespace {
+
+// Letters of any script, ASCII digits, '-', '_', '.': nothing a broker,
+// libmosquitto's client id check or a topic filter treats specially.
+bool NamZeiOk(char32_t c)
+{
+    if (c == U'-' || c == U'_' || c == U'.' || (c >= U'0' && c <= U'9'))
+        return true;
+    if (c < 0x80)
+        return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+    return QChar::isLetter(c) && !QChar::isNonCharacter(c);
+}
+
+QString ErlTex()
+{
+    return QStringLiteral("erlaubt sind nur Buchstaben, die Ziffern 0–9, Bindestrich, Unterstrich und Punkt");
+}
+
+// The first character outside the rule, for the message; empty if none.
+// Invalid UTF-8 has already become U+FFFD, which is no letter.
+QString ErsFal(const QString& t)
+{
+    for (const char32_t c : t.toUcs4())
+        if (!NamZeiOk(c)) {
+            if (c == 0xFFFD)
+                return QStringLiteral("ungültiges UTF-8 oder U+FFFD");
+            const QString z = QChar::isPrint(c) ? QStringLiteral("„%1“ ").arg(QString::fromUcs4(&c, 1)) : QString();
+            return z + QStringLiteral("(U+%1)").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        }
+    return {};
+}
+
+// A text as it can be shown: what does not print becomes '?'.
+QString Zeigbar(const QString& t)
+{
+    QString z;
+    for (const char32_t c : t.toUcs4())
+        z += QChar::isPrint(c) && c != 0xFFFD ? QString::fromUcs4(&c, 1) : QStringLiteral("?");
+    return z;
+}
+
+}  // namespace
+
 bool MqtNamOk(const QString& name, QString* fehler)
 {
     const auto falsch = [&](const QString& warum) {
-        *fehler = QStringLiteral("--mqtt-name: „%1“ %2 (erlaubt sind Buchstaben, Ziffern, Bindestrich, "
-                                 "Unterstrich und Punkt, z. B. --mqtt-name=werkstatt-1).")
-                      .arg(name, warum);
+        *fehler = QStringLiteral("--mqtt-name: „%1“ %2; %3, höchstens %4 Bytes (z. B. --mqtt-name=werkstatt-1).")
+                      .arg(Zeigbar(name), warum, ErlTex())
+                      .arg(MqtNamMax);
         return false;
     };
     if (name.isEmpty())
         return falsch(QStringLiteral("ist leer"));
+    if (const QString f = ErsFal(name); !f.isEmpty())
+        return falsch(QStringLiteral("enthält ein nicht erlaubtes Zeichen: %1").arg(f));
     if (name.toUtf8().size() > MqtNamMax)
         return falsch(QStringLiteral("ist länger als %1 Bytes").arg(MqtNamMax));
-    for (const QChar c : name) {
-        if (c == u'+' || c == u'#')
-            return falsch(QStringLiteral("enthält ein Platzhalterzeichen (+ oder #)"));
-        if (c == u'/')
-            return falsch(QStringLiteral("enthält einen Schrägstrich und wäre mehr als eine Themenebene"));
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
-            || c.isSurrogate() || c.isSpace())
-            return falsch(QStringLiteral("enthält ein Leer- oder Steuerzeichen"));
+    return true;
+}
+
+bool MqtPraOk(const QString& praefix, const QString& opt, QString* fehler)
+{
+    const auto falsch = [&](const QString& warum) {
+        *fehler = QStringLiteral("--%1: „%2“ %3; erlaubt sind Themenebenen aus Buchstaben, den Ziffern 0–9, "
+                                 "Bindestrich, Unterstrich und Punkt, getrennt durch /, höchstens %4 Bytes "
+                                 "(z. B. --%1=werk/halle-2).")
+                      .arg(opt, Zeigbar(praefix), warum)
+                      .arg(MqtPraMax);
+        return false;
+    };
+    if (praefix.isEmpty())
+        return falsch(QStringLiteral("ist leer"));
+    if (praefix.toUtf8().size() > MqtPraMax)
+        return falsch(QStringLiteral("ist länger als %1 Bytes").arg(MqtPraMax));
+    for (const QString& ebene : praefix.split(u'/')) {
+        if (ebene.isEmpty())
+            return falsch(QStringLiteral("hat eine leere Ebene (// oder / am Anfang oder Ende)"));
+        if (const QString f = ErsFal(ebene); !f.isEmpty())
+            return falsch(QStringLiteral("enthält ein nicht erlaubtes Zeichen: %1").arg(f));
     }
-    if (name.startsWith(u'$'))
-        return falsch(QStringLiteral("beginnt mit $, das Brokern für eigene Themen vorbehalten ist"));
     return true;
 }
 
@@ -202,10 +259,13 @@ std::optional<MqtZug> MqtZugLes(const QString& datei, QString* fehler, QString* 
     if (!f.open(QIODevice::ReadOnly)) {
         // The name is not repeated: whoever typed the password itself here
         // would find it in the log.
-        *fehler = QStringLiteral("--mqtt-passwort: die angegebene Datei lässt sich nicht lesen (Grund: %1). "
-                                 "--mqtt-passwort nennt eine Datei mit dem Benutzer in der ersten und dem Passwort "
-                                 "in der zweiten Zeile, nie das Passwort selbst.")
-                      .arg(f.errorString());
+        // In German, not Qt's English reason.
+        *fehler = QStringLiteral("--mqtt-passwort: die angegebene Datei %1. --mqtt-passwort nennt eine Datei mit dem "
+                                 "Benutzer in der ersten und dem Passwort in der zweiten Zeile, nie das Passwort "
+                                 "selbst.")
+                      .arg(info.isReadable() ? QStringLiteral("lässt sich nicht öffnen")
+                                             : QStringLiteral("darf dieser Benutzer nicht lesen (Rechte der Datei "
+                                                              "prüfen; als Dienst: LoadCredential=)"));
         return std::nullopt;
     }
     constexpr qint64 Max = 4096;
@@ -245,4 +305,68 @@ std::optional<MqtZug> MqtZugUmg(QString* fehler)
     unsetenv("YRN_MQTT_PASSWORT");
     unsetenv("YRN_MQTT_BENUTZER");
     return z;
+}
+
+namespace {
+// "E0.3" → 3, "A1.7" → 31; -1 for anything else.
+int BitIdx(const QString& t)
+{
+    static const QRegularExpression bit(QStringLiteral("^([EA])([01])\\.([0-7])$"));
+    const auto m = bit.match(t.trimmed());
+    if (!m.hasMatch())
+        return -1;
+    return (m.captured(1) == QLatin1String("A") ? 16 : 0) + m.captured(2).toInt() * 8 + m.captured(3).toInt();
+}
+}  // namespace
+
+bool MqtKlaLes(const QString& text, MqtEin& ein, QString* fehler)
+{
+    // Home Assistant's device classes of a binary sensor and of a switch.
+    static const QStringList sensor = {
+        QStringLiteral("battery"),   QStringLiteral("battery_charging"), QStringLiteral("carbon_monoxide"),
+        QStringLiteral("cold"),      QStringLiteral("connectivity"),     QStringLiteral("door"),
+        QStringLiteral("garage_door"), QStringLiteral("gas"),            QStringLiteral("heat"),
+        QStringLiteral("light"),     QStringLiteral("lock"),             QStringLiteral("moisture"),
+        QStringLiteral("motion"),    QStringLiteral("moving"),           QStringLiteral("occupancy"),
+        QStringLiteral("opening"),   QStringLiteral("plug"),             QStringLiteral("power"),
+        QStringLiteral("presence"),  QStringLiteral("problem"),          QStringLiteral("running"),
+        QStringLiteral("safety"),    QStringLiteral("smoke"),            QStringLiteral("sound"),
+        QStringLiteral("tamper"),    QStringLiteral("update"),           QStringLiteral("vibration"),
+        QStringLiteral("window")};
+    static const QStringList schalter = {QStringLiteral("outlet"), QStringLiteral("switch")};
+    for (const QString& teil : text.split(u',', Qt::SkipEmptyParts)) {
+        const qsizetype gl = teil.indexOf(u'=');
+        const int i = gl < 0 ? -1 : BitIdx(teil.left(gl));
+        if (i < 0) {
+            *fehler = QStringLiteral("--mqtt-klasse: „%1“ ist kein Bit mit Klasse (Beispiel: "
+                                     "--mqtt-klasse=E0.3=door,A1.0=outlet).")
+                          .arg(teil);
+            return false;
+        }
+        const QString k = teil.mid(gl + 1).trimmed();
+        const QStringList& erlaubt = i >= 16 ? schalter : sensor;
+        if (!erlaubt.contains(k)) {
+            *fehler = QStringLiteral("--mqtt-klasse: „%1“ ist keine Geräteklasse von Home Assistant für %2 (erlaubt: %3).")
+                          .arg(k, i >= 16 ? QStringLiteral("einen Ausgang") : QStringLiteral("einen Eingang"),
+                               erlaubt.join(QStringLiteral(", ")));
+            return false;
+        }
+        ein.klasse[size_t(i)] = k;
+    }
+    return true;
+}
+
+bool MqtInvLes(const QString& text, MqtEin& ein, QString* fehler)
+{
+    for (const QString& teil : text.split(u',', Qt::SkipEmptyParts)) {
+        const int i = BitIdx(teil);
+        if (i < 0) {
+            *fehler = QStringLiteral("--mqtt-invertiert: „%1“ ist kein Bit (E0.0 bis A1.7; Beispiel: "
+                                     "--mqtt-invertiert=E0.2,E1.0).")
+                          .arg(teil);
+            return false;
+        }
+        ein.invertiert[size_t(i)] = true;
+    }
+    return true;
 }

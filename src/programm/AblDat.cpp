@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "programm/AblDat.h"
 
+#include "programm/AblSpr.h"
 #include "shared/DatLesOef.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+
+#include <limits>
 
 namespace {
 
@@ -340,7 +343,7 @@ bool AblFolLes(const QString& text, AblFol& fo, QString* f)
     return TeiLes(text, fo, f, FolWoe);
 }
 
-AblLesErg AblProLes(const QByteArray& daten)
+AblLesErg AblProLes(const QByteArray& daten, const AblNamBit& namen)
 {
     AblLesErg e;
     AblPro p;
@@ -358,6 +361,14 @@ AblLesErg AblProLes(const QByteArray& daten)
         return e;
     }
 
+    // Lines that end in CR alone (old Mac files) would read as one line.
+    if (const qsizetype cr = daten.indexOf('\r'); cr >= 0 && (cr + 1 >= daten.size() || daten[cr + 1] != '\n')) {
+        const int zeile = int(daten.left(cr).count('\n')) + 1;
+        e.fehler << QStringLiteral("Zeile %1: Die Zeile endet mit CR allein; Ablaufprogramme enden ihre Zeilen mit "
+                                   "LF oder CR LF (in einem Editor als Unix- oder Windows-Zeilenende speichern).")
+                        .arg(zeile);
+        return e;
+    }
     QList<QByteArray> zeilen = daten.split('\n');
     // A final line break ends the last line; it opens no new one.
     if (!zeilen.isEmpty() && zeilen.constLast().isEmpty())
@@ -367,28 +378,50 @@ AblLesErg AblProLes(const QByteArray& daten)
     QStringList vor;
     std::vector<int> schZei;  // the line of each step
     bool kopf = false;
+    bool nummern = true;   // the steps are numbered without gaps
+    int erwartet = 1;      // the number the next step line should carry
+    // A line that cannot be read still takes its place as a step when it
+    // begins like one, so the lines after it are not told wrong numbers.
+    auto platzhalter = [&](const QByteArray& roh, int nr) {
+        qsizetype i = 0;
+        while (i < roh.size() && (roh[i] == ' ' || roh[i] == '\t'))
+            ++i;
+        if (i < roh.size() && roh[i] >= '0' && roh[i] <= '9') {
+            p.schritte.push_back(AblSch{});
+            p.schritte.back().vor = std::exchange(vor, {});
+            schZei.push_back(nr);
+            ++erwartet;
+        }
+    };
     for (int z = 0; z < zeilen.size(); ++z) {
         const int nr = z + 1;
         QByteArray roh = zeilen[z];
         if (roh.endsWith('\r'))
             roh.chop(1);
         if (roh.size() > AblZeiMax) {
-            fehler(nr, QStringLiteral("Die Zeile ist länger als %1 Zeichen.").arg(AblZeiMax));
+            fehler(nr, QStringLiteral("Die Zeile ist länger als %1 Bytes.").arg(AblZeiMax));
+            if (z == 0)
+                break;
+            platzhalter(roh, nr);
             continue;
         }
         QStringDecoder dek(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString zeile = dek(roh);
         if (dek.hasError() || roh.contains('\0')) {
             fehler(nr, QStringLiteral("Die Zeile ist kein gültiger UTF-8-Text."));
+            if (z == 0)
+                break;
+            platzhalter(roh, nr);
             continue;
         }
         if (z == 0) {
-            kopf = zeile == QLatin1String(AblKopZei);
+            kopf = zeile == QLatin1String(AblKopZei) || zeile == QLatin1String(AblKopZei2);
+            p.version = zeile == QLatin1String(AblKopZei2) ? 2 : 1;
             if (!kopf) {
                 static const QRegularExpression andere(QStringLiteral("^YRN-WIN Ablaufprogramm (\\S+)$"));
                 const auto m = andere.match(zeile);
                 fehler(nr, m.hasMatch() ? QStringLiteral("Version %1 kann dieses Programm nicht lesen (es liest "
-                                                         "Version 1).")
+                                                         "Version 1 und 2).")
                                               .arg(Zitat(m.captured(1)))
                                         : QStringLiteral("Die erste Zeile muss „%1“ lauten; das ist keine "
                                                          "Ablaufprogrammdatei.")
@@ -422,28 +455,75 @@ AblLesErg AblProLes(const QByteArray& daten)
             p.sicVor = std::exchange(vor, {});
             continue;
         }
-        AblSch s;
-        const int erwartet = int(p.schritte.size()) + 1;
+        // Version 2: the interlock and the variables, before the first step.
+        if (p.version == 2 && (w.naechst() == QLatin1String("notaus") || w.naechst() == QLatin1String("merker")
+                               || w.naechst() == QLatin1String("zaehler") || w.naechst() == QLatin1String("zeitgeber"))) {
+            const QString art = w.nehmen();
+            if (!p.schritte.empty()) {
+                fehler(nr, QStringLiteral("„%1“ steht vor dem ersten Schritt.").arg(art));
+                continue;
+            }
+            if (art == QLatin1String("notaus")) {
+                static const QRegularExpression vorn(QStringLiteral("^\\s*notaus"));
+                const QStringList t = AblForTok(QString(teil).remove(vorn));
+                int i = 0;
+                AblFor f;
+                if (p.notaus)
+                    fehler(nr, QStringLiteral("Die Not-Aus-Bedingung steht schon weiter oben."));
+                else if (!AblForLes(t, i, p.vars, namen, [](const QString&) { return false; }, f, &grund))
+                    fehler(nr, grund);
+                else if (i < t.size())
+                    fehler(nr, QStringLiteral("Unerwartet %1 nach der Bedingung.").arg(Zitat(t[i])));
+                else
+                    p.notaus = f;
+                p.notKom = kommentar;
+                p.notVor = std::exchange(vor, {});
+                continue;
+            }
+            AblVar v;
+            if (!AblVarLes(art, w.w, w.i, p, v, &grund)) {
+                fehler(nr, grund);
+                continue;
+            }
+            p.vars.push_back(v);
+            p.varVor.push_back(std::exchange(vor, {}));
+            continue;
+        }
         qint64 n = 0;
-        if (!ZahLes(w.naechst(), AblSchMax, n)) {
+        if (!ZahLes(w.naechst(), std::numeric_limits<int>::max(), n)) {
             fehler(nr, QStringLiteral("Eine Zeile beginnt mit der Schrittnummer, mit „sicher“ oder mit #, "
                                       "nicht mit %1.")
                            .arg(Zitat(w.naechst())));
             continue;
         }
         w.nehmen();
+        if (int(p.schritte.size()) >= AblSchMax) {
+            fehler(nr, QStringLiteral("Mehr als %1 Schritte hat ein Programm nicht.").arg(AblSchMax));
+            break;
+        }
         if (n != erwartet) {
             fehler(nr, QStringLiteral("Schritt %1 erwartet, %2 gefunden; die Schritte sind fortlaufend "
                                       "nummeriert.")
                            .arg(erwartet)
                            .arg(n));
+            nummern = false;
         }
-        if (erwartet > AblSchMax) {
-            fehler(nr, QStringLiteral("Mehr als %1 Schritte hat ein Programm nicht.").arg(AblSchMax));
-            break;
+        // The lines after a wrong number are told only their own faults.
+        erwartet = int(std::min<qint64>(n, AblSchMax)) + 1;
+        AblSch s;
+        bool gut = AusPaa(w, s.aus, &grund);
+        if (gut && p.version == 2) {
+            // The chain's part, in words that split at parentheses and signs.
+            static const QRegularExpression vorn(QStringLiteral("^\\s*\\S+\\s+\\S+\\s+\\S+"));
+            const QString rest = QString(teil).remove(vorn);
+            gut = AblSprLes(AblForTok(rest), 0, p, namen, s, &grund);
+        } else if (gut) {
+            gut = UebWoe(w, s.ueb, &grund) && FolWoe(w, s.fol, &grund) && Rest(w, &grund);
         }
-        if (!AusPaa(w, s.aus, &grund) || !UebWoe(w, s.ueb, &grund) || !FolWoe(w, s.fol, &grund) || !Rest(w, &grund))
+        if (!gut) {
             fehler(nr, grund);
+            s = AblSch{};  // no half-read references
+        }
         s.kommentar = kommentar;
         s.vor = std::exchange(vor, {});
         p.schritte.push_back(s);
@@ -452,13 +532,18 @@ AblLesErg AblProLes(const QByteArray& daten)
     if (zeilen.isEmpty())
         fehler(1, QStringLiteral("Die Datei ist leer; die erste Zeile muss „%1“ lauten.")
                       .arg(QLatin1String(AblKopZei)));
+    else if (kopf && p.schritte.empty() && e.fehler.isEmpty())
+        fehler(int(zeilen.size()), QStringLiteral("Das Programm hat keinen Schritt; ein Schritt lautet zum Beispiel "
+                                                  "„1 A0=-------1 A1=-------- nach 1 s ende“."));
     p.schluss = vor;
 
-    if (kopf) {
+    if (kopf && nummern) {
         // References need the whole program; each fault names the step's line.
         static const QRegularExpression schritt(QStringLiteral("^Schritt (\\d+): (.*)$"));
         for (const QString& b : AblProPru(p)) {
             const auto m = schritt.match(b);
+            if (!m.hasMatch())
+                continue;  // about the program as a whole, told above
             const auto s = size_t(m.captured(1).toInt());
             fehler(s >= 1 && s <= schZei.size() ? schZei[s - 1] : 1, m.captured(2));
         }
@@ -472,17 +557,36 @@ AblLesErg AblProLes(const QByteArray& daten)
 
 QByteArray AblProTex(const AblPro& p)
 {
-    QStringList z{QLatin1String(AblKopZei)};
+    QStringList z{QLatin1String(p.version == 2 ? AblKopZei2 : AblKopZei)};
     if (p.sicZei || p.sicher != AblPro{}.sicher) {
         z << p.sicVor;
         z << QStringLiteral("sicher ") + AblAusTex(p.sicher)
                  + (p.sicKom.isEmpty() ? QString() : QStringLiteral(" # ") + p.sicKom);
     }
+    if (p.version == 2) {
+        // The variables first: the interlock may test a flag.
+        for (size_t v = 0; v < p.vars.size(); ++v) {
+            if (v < p.varVor.size())
+                z << p.varVor[v];
+            z << AblVarTex(p.vars[v]);
+        }
+        if (p.notaus) {
+            z << p.notVor;
+            z << QStringLiteral("notaus ") + p.notaus->text
+                     + (p.notKom.isEmpty() ? QString() : QStringLiteral(" # ") + p.notKom);
+        }
+    }
     for (size_t i = 0; i < p.schritte.size(); ++i) {
         const AblSch& s = p.schritte[i];
         z << s.vor;
-        QString zeile = QStringLiteral("%1 %2 %3 %4").arg(i + 1).arg(AblAusTex(s.aus), AblUebTex(s.ueb),
-                                                           AblFolTex(s.fol));
+        QString zeile;
+        if (p.version == 2) {
+            const QString akt = AblAktTex(p, s.akt);
+            zeile = QStringLiteral("%1 %2 %3%4").arg(i + 1).arg(AblAusTex(s.aus), akt.isEmpty() ? QString() : akt + u' ',
+                                                               AblTraTex(s.tra));
+        } else {
+            zeile = QStringLiteral("%1 %2 %3 %4").arg(i + 1).arg(AblAusTex(s.aus), AblUebTex(s.ueb), AblFolTex(s.fol));
+        }
         if (!s.kommentar.isEmpty())
             zeile += QStringLiteral(" # ") + s.kommentar;
         z << zeile;
@@ -492,7 +596,7 @@ QByteArray AblProTex(const AblPro& p)
     return (z.join(ende) + ende).toUtf8();
 }
 
-std::optional<AblPro> AblDatLes(const QString& pfad, QString* fehler)
+std::optional<AblPro> AblDatLes(const QString& pfad, QString* fehler, const AblNamBit& namen)
 {
     const QString name = QFileInfo(pfad).fileName();
     DatOef oef = DatLesOef(pfad);
@@ -509,7 +613,7 @@ std::optional<AblPro> AblDatLes(const QString& pfad, QString* fehler)
             *fehler = f;
         return std::nullopt;
     }
-    AblLesErg e = AblProLes(daten);
+    AblLesErg e = AblProLes(daten, namen);
     if (!e.pro && fehler)
         *fehler = QStringLiteral("„%1“ ist kein gültiges Ablaufprogramm; es wurde nichts geladen.\n%2")
                       .arg(name, e.fehler.join(u'\n'));

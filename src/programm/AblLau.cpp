@@ -4,6 +4,8 @@
 #include "modell/KanMod.h"
 #include "programm/AblUhr.h"
 
+#include "programm/AblKet.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -25,7 +27,7 @@ AblLau::AblLau(KanMod& mod, AblUhr& uhr, QObject* parent) : QObject(parent), mod
 {
     uhr_.weckerSet([this] { wecken(); });
     connect(&mod_, &KanMod::zykGelaufen, this,
-            [this](Seite s, uint8_t e0, uint8_t e1, uint8_t, uint8_t, qint64 t) { einZyklus(s, e0, e1, t); });
+            [this](Seite s, uint8_t e0, uint8_t e1, uint8_t a0, uint8_t a1, qint64 t) { einZyklus(s, e0, e1, a0, a1, t); });
     // Polling ends while the input side runs and takes over when it stops.
     connect(&mod_.ein(), &BetSei::zustandGeaendert, this, [this] {
         if (zus_ == AblZus::Wartet)
@@ -46,6 +48,7 @@ void AblLau::programmSet(const AblPro& p)
 {
     if (aktiv())
         anhalten();
+    ket_.reset();  // it refers to the program
     pro_ = p;
     halt_.clear();
     idx_ = 0;
@@ -55,6 +58,11 @@ void AblLau::programmSet(const AblPro& p)
 
 qint64 AblLau::schrittUs() const
 {
+    if (ket_ && aktiv()) {
+        const int i = ket_->erster();
+        const qint64 bis = zus_ == AblZus::Pausiert ? pauseUs_ : uhr_.jetztUs();
+        return i < 0 ? 0 : std::max<qint64>(0, bis - ket_->eintrittUs(i));
+    }
     if (!aktiv() || phase_ != Phase::Uebergang)
         return 0;
     const qint64 bis = zus_ == AblZus::Pausiert ? pauseUs_ : uhr_.jetztUs();
@@ -94,7 +102,11 @@ bool AblLau::starten(QString* grund)
     if (!pruefen(grund))
         return false;
     fehler_.clear();
-    rest_.assign(pro_.schritte.size(), -1);
+    neuLauf();
+    if (pro_.version == 2) {
+        ketStarten();
+        return true;
+    }
     zusSet(AblZus::Laeuft);
     ankommen(0, uhr_.jetztUs(), false);
     return true;
@@ -124,10 +136,16 @@ void AblLau::fortsetzen()
     if (zus_ != AblZus::Pausiert)
         return;
     const qint64 jetzt = uhr_.jetztUs();
+    if (ket_) {
+        ket_->verschieben(jetzt - pauseUs_);
+        probeUs_ = jetzt + 1000;
+        zusSet(AblZus::Laeuft);
+        ketPlanen();
+        return;
+    }
     if (phase_ == Phase::VorAktion) {
         zusSet(AblZus::Laeuft);
-        if (aktion(jetzt))
-            uebergangBeginnen(jetzt);
+        aktion(jetzt);
         return;
     }
     // The time of the transition goes on where it stopped; an edge counts
@@ -158,23 +176,73 @@ bool AblLau::einzel(QString* grund)
         pausieren();
         return true;
     }
+    if (zus_ == AblZus::Pausiert && ket_) {
+        // One scan of the chain, its step times counting as run out.
+        if (!mod_.belegt() && !mod_.umgeleitet() && !mod_.ein().laeuft())
+            mod_.einFernLes();
+        zusSet(AblZus::Laeuft);
+        ketScan(pauseUs_, mod_.wert(Kanal::E0), mod_.wert(Kanal::E1), true);
+        pausieren();
+        return true;
+    }
     if (zus_ == AblZus::Pausiert) {
         if (phase_ == Phase::VorAktion) {
-            if (aktion(jetzt))
-                uebergangBeginnen(jetzt);
-        } else {
-            weiter(false, jetzt, false);
+            aktion(jetzt);
+        } else if (!einzelWeiter(jetzt)) {
+            return true;  // the condition holds back: the step stays
         }
     } else {
         if (!pruefen(grund))
             return false;
         fehler_.clear();
-        rest_.assign(pro_.schritte.size(), -1);
-        zusSet(AblZus::Laeuft);
-        ankommen(0, jetzt, false);
+        neuLauf();
+        if (pro_.version == 2) {
+            ketStarten();
+        } else {
+            zusSet(AblZus::Laeuft);
+            ankommen(0, jetzt, false);
+        }
     }
     pausieren();
     return true;
+}
+
+void AblLau::neuLauf()
+{
+    ket_.reset();
+    verspUs_ = verspMaxUs_ = 0;
+    verspAnz_ = 0;
+    rest_.assign(pro_.schritte.size(), -1);
+    schleifen_.clear();
+    for (size_t i = 0; i < pro_.schritte.size(); ++i)
+        if (pro_.schritte[i].fol.art == AblFolArt::Schleife)
+            schleifen_.push_back({pro_.schritte[i].fol.ziel - 1, int(i)});
+    hinweis_.clear();
+}
+
+bool AblLau::einzelWeiter(qint64 jetzt)
+{
+    // The path the transition would take now: a time counts as run out, a
+    // condition is read afresh, and where it does not hold the timeout path
+    // is taken; without one the step waits on.
+    const AblUeb& u = akt().ueb;
+    if (u.art == AblUebArt::Zeit) {
+        weiter(false, jetzt, false);
+        return true;
+    }
+    if (!mod_.belegt() && !mod_.umgeleitet() && !mod_.ein().laeuft())
+        mod_.einFernLes();
+    if (u.bed.gilt(mod_.wert(Kanal::E0), mod_.wert(Kanal::E1), e0Vor_, e1Vor_)) {
+        weiter(false, jetzt, false);
+        return true;
+    }
+    if (u.mitMax) {
+        weiter(true, jetzt, false);
+        return true;
+    }
+    hinweis_ = QStringLiteral("Die Bedingung gilt nicht; der Schritt wartet weiter.");
+    emit zustandGeaendert(zus_);
+    return false;
 }
 
 void AblLau::haltSet(int nr, bool an)
@@ -197,29 +265,66 @@ bool AblLau::ankommen(int idx, qint64 zeitUs, bool halten)
         emit schrittBegonnen(idx + 1, zeitUs);
         return false;
     }
-    if (!aktion(zeitUs))
+    return aktion(zeitUs);
+}
+
+bool AblLau::aktion(qint64 planUs)
+{
+    const AblAus& a = akt().aus;
+    planUs_ = planUs;
+    if (!ausgeben(a.anwenden(0, mod_.wert(Kanal::A0)), a.anwenden(1, mod_.wert(Kanal::A1)), a.maske)) {
+        fehlerSet(QStringLiteral("Schritt %1: Die Ausgänge sind belegt (Verdrahtungstest); das Programm "
+                                 "wurde abgebrochen.")
+                      .arg(idx_ + 1));
         return false;
-    uebergangBeginnen(zeitUs);
+    }
+    phase_ = Phase::Uebergang;
+    anker(stempelUs_ >= 0 && uhr_.modellZeit() ? stempelUs_ : uhr_.jetztUs());
     return true;
 }
 
-bool AblLau::aktion(qint64 zeitUs)
+bool AblLau::ausgeben(uint8_t a0, uint8_t a1, uint16_t maske)
 {
-    const AblAus& a = akt().aus;
+    // The step's time counts from the output cycle that carried its bytes:
+    // its own, also while the output side runs automatically (its next
+    // tick would come up to an interval later, and its report up to a
+    // screen frame later still).
+    sollA0_ = a0;
+    sollA1_ = a1;
+    stempelUs_ = -1;
+    inAktion_ = true;
+    bool geschrieben = false;
     for (int k = 0; k < 2; ++k) {
-        if (uint8_t(a.maske >> (8 * k)) == 0)
+        if (uint8_t(maske >> (8 * k)) == 0)
             continue;
-        const Kanal kan = k == 0 ? Kanal::A0 : Kanal::A1;
-        if (!mod_.ausFernSet(kan, a.anwenden(k, mod_.wert(kan)))) {
-            fehlerSet(QStringLiteral("Schritt %1: Die Ausgänge sind belegt (Verdrahtungstest); das Programm "
-                                     "wurde abgebrochen.")
-                          .arg(idx_ + 1));
+        if (!mod_.ausFernSet(k == 0 ? Kanal::A0 : Kanal::A1, k == 0 ? a0 : a1)) {
+            inAktion_ = false;
             return false;
         }
+        geschrieben = true;
     }
-    phase_ = Phase::Uebergang;
-    emit schrittBegonnen(idx_ + 1, zeitUs);
+    if (geschrieben && mod_.aus().laeuft() && !mod_.umgeleitet())
+        mod_.ausZyk();
+    inAktion_ = false;
     return true;
+}
+
+void AblLau::marke(qint64 zeitUs)
+{
+    // Late, never shorter: the step runs its full time from here, and the
+    // delay is reported instead of being made up by later steps.
+    const qint64 spaet = std::max<qint64>(0, zeitUs - planUs_);
+    verspUs_ = spaet;
+    verspMaxUs_ = std::max(verspMaxUs_, spaet);
+    if (spaet > VerspGrenzeUs)
+        ++verspAnz_;
+    emit schrittBegonnen(idx_ + 1, zeitUs);
+}
+
+void AblLau::anker(qint64 zeitUs)
+{
+    marke(zeitUs);
+    uebergangBeginnen(zeitUs);
 }
 
 void AblLau::uebergangBeginnen(qint64 zeitUs)
@@ -269,6 +374,12 @@ void AblLau::weiter(bool zeitAus, qint64 zeitUs, bool halten)
         case AblFolArt::Ende: break;
         }
     }
+    // A loop entered from outside its block counts afresh (a jump may have
+    // left it half done).
+    for (const auto& [von, bis] : schleifen_)
+        if (ziel >= von && ziel <= bis && !(idx_ >= von && idx_ <= bis))
+            rest_[size_t(bis)] = -1;
+    hinweis_.clear();
     if (ziel < 0 || ziel >= n) {
         sicher();
         uhr_.ruhen();
@@ -281,9 +392,14 @@ void AblLau::weiter(bool zeitAus, qint64 zeitUs, bool halten)
 
 void AblLau::wecken()
 {
+    if (ket_) {
+        ketWecken();
+        return;
+    }
     const qint64 jetzt = uhr_.jetztUs();
     if (zus_ == AblZus::Laeuft && phase_ == Phase::Uebergang) {
-        // The next step starts when this one was due, so late wake-ups do not add up.
+        // The next step is planned for when this one was due; a late
+        // wake-up makes it late, not this one shorter.
         if (jetzt >= faelligUs_)
             weiter(false, faelligUs_, true);
         else
@@ -311,10 +427,21 @@ void AblLau::wecken()
     planen();
 }
 
-void AblLau::einZyklus(Seite s, uint8_t e0, uint8_t e1, qint64)
+void AblLau::einZyklus(Seite s, uint8_t e0, uint8_t e1, uint8_t a0, uint8_t a1, qint64 zeitUs)
 {
-    if (s == Seite::Ein && zus_ == AblZus::Wartet)
-        probe(e0, e1, uhr_.jetztUs());
+    if (s == Seite::Aus) {
+        // The last report of the step's own cycle; a running side's ticks
+        // reported meanwhile may have begun before the write.
+        if (inAktion_ && a0 == sollA0_ && a1 == sollA1_)
+            stempelUs_ = zeitUs;
+        return;
+    }
+    // A chain's times are tested against now: the cycle's stamp may lie
+    // before the wake-up that asked for it.
+    if (ket_ && zus_ == AblZus::Laeuft)
+        ketScan(uhr_.jetztUs(), e0, e1);
+    else if (zus_ == AblZus::Wartet)
+        probe(e0, e1, uhr_.modellZeit() ? zeitUs : uhr_.jetztUs());
 }
 
 void AblLau::probe(uint8_t e0, uint8_t e1, qint64 zeitUs)
@@ -334,6 +461,10 @@ void AblLau::probe(uint8_t e0, uint8_t e1, qint64 zeitUs)
 
 void AblLau::planen()
 {
+    if (ket_) {
+        ketPlanen();
+        return;
+    }
     if (zus_ == AblZus::Laeuft && phase_ == Phase::Uebergang) {
         uhr_.weckenUm(faelligUs_);
         return;

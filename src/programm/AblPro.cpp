@@ -27,6 +27,12 @@ void Bezuege(AblSch& s, const std::function<void(int&)>& f)
         f(s.ueb.sonst);
     if (s.fol.art == AblFolArt::Sprung || s.fol.art == AblFolArt::Schleife)
         f(s.fol.ziel);
+    for (AblTra& t : s.tra) {
+        for (int& z : t.ziele)
+            f(z);
+        for (int& z : t.mit)
+            f(z);
+    }
 }
 
 }  // namespace
@@ -35,6 +41,8 @@ QStringList AblProPru(const AblPro& p)
 {
     QStringList f;
     const int n = int(p.schritte.size());
+    if (n == 0)
+        f << QStringLiteral("Das Programm hat keinen Schritt.");
     for (int i = 0; i < n; ++i) {
         const AblSch& s = p.schritte[size_t(i)];
         const int nr = i + 1;
@@ -44,6 +52,16 @@ QStringList AblProPru(const AblPro& p)
                      .arg(s.ueb.sonst);
         if (s.fol.art == AblFolArt::Sprung && (s.fol.ziel < 1 || s.fol.ziel > n))
             f << QStringLiteral("Schritt %1: Sprung zu Schritt %2, den es nicht gibt.").arg(nr).arg(s.fol.ziel);
+        if (p.version == 2 && s.tra.empty())
+            f << QStringLiteral("Schritt %1: Ein Schritt braucht mindestens einen Übergang.").arg(nr);
+        for (const AblTra& t : s.tra) {
+            for (int z : t.ziele)
+                if (z < 1 || z > n)
+                    f << QStringLiteral("Schritt %1: Es geht zu Schritt %2, den es nicht gibt.").arg(nr).arg(z);
+            for (int z : t.mit)
+                if (z < 1 || z > n || z == nr)
+                    f << QStringLiteral("Schritt %1: „mit %2“ nennt keinen anderen Schritt des Programms.").arg(nr).arg(z);
+        }
         if (s.fol.art == AblFolArt::Schleife) {
             if (s.fol.ziel < 1 || s.fol.ziel > nr)
                 f << QStringLiteral("Schritt %1: Eine Schleife führt zurück; ab Schritt %2 geht nicht (1 bis %1).")
@@ -61,23 +79,33 @@ QStringList AblProPru(const AblPro& p)
 
 void AblSchEin(AblPro& p, int i, const AblSch& s)
 {
+    // A reference to a step not written yet names the step that will get
+    // that number, so only references to existing steps follow the move.
     const int nr = i + 1;
+    const int n = int(p.schritte.size());
+    const auto schieben = [nr, n](int& z) {
+        if (z >= nr && z <= n)
+            ++z;
+    };
     for (AblSch& a : p.schritte)
-        Bezuege(a, [nr](int& z) {
-            if (z >= nr)
-                ++z;
-        });
-    // The new step's own references stay as given.
-    p.schritte.insert(p.schritte.begin() + i, s);
+        Bezuege(a, schieben);
+    // The new step's references are in the numbering before the insertion
+    // (a duplicate's are its original's): they follow too.
+    AblSch neu = s;
+    Bezuege(neu, schieben);
+    p.schritte.insert(p.schritte.begin() + i, neu);
 }
 
 void AblSchEnt(AblPro& p, int i)
 {
     const int nr = i + 1;
+    const int alt = int(p.schritte.size());
     p.schritte.erase(p.schritte.begin() + i);
     const int n = int(p.schritte.size());
     for (AblSch& a : p.schritte)
-        Bezuege(a, [nr, n](int& z) {
+        Bezuege(a, [nr, n, alt](int& z) {
+            if (z > alt)
+                return;  // not written yet: stays
             if (z > nr)
                 --z;
             else if (z == nr && z > n)

@@ -4,10 +4,13 @@
 // outputs and then passing on by one transition (a time, or a condition on
 // the inputs with an optional timeout), followed by the next step, a jump,
 // a loop or the end. Plain data and pure edits; no Qt objects, no model.
+#include "programm/AblFor.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Outputs of a step: for each of the 16 bits (bit i: A0.i for i < 8, else
@@ -68,10 +71,43 @@ struct AblFol {
     bool operator==(const AblFol&) const = default;
 };
 
+// Version 2: an action on an output bit (ziel 0..15 as in AblAus) or a
+// variable of the program (ziel = its index), with its qualifier:
+// N while the step is active, S set and R reset (stored), P once on
+// entry (an output: one pulse of PulsMs), D on after zeitMs while active,
+// L on for zeitMs while active. On a counter, P counts up by one or,
+// with nullen, sets it to 0; on a timer, S and P start it, R stops it.
+enum class AblQua : uint8_t { N, S, R, P, D, L };
+struct AblAkt {
+    AblQua qua = AblQua::N;
+    bool aufVar = false;
+    int ziel = 0;
+    qint64 zeitMs = 0;
+    bool nullen = false;
+    bool operator==(const AblAkt&) const = default;
+};
+inline constexpr qint64 AblPulsMs = 10;
+
+// Version 2: a way out of a step. Tried in the order written; the first
+// whose condition holds is taken. Targets: one step (Sprung; Weiter the
+// next), several at once (Parallel), none (Ende: this chain ends). A join
+// names the other steps (mit) that must be active too; all of them end.
+enum class AblTraArt : uint8_t { Weiter, Sprung, Parallel, Ende };
+struct AblTra {
+    AblFor bed;
+    AblTraArt art = AblTraArt::Weiter;
+    std::vector<int> ziele;  // Sprung: one; Parallel: two or more
+    std::vector<int> mit;    // join: the other source steps
+    bool nach = false;       // written "nach <time>": the condition is T >= time
+    bool operator==(const AblTra&) const = default;
+};
+
 struct AblSch {
     AblAus aus;
     AblUeb ueb;
     AblFol fol;
+    std::vector<AblAkt> akt;  // version 2
+    std::vector<AblTra> tra;  // version 2: the ways out (ueb and fol unused)
     QString kommentar;
     QStringList vor;  // comment and blank lines in the file before the step
     bool operator==(const AblSch&) const = default;
@@ -85,6 +121,15 @@ struct AblPro {
     QString sicKom;          // its comment
     std::vector<AblSch> schritte;
     QStringList schluss;     // comment and blank lines after the last step
+    // Version 2: a step chain with actions, several ways out and
+    // variables; the interlock that forces the safe state and the error
+    // state from any step whenever it holds.
+    int version = 1;
+    std::vector<AblVar> vars;
+    std::vector<QStringList> varVor;  // the lines before each declaration
+    std::optional<AblFor> notaus;
+    QStringList notVor;
+    QString notKom;
     bool crlf = false;       // the file's lines end in CR LF
     bool operator==(const AblPro&) const = default;
 };
@@ -94,12 +139,16 @@ inline constexpr int AblSchlMax = 65535;
 
 // The step numbers a step refers to are checked: every jump, timeout and
 // loop target exists, a loop leads back. Returns one German text per fault
-// ("Schritt 3: …"), empty when the program can run.
+// ("Schritt 3: …"; a program without steps gets one text without a
+// number), empty when the program can run.
 QStringList AblProPru(const AblPro& p);
 
 // Edits that keep the references right. Indices are 0-based; step numbers
 // in references are 1-based.
-// Inserts s before index i (i == size appends); references at or after it move up.
+// References to steps that exist follow the step they name; references to
+// steps not written yet (beyond the last) keep their number.
+// Inserts s before index i (i == size appends); references at or after it
+// move up, s's own included (a duplicate's are in the old numbering).
 void AblSchEin(AblPro& p, int i, const AblSch& s);
 // Removes step i; references to it go to the step that takes its place
 // (the new last step when it was the last), later ones move down.

@@ -21,6 +21,9 @@ public:
     // No wake-up.
     virtual void ruhen() = 0;
     void weckerSet(std::function<void()> f) { wecker_ = std::move(f); }
+    // The clock of the model's cycle time stamps: a step then counts from
+    // the stamp of its output cycle, else from the time now.
+    virtual bool modellZeit() const { return false; }
 
 protected:
     void wecken()
@@ -41,6 +44,7 @@ public:
     qint64 jetztUs() const override;
     void weckenUm(qint64 us) override;
     void ruhen() override;
+    bool modellZeit() const override { return true; }
     bool kernel() const { return fd_ >= 0; }
 
 private:

@@ -1,28 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "programmfen/frmAblPro.h"
 
+#include "programmfen/AblPla.h"
+
 #include "programm/AblDat.h"
 #include "programm/AblLau.h"
 #include "shared/Farben.h"
 #include "shared/MelBox.h"
 #include "shared/ProUmg.h"
-#include "shared/SicSpe.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QStandardPaths>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUndoStack>
@@ -30,47 +31,34 @@
 
 namespace {
 
-QString StdWah(QWidget* eltern, const QString& titel, const QString& start, const QString& filter, bool speichern)
-{
-    // The overwrite question is the program's own.
-    return speichern ? QFileDialog::getSaveFileName(eltern, titel, start, filter, nullptr,
-                                                    QFileDialog::DontConfirmOverwrite)
-                     : QFileDialog::getOpenFileName(eltern, titel, start, filter);
-}
-
-const QString Filter = QStringLiteral("Ablaufprogramme (*.ABL *.abl);;Alle Dateien (*)");
-
-// One undo step: the whole program before and after (programs are small).
-class AblBef final : public QUndoCommand {
-public:
-    AblBef(frmAblPro* f, AblPro alt, AblPro neu, const QString& was)
-        : QUndoCommand(was), f_(f), alt_(std::move(alt)), neu_(std::move(neu))
-    {
-    }
-    void redo() override { f_->programmSetzen(neu_); }
-    void undo() override { f_->programmSetzen(alt_); }
-
-private:
-    frmAblPro* f_;
-    AblPro alt_, neu_;
-};
-
 QString Sek(qint64 us)
 {
+    // Short steps in milliseconds: tenths of a second would show 0,0 s.
+    if (us < 1000000)
+        return QStringLiteral("%1 ms").arg(us / 1000);
     return QStringLiteral("%1 s").arg(QLocale(QLocale::German).toString(double(us) / 1e6, 'f', 1));
 }
 
-uint16_t BitVon(int spalte)
-{
-    // Columns A0.7 … A0.0, then A1.7 … A1.0.
-    const int i = spalte - frmAblPro::SpAus;
-    return uint16_t(1u << (i < 8 ? 7 - i : 15 - (i - 8)));
-}
+const char* const AnsEig = "yrnAblAnsage";
 
-QString BitNam(int spalte)
+// The announcement line: a notification named by its text, which a screen
+// reader says wherever the focus is when it is shown anew.
+class AnsZug : public QAccessibleWidget {
+public:
+    explicit AnsZug(QLabel* w) : QAccessibleWidget(w, QAccessible::Notification) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* AnsFab(const QString& klasse, QObject* o)
 {
-    const int i = spalte - frmAblPro::SpAus;
-    return QStringLiteral("A%1.%2").arg(i < 8 ? 0 : 1).arg(i < 8 ? 7 - i : 15 - i);
+    if (klasse == QLatin1String("QLabel") && o && o->property(AnsEig).toBool())
+        return new AnsZug(static_cast<QLabel*>(o));
+    return nullptr;
 }
 
 }  // namespace
@@ -97,12 +85,43 @@ frmAblPro::frmAblPro(ProUmg& umg, AblLau& lau, QWidget* parent)
     setAccessibleName(windowTitle());
     Aufbau();
     connect(&lau_, &AblLau::zustandGeaendert, this, &frmAblPro::Zustand);
-    connect(&lau_, &AblLau::schrittBegonnen, this, [this] { ZeiAkt(); });
+    // Steps may come every millisecond: the window shows them once a frame.
+    bild_ = new QTimer(this);
+    bild_->setSingleShot(true);
+    bild_->setInterval(16);
+    connect(bild_, &QTimer::timeout, this, &frmAblPro::ZeiAkt);
+    connect(&lau_, &AblLau::schrittBegonnen, this, [this] {
+        if (!bild_->isActive())
+            bild_->start();
+    });
+    // After the stack has moved: its commands run before it counts them.
     connect(undo_, &QUndoStack::cleanChanged, this, [this] { FreAkt(); });
+    connect(undo_, &QUndoStack::canUndoChanged, this, [this] { FreAkt(); });
+    connect(undo_, &QUndoStack::canRedoChanged, this, [this] { FreAkt(); });
+    // Steps are announced at most once a second, the latest one.
+    ans_ = new QTimer(this);
+    ans_->setSingleShot(true);
+    ans_->setInterval(1000);
+    connect(ans_, &QTimer::timeout, this, [this] {
+        if (!ansOff_.isEmpty())
+            Ansagen(std::exchange(ansOff_, {}));
+    });
+    connect(&lau_, &AblLau::schrittBegonnen, this, [this](int nr, qint64) {
+        if (nr < 1 || nr == ansSch_ || lau_.zustand() == AblZus::Pausiert)
+            return;
+        ansSch_ = nr;
+        const auto& sch = lau_.programm().schritte;
+        const QString kom = size_t(nr) <= sch.size() ? sch[size_t(nr) - 1].kommentar : QString();
+        ansOff_ = QStringLiteral("Schritt %1").arg(nr) + (kom.isEmpty() ? QString() : QStringLiteral(": ") + kom);
+        if (!ans_->isActive())
+            ans_->start();
+    });
     // The elapsed time of the running step, ten times a second.
     zeit_->setInterval(100);
     connect(zeit_, &QTimer::timeout, this, &frmAblPro::ZeiAkt);
     TabAuf();
+    plaAbl->programmSet(pro_);
+    zusVor_ = lau_.zustand();
     Zustand(lau_.zustand());
 }
 
@@ -141,6 +160,10 @@ QMenu* frmAblPro::MenAuf()
     act(dat, QStringLiteral("Speichern &unter…"), QKeySequence(QStringLiteral("Ctrl+Shift+S")),
         [this] { SpeichernUnter(); });
     dat->addSeparator();
+    act(dat, QStringLiteral("Ablaufplan als S&VG…"), QKeySequence(), [this] { PlaExp(false); });
+    act(dat, QStringLiteral("Ablaufplan als &PDF…"), QKeySequence(), [this] { PlaExp(true); });
+    act(dat, QStringLiteral("Ablaufplan &drucken…"), QKeySequence::Print, [this] { PlaDru(); });
+    dat->addSeparator();
     act(dat, QStringLiteral("S&chließen"), QKeySequence(QStringLiteral("Ctrl+W")), [this] { close(); });
 
     QMenu* bea = leiste->addMenu(QStringLiteral("&Bearbeiten"));
@@ -154,6 +177,8 @@ QMenu* frmAblPro::MenAuf()
     bea->addSeparator();
     bearbeiten_ << act(bea, QStringLiteral("Schritt &einfügen"), QKeySequence(QStringLiteral("Ctrl+Ins")),
                        [this] { SchEin(); });
+    bearbeiten_ << act(bea, QStringLiteral("Schritt &anhängen"), QKeySequence(QStringLiteral("Ctrl+Shift+Ins")),
+                       [this] { SchAnh(); });
     bearbeiten_ << act(bea, QStringLiteral("Schritt &löschen"), QKeySequence(QStringLiteral("Ctrl+Del")),
                        [this] { SchLoe(); });
     bearbeiten_ << act(bea, QStringLiteral("Schritt &duplizieren"), QKeySequence(QStringLiteral("Ctrl+D")),
@@ -218,6 +243,9 @@ void frmAblPro::Aufbau()
     auto* bea = new QHBoxLayout;
     cmdEin = knopf(bea, QStringLiteral("cmdEin"), QStringLiteral("Einfügen"),
                    QStringLiteral("Einen Schritt vor dem gewählten einfügen (Strg+Einfg)"), [this] { SchEin(); });
+    cmdAnh = knopf(bea, QStringLiteral("cmdAnh"), QStringLiteral("Anhängen"),
+                   QStringLiteral("Einen Schritt nach dem letzten anhängen (Strg+Umschalt+Einfg)"),
+                   [this] { SchAnh(); });
     cmdLoe = knopf(bea, QStringLiteral("cmdLoe"), QStringLiteral("Löschen"),
                    QStringLiteral("Den gewählten Schritt löschen (Strg+Entf)"), [this] { SchLoe(); });
     cmdDup = knopf(bea, QStringLiteral("cmdDup"), QStringLiteral("Duplizieren"),
@@ -244,7 +272,8 @@ void frmAblPro::Aufbau()
     QStringList kopfZeile{QStringLiteral("Nr."), QStringLiteral("Zeit")};
     for (int s = SpAus; s < SpUeb; ++s)
         kopfZeile << BitNam(s);
-    kopfZeile << QStringLiteral("Übergang") << QStringLiteral("Folge") << QStringLiteral("Kommentar");
+    kopfZeile << QStringLiteral("Übergang") << QStringLiteral("Folge") << QStringLiteral("Kommentar")
+              << QStringLiteral("Aktionen");
     tabSch->setHorizontalHeaderLabels(kopfZeile);
     tabSch->verticalHeader()->hide();
     tabSch->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -266,6 +295,7 @@ void frmAblPro::Aufbau()
     tabSch->setColumnWidth(SpZeit, 56);
     tabSch->setColumnWidth(SpUeb, 240);
     tabSch->setColumnWidth(SpFol, 150);
+    tabSch->setColumnWidth(SpAkt, 200);
     h->setStretchLastSection(true);
     tabSch->installEventFilter(this);
     connect(tabSch, &QTableWidget::cellClicked, this, [this](int z, int s) {
@@ -273,7 +303,23 @@ void frmAblPro::Aufbau()
             AusWec(z, s);
     });
     connect(tabSch, &QTableWidget::itemChanged, this, &frmAblPro::ZelAen);
-    haupt->addWidget(tabSch, 1);
+    // The chart beside the table; a click on a step selects its row.
+    plaAbl = new AblPla(lau_, this);
+    connect(plaAbl, &AblPla::schrittGewaehlt, this, [this](int i) {
+        tabSch->setCurrentCell(i, std::max(0, tabSch->currentColumn()));
+        tabSch->setFocus();
+    });
+    auto* rolle = new QScrollArea(this);
+    rolle->setObjectName(QStringLiteral("rolPla"));
+    rolle->setWidget(plaAbl);
+    rolle->setBackgroundRole(QPalette::Base);
+    auto* teiler = new QSplitter(Qt::Horizontal, this);
+    teiler->setObjectName(QStringLiteral("teiAbl"));
+    teiler->addWidget(tabSch);
+    teiler->addWidget(rolle);
+    teiler->setStretchFactor(0, 1);
+    teiler->setStretchFactor(1, 1);
+    haupt->addWidget(teiler, 1);
 
     auto* lauf = new QHBoxLayout;
     cmdSta = knopf(lauf, QStringLiteral("cmdSta"), QStringLiteral("Start"),
@@ -292,12 +338,19 @@ void frmAblPro::Aufbau()
     lblZus = new QLabel(this);
     lblZus->setObjectName(QStringLiteral("lblZus"));
     lblZus->setAccessibleName(QStringLiteral("Zustand"));
+    lblZus->setFocusPolicy(Qt::TabFocus);  // a reader's user can go there and hear it
     lblZus->setFrameShape(QFrame::StyledPanel);
     lblZus->setMinimumWidth(320);
     lauf->addWidget(lblZus, 1);
     haupt->addLayout(lauf);
+    static const bool fabrik = (QAccessible::installFactory(AnsFab), true);
+    (void)fabrik;
+    lblAns_ = new QLabel(this);
+    lblAns_->setObjectName(QStringLiteral("lblAns"));
+    lblAns_->setProperty(AnsEig, true);
+    haupt->addWidget(lblAns_);
 
-    resize(1140, 520);
+    resize(1500, 760);
     tabSch->setFocus();
 }
 
@@ -317,69 +370,12 @@ bool frmAblPro::geaendert() const
     return !undo_->isClean();
 }
 
-void frmAblPro::programmSetzen(const AblPro& p)
-{
-    pro_ = p;
-    TabAuf();
-}
-
-void frmAblPro::aendern(const AblPro& neu, const QString& was)
-{
-    if (neu == pro_)
-        return;
-    undo_->push(new AblBef(this, pro_, neu, was));
-}
-
-void frmAblPro::TabAuf()
-{
-    aufbau_ = true;
-    const int zeile = tabSch->currentRow();
-    const int spalte = std::max(0, tabSch->currentColumn());
-    const int n = int(pro_.schritte.size());
-    tabSch->setRowCount(n);
-    for (int z = 0; z < n; ++z) {
-        const AblSch& s = pro_.schritte[size_t(z)];
-        auto fest = [&](int sp, const QString& text) {
-            auto* it = new QTableWidgetItem(text);
-            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            tabSch->setItem(z, sp, it);
-            return it;
-        };
-        fest(SpNr, QString::number(z + 1));
-        fest(SpZeit, QString());
-        for (int sp = SpAus; sp < SpUeb; ++sp) {
-            const uint16_t bit = BitVon(sp);
-            const bool gesetzt = s.aus.maske & bit;
-            const bool an = s.aus.werte & bit;
-            QTableWidgetItem* it = fest(sp, !gesetzt ? QStringLiteral("–") : an ? QStringLiteral("1") : QStringLiteral("0"));
-            it->setTextAlignment(Qt::AlignCenter);
-            it->setBackground(!gesetzt ? FarHelGra : an ? PalFar(FarBla) : PalFar(FarWei));
-            it->setForeground(gesetzt && an ? PalFar(FarWei) : PalFar(0));
-            it->setData(Qt::AccessibleTextRole, QStringLiteral("%1: %2").arg(
-                BitNam(sp), !gesetzt ? QStringLiteral("unverändert") : an ? QStringLiteral("ein") : QStringLiteral("aus")));
-        }
-        for (const auto& [sp, text] : {std::pair{SpUeb, AblUebTex(s.ueb)}, std::pair{SpFol, AblFolTex(s.fol)},
-                                       std::pair{SpKom, s.kommentar}}) {
-            auto* it = new QTableWidgetItem(text);
-            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable
-                         | (lau_.aktiv() ? Qt::ItemFlags() : Qt::ItemFlags(Qt::ItemIsEditable)));
-            tabSch->setItem(z, sp, it);
-        }
-    }
-    if (n > 0)
-        tabSch->setCurrentCell(std::clamp(zeile, 0, n - 1), spalte);
-    txtSic->setText(AblAusTex(pro_.sicher));
-    aufbau_ = false;
-    ZeiAkt();
-    FreAkt();
-}
-
 void frmAblPro::ZeiAkt()
 {
     aufbau_ = true;
-    const int lauf = lau_.aktiv() || lau_.zustand() == AblZus::Fehler ? lau_.schritt() - 1 : -1;
+    QStringList aktive;
     for (int z = 0; z < tabSch->rowCount(); ++z) {
-        const bool hier = z == lauf;
+        const bool hier = lau_.schrittAktiv(z + 1);
         const bool halt = lau_.halt(z + 1);
         QString nr = QString::number(z + 1);
         if (hier)
@@ -397,12 +393,15 @@ void frmAblPro::ZeiAkt()
                         .arg(halt ? QStringLiteral(", Haltepunkt") : QString(),
                              hier ? QStringLiteral(", aktueller Schritt") : QString()));
         const QColor grund = hier ? FarGel : tabSch->palette().color(QPalette::Base);
-        for (int sp : {SpNr, SpZeit, SpUeb, SpFol, SpKom})
+        for (int sp : {SpNr, SpZeit, SpUeb, SpFol, SpKom, SpAkt})
             if (QTableWidgetItem* i = tabSch->item(z, sp))
                 i->setBackground(grund);
-        tabSch->item(z, SpZeit)->setText(hier && lau_.aktiv() ? Sek(lau_.schrittUs()) : QString());
+        tabSch->item(z, SpZeit)->setText(hier && lau_.aktiv() ? Sek(lau_.schrittUsVon(z + 1)) : QString());
+        if (hier)
+            aktive << QString::number(z + 1);
     }
     aufbau_ = false;
+    plaAbl->update();
 
     const AblZus z = lau_.zustand();
     QString text;
@@ -412,9 +411,12 @@ void frmAblPro::ZeiAkt()
     case AblZus::Fehler: text = QStringLiteral("Fehler: ") + lau_.fehlerTex(); break;
     case AblZus::Pausiert:
         text = QStringLiteral("Angehalten in Schritt %1 nach %2.").arg(lau_.schritt()).arg(Sek(lau_.schrittUs()));
+        if (!lau_.hinweisTex().isEmpty())
+            text += u' ' + lau_.hinweisTex();
         break;
     case AblZus::Laeuft:
-        text = QStringLiteral("Läuft: Schritt %1 seit %2.").arg(lau_.schritt()).arg(Sek(lau_.schrittUs()));
+        text = aktive.size() > 1 ? QStringLiteral("Läuft: Schritte %1.").arg(aktive.join(QStringLiteral(", ")))
+                                 : QStringLiteral("Läuft: Schritt %1 seit %2.").arg(lau_.schritt()).arg(Sek(lau_.schrittUs()));
         break;
     case AblZus::Wartet:
         text = QStringLiteral("Wartet in Schritt %1 auf die Bedingung, seit %2.")
@@ -422,7 +424,18 @@ void frmAblPro::ZeiAkt()
                    .arg(Sek(lau_.schrittUs()));
         break;
     }
-    lblZus->setText(text);
+    if (const QString v = lau_.variablenTex(); !v.isEmpty())
+        text += QStringLiteral(" Variablen: ") + v + u'.';
+    if (z != AblZus::Gestoppt && z != AblZus::Fehler && lau_.verspaetet() > 0)
+        text += QStringLiteral(" Verspätet: %1 %2, zuletzt %3 ms, höchstens %4 ms.")
+                    .arg(lau_.verspaetet())
+                    .arg(lau_.verspaetet() == 1 ? QStringLiteral("Schritt") : QStringLiteral("Schritte"))
+                    .arg(QLocale(QLocale::German).toString(double(lau_.verspaetungUs()) / 1000, 'f', 1),
+                         QLocale(QLocale::German).toString(double(lau_.verspaetungMaxUs()) / 1000, 'f', 1));
+    if (lblZus->text() != text) {
+        lblZus->setText(text);
+        lblZus->setAccessibleDescription(text);  // read on request; said by the announcements
+    }
 }
 
 void frmAblPro::Zustand(AblZus z)
@@ -435,6 +448,28 @@ void frmAblPro::Zustand(AblZus z)
     cmdPau->setText(z == AblZus::Pausiert ? QStringLiteral("Fortsetzen") : QStringLiteral("Pause"));
     actPau_->setText(z == AblZus::Pausiert ? QStringLiteral("&Fortsetzen") : QStringLiteral("&Pause"));
     TabAuf();
+    // The changes a user waits for, said at once; steps only at most once a second.
+    const bool lief = zusVor_ == AblZus::Laeuft || zusVor_ == AblZus::Wartet;
+    QString ansage;
+    if ((z == AblZus::Laeuft || z == AblZus::Wartet) && !lief)
+        ansage = zusVor_ == AblZus::Pausiert ? QStringLiteral("Fortgesetzt in Schritt %1.").arg(lau_.schritt())
+                                             : QStringLiteral("Gestartet.");
+    else if (z == AblZus::Pausiert && zusVor_ != z)
+        ansage = lief && lau_.halt(lau_.schritt()) ? QStringLiteral("Haltepunkt in Schritt %1.").arg(lau_.schritt())
+                                                   : QStringLiteral("Angehalten in Schritt %1.").arg(lau_.schritt());
+    else if (z == AblZus::Gestoppt && zusVor_ != z)
+        ansage = QStringLiteral("Gestoppt.");
+    else if (z == AblZus::Beendet && zusVor_ != z)
+        ansage = QStringLiteral("Beendet.");
+    else if (z == AblZus::Fehler && zusVor_ != z)
+        ansage = QStringLiteral("Fehler: ") + lau_.fehlerTex();
+    zusVor_ = z;
+    if (!ansage.isEmpty()) {
+        ansOff_.clear();
+        ansSch_ = lau_.schritt();
+        Ansagen(ansage);
+        ans_->start();  // the next step a second later at the earliest
+    }
     if (aktiv) {
         // The running step stays in view.
         if (QTableWidgetItem* it = tabSch->item(lau_.schritt() - 1, SpNr))
@@ -450,6 +485,7 @@ void frmAblPro::FreAkt()
         a->setEnabled(!aktiv);
     MenBei->setEnabled(!aktiv && !MenBei->isEmpty());
     cmdEin->setEnabled(!aktiv);
+    cmdAnh->setEnabled(!aktiv);
     cmdLoe->setEnabled(!aktiv && zeile);
     cmdDup->setEnabled(!aktiv && zeile);
     cmdHoc->setEnabled(!aktiv && akt() > 0);
@@ -463,130 +499,12 @@ void frmAblPro::FreAkt()
     actSto_->setEnabled(aktiv);
     cmdHal->setEnabled(zeile);
     actHal_->setEnabled(zeile);
+    if (pfad_ != pfadGem_) {
+        pfadGem_ = pfad_;
+        emit pfadGeaendert(pfad_);
+    }
     const QString name = pfad_.isEmpty() ? QStringLiteral("(neu)") : QFileInfo(pfad_).fileName();
     lblDat->setText(QStringLiteral("Datei: ") + name + (geaendert() ? QStringLiteral(" (geändert)") : QString()));
-}
-
-void frmAblPro::ZelAen(QTableWidgetItem* it)
-{
-    if (aufbau_ || !it)
-        return;
-    const int z = it->row();
-    const int sp = it->column();
-    if (z < 0 || z >= int(pro_.schritte.size()))
-        return;
-    AblPro neu = pro_;
-    AblSch& s = neu.schritte[size_t(z)];
-    QString grund;
-    bool ok = true;
-    if (sp == SpUeb)
-        ok = AblUebLes(it->text(), s.ueb, &grund);
-    else if (sp == SpFol)
-        ok = AblFolLes(it->text(), s.fol, &grund);
-    else if (sp == SpKom)
-        s.kommentar = it->text().simplified();  // one line in the file
-    else
-        return;
-    // After the editor has closed: a message box would fight it for the focus.
-    QTimer::singleShot(0, this, [this, ok, neu, grund, z, sp] {
-        if (!ok) {
-            Melden(QStringLiteral("Schritt %1, %2: %3 Die Änderung wurde nicht übernommen.")
-                       .arg(z + 1)
-                       .arg(sp == SpUeb ? QStringLiteral("Übergang") : QStringLiteral("Folge"), grund));
-            TabAuf();
-            return;
-        }
-        aendern(neu, QStringLiteral("Schritt %1 bearbeiten").arg(z + 1));
-        TabAuf();
-    });
-}
-
-void frmAblPro::SicAen()
-{
-    AblAus a;
-    QString grund;
-    if (!AblAusLes(txtSic->text(), a, &grund)) {
-        txtSic->setText(AblAusTex(pro_.sicher));
-        Melden(QStringLiteral("Sicherer Zustand: %1 Die Änderung wurde nicht übernommen.").arg(grund));
-        return;
-    }
-    AblPro neu = pro_;
-    neu.sicher = a;
-    aendern(neu, QStringLiteral("Sicheren Zustand ändern"));
-}
-
-void frmAblPro::AusWec(int schritt, int bit)
-{
-    if (lau_.aktiv() || schritt < 0 || schritt >= int(pro_.schritte.size()) || bit < SpAus || bit >= SpUeb)
-        return;
-    AblPro neu = pro_;
-    AblAus& a = neu.schritte[size_t(schritt)].aus;
-    const uint16_t b = BitVon(bit);
-    if (!(a.maske & b)) {
-        a.maske |= b;
-        a.werte |= b;
-    } else if (a.werte & b) {
-        a.werte &= uint16_t(~b);
-    } else {
-        a.maske &= uint16_t(~b);
-    }
-    aendern(neu, QStringLiteral("%1 in Schritt %2").arg(BitNam(bit)).arg(schritt + 1));
-}
-
-void frmAblPro::SchEin()
-{
-    if (lau_.aktiv() || int(pro_.schritte.size()) >= AblSchMax)
-        return;
-    AblPro neu = pro_;
-    const int i = akt() < 0 ? int(neu.schritte.size()) : akt();
-    AblSchEin(neu, i, AblSch{});
-    aendern(neu, QStringLiteral("Schritt einfügen"));
-    tabSch->setCurrentCell(i, SpAus);
-}
-
-void frmAblPro::SchLoe()
-{
-    const int i = akt();
-    if (lau_.aktiv() || i < 0)
-        return;
-    AblPro neu = pro_;
-    AblSchEnt(neu, i);
-    aendern(neu, QStringLiteral("Schritt %1 löschen").arg(i + 1));
-}
-
-void frmAblPro::SchDup()
-{
-    const int i = akt();
-    if (lau_.aktiv() || i < 0 || int(pro_.schritte.size()) >= AblSchMax)
-        return;
-    AblPro neu = pro_;
-    AblSch kopie = neu.schritte[size_t(i)];
-    kopie.vor.clear();
-    AblSchEin(neu, i + 1, kopie);
-    aendern(neu, QStringLiteral("Schritt %1 duplizieren").arg(i + 1));
-    tabSch->setCurrentCell(i + 1, tabSch->currentColumn());
-}
-
-void frmAblPro::SchHoc()
-{
-    const int i = akt();
-    if (lau_.aktiv() || i < 1)
-        return;
-    AblPro neu = pro_;
-    AblSchTau(neu, i - 1);
-    aendern(neu, QStringLiteral("Schritt %1 nach oben").arg(i + 1));
-    tabSch->setCurrentCell(i - 1, tabSch->currentColumn());
-}
-
-void frmAblPro::SchRun()
-{
-    const int i = akt();
-    if (lau_.aktiv() || i < 0 || i + 1 >= int(pro_.schritte.size()))
-        return;
-    AblPro neu = pro_;
-    AblSchTau(neu, i);
-    aendern(neu, QStringLiteral("Schritt %1 nach unten").arg(i + 1));
-    tabSch->setCurrentCell(i + 1, tabSch->currentColumn());
 }
 
 void frmAblPro::HalWec()
@@ -596,25 +514,6 @@ void frmAblPro::HalWec()
         return;
     lau_.haltSet(i + 1, !lau_.halt(i + 1));
     ZeiAkt();
-}
-
-void frmAblPro::pfadSet(const QString& pfad)
-{
-    pfad_ = pfad;
-    FreAkt();
-}
-
-void frmAblPro::Bereit()
-{
-    if (lau_.aktiv())
-        return;
-    if (!(lau_.programm() == pro_)) {
-        // The breakpoints belong to the step numbers, not to a version of the program.
-        const std::set<int> halt = lau_.haltePunkte();
-        lau_.programmSet(pro_);
-        for (int h : halt)
-            lau_.haltSet(h, true);
-    }
 }
 
 void frmAblPro::cmdSta_Click()
@@ -643,116 +542,6 @@ void frmAblPro::cmdSto_Click()
     lau_.anhalten();
 }
 
-bool frmAblPro::Verwerfen()
-{
-    if (!geaendert())
-        return true;
-    return umg_.Melden(this, QStringLiteral("Das Ablaufprogramm wurde geändert. Die Änderungen verwerfen?"), MelStiJaNein,
-                       QStringLiteral("Nachfrage"))
-           == MelAntJa;
-}
-
-void frmAblPro::Neu()
-{
-    if (lau_.aktiv() || !Verwerfen())
-        return;
-    pfad_.clear();
-    programmSetzen(AblPro{});
-    undo_->clear();
-    FreAkt();
-}
-
-void frmAblPro::Oeffnen()
-{
-    if (lau_.aktiv() || !Verwerfen())
-        return;
-    QString start = pfad_.isEmpty() ? QString() : QFileInfo(pfad_).absolutePath();
-    if (start.isEmpty())
-        start = QFileInfo(umg_.proVer).isWritable() ? umg_.proVer
-                                                    : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString p = dateiWahl(this, QStringLiteral("Ablaufprogramm öffnen"), start, Filter, false);
-    if (!p.isEmpty())
-        Laden(p);
-}
-
-bool frmAblPro::Laden(const QString& pfad)
-{
-    QString fehler;
-    const std::optional<AblPro> p = AblDatLes(pfad, &fehler);
-    if (!p) {
-        Melden(fehler);
-        return false;
-    }
-    pfad_ = QFileInfo(pfad).absoluteFilePath();
-    programmSetzen(*p);
-    undo_->clear();
-    tabSch->setCurrentCell(0, SpNr);
-    FreAkt();
-    return true;
-}
-
-bool frmAblPro::BeispielLaden(const QString& pfad)
-{
-    if (lau_.aktiv() || !Verwerfen())
-        return false;
-    if (!Laden(pfad))
-        return false;
-    // The installed examples stay as shipped: saving asks for a name.
-    pfad_.clear();
-    FreAkt();
-    return true;
-}
-
-bool frmAblPro::Schreiben(const QString& pfad)
-{
-    if (const QStringList f = AblProPru(pro_); !f.isEmpty()) {
-        // A file that could not be read again would lose the work.
-        Melden(QStringLiteral("Das Programm wurde nicht gespeichert:\n\n") + f.join(u'\n'));
-        return false;
-    }
-    const SpeErg erg = SicSpe(pfad, AblProTex(pro_));
-    if (!erg) {
-        Melden(SpeMel(pfad, erg));
-        return false;
-    }
-    pfad_ = pfad;
-    undo_->setClean();
-    FreAkt();
-    return true;
-}
-
-bool frmAblPro::Speichern()
-{
-    return pfad_.isEmpty() ? SpeichernUnter() : Schreiben(pfad_);
-}
-
-bool frmAblPro::SpeichernUnter()
-{
-    QString start = pfad_;
-    if (start.isEmpty()) {
-        const QString ordner = QFileInfo(umg_.proVer).isWritable()
-                                   ? umg_.proVer
-                                   : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        start = QDir(ordner).filePath(QStringLiteral("PROGRAMM.ABL"));
-    }
-    QString p = dateiWahl(this, QStringLiteral("Ablaufprogramm speichern unter"), start, Filter, true);
-    if (p.isEmpty())
-        return false;
-    // File names in upper case, as the file manager writes them; a name
-    // without an ending gets ".ABL".
-    QFileInfo fi(p);
-    QString name = fi.fileName().toUpper();
-    if (fi.suffix().isEmpty())
-        name += QStringLiteral(".ABL");
-    p = QDir(fi.absolutePath()).filePath(name);
-    if (QFileInfo::exists(p)
-        && umg_.Melden(this, QStringLiteral("Vorhandene Datei überschreiben?"), MelStiJaNein,
-                       QStringLiteral("Nachfrage"))
-               != MelAntJa)
-        return false;
-    return Schreiben(p);
-}
-
 void frmAblPro::closeEvent(QCloseEvent* ev)
 {
     // The program runs on without its window; only unsaved edits are asked about.
@@ -760,42 +549,20 @@ void frmAblPro::closeEvent(QCloseEvent* ev)
         ev->ignore();
         return;
     }
+    // Discarded: the runner goes back to the program as saved, so nothing
+    // unseen is left for a remote start.
+    if (geaendert() && undo_->cleanIndex() >= 0 && !lau_.aktiv())
+        undo_->setIndex(undo_->cleanIndex());
     QWidget::closeEvent(ev);
 }
 
-bool frmAblPro::eventFilter(QObject* obj, QEvent* ev)
+void frmAblPro::Ansagen(const QString& text)
 {
-    if (ev->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(obj, ev);
-    auto* t = static_cast<QKeyEvent*>(ev);
-    const bool eingabe = (t->key() == Qt::Key_Return || t->key() == Qt::Key_Enter) && t->modifiers() == Qt::NoModifier;
-    if (auto* k = qobject_cast<QPushButton*>(obj); k && eingabe) {
-        k->click();
-        return true;
-    }
-    if (obj != tabSch)  // keys of an open cell editor go to the editor
-        return QWidget::eventFilter(obj, ev);
-    const int z = tabSch->currentRow();
-    const int sp = tabSch->currentColumn();
-    if (sp >= SpAus && sp < SpUeb && z >= 0 && !lau_.aktiv()) {
-        const QString tex = t->text();
-        if (eingabe || t->key() == Qt::Key_Space) {
-            AusWec(z, sp);
-            return true;
-        }
-        if (tex == QLatin1String("1") || tex == QLatin1String("0") || tex == QLatin1String("-")) {
-            AblPro neu = pro_;
-            AblAus& a = neu.schritte[size_t(z)].aus;
-            const uint16_t b = BitVon(sp);
-            a.maske = tex == QLatin1String("-") ? uint16_t(a.maske & ~b) : uint16_t(a.maske | b);
-            a.werte = tex == QLatin1String("1") ? uint16_t(a.werte | b) : uint16_t(a.werte & ~b);
-            aendern(neu, QStringLiteral("%1 in Schritt %2").arg(BitNam(sp)).arg(z + 1));
-            return true;
-        }
-    }
-    if (eingabe && (sp == SpUeb || sp == SpFol || sp == SpKom) && z >= 0 && !lau_.aktiv()) {
-        tabSch->editItem(tabSch->item(z, sp));
-        return true;
-    }
-    return QWidget::eventFilter(obj, ev);
+    lblAns_->setText(text);
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent name(lblAns_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&name);
+    QAccessibleEvent zeigen(lblAns_, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&zeigen);
 }

@@ -12,6 +12,7 @@
 #include <functional>
 
 class AblLau;
+class AblPla;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -36,9 +37,16 @@ public:
     ~frmAblPro() override;
 
     // Columns of the step table.
-    static constexpr int SpNr = 0, SpZeit = 1, SpAus = 2, SpUeb = 18, SpFol = 19, SpKom = 20, SpAnz = 21;
+    static constexpr int SpNr = 0, SpZeit = 1, SpAus = 2, SpUeb = 18, SpFol = 19, SpKom = 20, SpAkt = 21, SpAnz = 22;
     // The folder of the shipped examples: beside the program, else installed.
     static QString BeiVer(const QString& proVer);
+    // The output bit of a column (bit i: A0.i for i < 8, else A1.(i-8)) and its name "A0.7".
+    static uint16_t BitVon(int spalte);
+    static QString BitNam(int spalte);
+    // The file dialog of the system.
+    static QString StdWah(QWidget* eltern, const QString& titel, const QString& start, const QString& filter,
+                          bool speichern);
+    static const QString Filter;
 
     // The commands of the menus and buttons.
     void Neu();
@@ -48,12 +56,15 @@ public:
     bool Speichern();
     bool SpeichernUnter();
     void SchEin();   // insert a step before the current one (after the last when none)
+    void SchAnh();   // append a step after the last
     void SchLoe();   // delete the current step
     void SchDup();   // duplicate the current step
     void SchHoc();   // move it up
     void SchRun();   // move it down
     void AusWec(int schritt, int bit);  // output cell: unchanged -> 1 -> 0 -> unchanged
     void HalWec();   // breakpoint on the current step
+    void PlaExp(bool pdf);  // the chart as an SVG or PDF file
+    void PlaDru();          // the chart printed
     void cmdSta_Click();
     void cmdSch_Click();
     void cmdPau_Click();
@@ -71,12 +82,17 @@ public:
     QLineEdit* txtSic = nullptr;
     QLabel *lblDat = nullptr, *lblZus = nullptr;
     QPushButton *cmdSta = nullptr, *cmdSch = nullptr, *cmdPau = nullptr, *cmdSto = nullptr, *cmdHal = nullptr;
-    QPushButton *cmdEin = nullptr, *cmdLoe = nullptr, *cmdDup = nullptr, *cmdHoc = nullptr, *cmdRun = nullptr;
+    QPushButton *cmdEin = nullptr, *cmdAnh = nullptr, *cmdLoe = nullptr, *cmdDup = nullptr, *cmdHoc = nullptr, *cmdRun = nullptr;
     QPushButton *cmdUnd = nullptr, *cmdRed = nullptr;
     QMenu* MenBei = nullptr;  // the examples
+    AblPla* plaAbl = nullptr;  // the chart
 
     // Sets the program without an undo step (the undo commands use it).
     void programmSetzen(const AblPro& p);
+
+signals:
+    // The file of the program shown changed (empty: none, e.g. new or an example).
+    void pfadGeaendert(const QString& pfad);
 
 protected:
     void closeEvent(QCloseEvent* ev) override;
@@ -94,17 +110,28 @@ private:
     void SicAen();
     bool Verwerfen();  // unsaved changes: asks; true when they may go
     bool Schreiben(const QString& pfad);
+    void DatMer(const QByteArray& inhalt);  // what the file held when read or written
     void Bereit();  // hands the program to the runner
     int akt() const;  // the current step's index, -1 when none
+    AblSch NeuSch() const;  // a new step: after 1 s on to the next
     void Melden(const QString& text);
+    void Ansagen(const QString& text);  // said politely by a screen reader
 
     ProUmg& umg_;
     AblLau& lau_;
     AblPro pro_;
     QString pfad_;
+    QString pfadGem_;  // the file last reported by pfadGeaendert
+    QByteArray datHas_;  // hash of the file's bytes as last read or written; empty: none
     QUndoStack* undo_;
     QTimer* zeit_;
+    QTimer* bild_ = nullptr;  // the next frame's refresh after steps
     bool aufbau_ = false;
+    QLabel* lblAns_ = nullptr;    // the line a screen reader announces
+    QTimer* ans_ = nullptr;       // announcements at most once a second
+    QString ansOff_;              // the announcement waiting for it
+    int ansSch_ = -1;             // the step last announced
+    AblZus zusVor_{};             // the runner's state as last shown
     QAction *actSta_ = nullptr, *actSch_ = nullptr, *actPau_ = nullptr, *actSto_ = nullptr, *actHal_ = nullptr;
     QList<QAction*> bearbeiten_;  // usable only while no program runs
 };

@@ -15,6 +15,7 @@ SchAuf::~SchAuf()
         return;
     abbruch_ = true;
     mod_.ausUmleiten({});
+    mod_.einQuelleSet({});
     thr_->join();
     thr_.reset();
     if (zurueck())
@@ -73,6 +74,14 @@ SchAuf::Start SchAuf::starten(qint64 dauerUs, const SchAusl& ausl)
     aus_ = std::make_shared<SchAus>();
     std::shared_ptr<SchAus> aus = aus_;
     mod_.ausUmleiten([aus](Kanal k, uint8_t w) { aus->geben(k == Kanal::A0 ? 2 : 3, w); });
+    // Reads meanwhile answer the capture's latest inputs.
+    mod_.einQuelleSet([aus](Kanal k, uint8_t& w) {
+        uint8_t e0 = 0, e1 = 0;
+        if (!aus->ein(e0, e1))
+            return false;
+        w = k == Kanal::E0 ? e0 : e1;
+        return true;
+    });
     PortIo& port = bus_.port();
     thr_ = std::make_unique<std::thread>([this, &port, par, aus] {
         erg_ = SchLau(port, par, abbruch_, stand_, aus.get());
@@ -101,6 +110,7 @@ void SchAuf::ende()
     if (!thr_)
         return;
     mod_.ausUmleiten({});
+    mod_.einQuelleSet({});
     thr_->join();
     thr_.reset();
     const bool senden = zurueck();

@@ -117,6 +117,8 @@ SchErg SchLau(PortIo& port, const SchPar& par, const std::atomic<bool>& abbruch,
         const int n0 = bus.HalE0U | bus.HalE0O << 4;
         const int n1 = bus.HalE1U | bus.HalE1O << 4;
         if (n0 != e0 || n1 != e1 || ausNeu) {
+            if (aus && (n0 != e0 || n1 != e1))
+                aus->einSet(static_cast<uint8_t>(n0), static_cast<uint8_t>(n1));
             e0 = n0;
             e1 = n1;
             // Stamped when the transfer began, as a cycle is.

@@ -40,14 +40,25 @@ bool AuslTrifft(const SchAusl& t, uint16_t alt, uint16_t neu, bool erster);
 bool MusLes(const QString& tex, int kanaele, uint32_t& wert, uint32_t& maske);
 
 // Output bytes on their way to the worker; geben() is safe from any thread.
+// The other way, the inputs of the latest sample, for reads meanwhile.
 class SchAus {
 public:
     void geben(int kanal, uint8_t wert);  // kanal 2 = A0, 3 = A1
     // Takes what came since the last call (worker).
     bool nehmen(std::vector<std::pair<int, uint8_t>>& ziel);
     bool leer();
+    // Worker: E0 and E1 as last read. Any thread: them, false before the first sample.
+    void einSet(uint8_t e0, uint8_t e1) { ein_.store(0x10000u | uint32_t(e1) << 8 | e0, std::memory_order_release); }
+    bool ein(uint8_t& e0, uint8_t& e1) const
+    {
+        const uint32_t w = ein_.load(std::memory_order_acquire);
+        e0 = uint8_t(w);
+        e1 = uint8_t(w >> 8);
+        return (w & 0x10000u) != 0;
+    }
 
 private:
+    std::atomic<uint32_t> ein_ = 0;
     std::mutex mx_;
     std::vector<std::pair<int, uint8_t>> offen_;
     std::atomic<bool> da_ = false;

@@ -25,21 +25,27 @@ uint16_t BitTab(ModTab tab, const ModSta& s)
 uint16_t RegWer(ModTab tab, int adr, const ModSta& s)
 {
     if (tab == ModTab::HalReg)
-        return adr == 0 ? s.a0 : adr == 1 ? s.a1 : 0;  // the command register reads 0
+        return adr == 0 ? s.a0 : adr == 1 ? s.a1 : adr == 3 ? s.waeMs : adr == 4 ? s.waeArt : 0;  // 2 reads 0
     switch (adr) {
     case 0: return s.e0;
     case 1: return s.e1;
     case 2: return s.einRate;
     case 3: return s.ausRate;
     case 4: return s.proSch;
-    default: return s.proZus;
+    case 5: return s.proZus;
+    default: return s.waeZus;
     }
 }
 
 // A value a holding register takes: a byte for A0 and A1, a command for 2.
 bool RegOk(int adr, uint16_t w)
 {
-    return adr == 2 ? w >= ModBefMin && w <= ModBefMax : w <= 255;
+    switch (adr) {
+    case 2: return w >= ModBefMin && w <= ModBefMax;
+    case 3: return w == 0 || (w >= ModWacMin && w <= ModWacMax);
+    case 4: return w <= 1;
+    default: return w <= 255;
+    }
 }
 
 ModAnf Aus(ModAnf a, uint8_t code)
@@ -56,8 +62,8 @@ int ModTabGro(ModTab tab)
     switch (tab) {
     case ModTab::Spulen:
     case ModTab::EinBits: return 16;
-    case ModTab::HalReg: return 3;
-    case ModTab::EinReg: return 6;
+    case ModTab::HalReg: return 5;
+    case ModTab::EinReg: return 7;
     }
     return 0;
 }
@@ -201,19 +207,18 @@ uint16_t ModRatReg(double zykProSek)
     return zykProSek >= 65535 ? uint16_t(65535) : uint16_t(std::lround(zykProSek));
 }
 
-QByteArray ModPduAnt(const QByteArray& pdu, ModZug& zug)
+namespace {
+
+QByteArray PduAnt(const ModAnf& anf, const QByteArray& daten, ModZug& zug, bool& geschrieben)
 {
-    if (pdu.isEmpty())
-        return {};
-    const auto fkt = uint8_t(pdu[0]);
-    const QByteArray daten = pdu.mid(1);
-    const ModAnf anf = ModAnfLes(fkt, daten);
-    const auto ausnahme = [fkt](uint8_t code) {
+    const auto ausnahme = [&anf](uint8_t code) {
         QByteArray a;
-        a.append(char(fkt | 0x80));
+        a.append(char(anf.fkt | 0x80));
         a.append(char(code));
         return a;
     };
+    if (anf.schreiben && !zug.darfSchreiben())
+        return ausnahme(ModAusFkt);
     if (anf.ausnahme)
         return ausnahme(anf.ausnahme);
     if (anf.schreiben) {
@@ -221,21 +226,54 @@ QByteArray ModPduAnt(const QByteArray& pdu, ModZug& zug)
         // write behind.
         if (zug.belegt())
             return ausnahme(ModAusBel);
-        const ModSta neu = ModSchAnw(anf, zug.stand());
+        const ModSta alt = zug.stand();
+        const ModSta neu = ModSchAnw(anf, alt);
         const unsigned ende = unsigned(anf.adr) + anf.anz;  // one past the last entry written
-        const bool a0 = anf.tab == ModTab::HalReg ? anf.adr == 0 : anf.adr < 8;
-        const bool a1 = anf.tab == ModTab::HalReg ? anf.adr <= 1 && ende > 1 : ende > 8;
-        const bool bef = anf.tab == ModTab::HalReg && ende > 2;
-        if (a0 || a1)
-            zug.ausSet(a0, a1, neu);
-        // The command comes after the outputs of the same request.
-        if (bef && !zug.befehl(anf.werte.back()))
+        const bool reg = anf.tab == ModTab::HalReg;
+        const bool a0 = reg ? anf.adr == 0 : anf.adr < 8;
+        const bool a1 = reg ? anf.adr <= 1 && ende > 1 : ende > 8;
+        const bool bef = reg && anf.adr <= 2 && ende > 2;
+        const auto wert = [&anf](unsigned r) { return anf.werte[r - anf.adr]; };
+        std::optional<uint16_t> waeMs, waeArt;
+        if (reg && anf.adr <= 3 && ende > 3)
+            waeMs = wert(3);
+        if (reg && ende > 4)
+            waeArt = wert(4);
+        // The whole request is judged before any of it is applied: a command
+        // that cannot be carried out, or a watchdog without a safe state to
+        // fall to, leaves the outputs of the same request unwritten.
+        if ((bef && !zug.befehlMoe(wert(2))) || (waeMs && *waeMs != 0 && !alt.waeMoe))
             return ausnahme(ModAusGer);
+        if (a0 || a1) {
+            zug.ausSet(a0, a1, neu);
+            geschrieben = true;
+        }
+        // The command comes after the outputs of the same request.
+        if (bef && !zug.befehl(wert(2)))
+            return ausnahme(ModAusGer);
+        if (waeMs || waeArt)
+            zug.waechterSet(waeMs, waeArt);
     } else if (ModEinNoe(anf)) {
         zug.einLes();
     }
     QByteArray a;
-    a.append(char(fkt));
+    a.append(char(anf.fkt));
     a.append(ModAntDat(anf, daten, zug.stand()));
+    return a;
+}
+
+}  // namespace
+
+QByteArray ModPduAnt(const QByteArray& pdu, ModZug& zug)
+{
+    if (pdu.isEmpty())
+        return {};
+    const auto fkt = uint8_t(pdu[0]);
+    const QByteArray daten = pdu.mid(1);
+    const ModAnf anf = ModAnfLes(fkt, daten);
+    bool geschrieben = false;
+    QByteArray a = PduAnt(anf, daten, zug, geschrieben);
+    // After the outputs were written: the watchdog arms on the first write.
+    zug.gehoert(geschrieben);
     return a;
 }

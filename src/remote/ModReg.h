@@ -14,8 +14,16 @@
 //   input register 4         the program's current step (0: none)
 //   input register 5         its state: 0 stopped, 1 running, 2 paused,
 //                            3 waiting for a condition, 4 ended, 5 error
+//   holding register 3       communication watchdog time in ms: 0 off,
+//                            100..60000 (needs a safe state)
+//   holding register 4       what retriggers it: 0 every request of the
+//                            master that armed it, 1 only its writes
+//   input register 6         the watchdog's state: 0 off, 1 waiting for
+//                            the first write, 2 armed, 3 expired (the safe
+//                            state was written)
 #include <QByteArray>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 enum class ModTab : uint8_t { Spulen, EinBits, HalReg, EinReg };
@@ -59,10 +67,14 @@ struct ModSta {
     uint8_t e0 = 0, e1 = 0, a0 = 0, a1 = 0;
     uint16_t einRate = 0, ausRate = 0;  // cycles per second, 0 when not running
     uint16_t proSch = 0, proZus = 0;    // the sequence program's step and state
+    uint16_t waeMs = 0, waeArt = 0, waeZus = 0;  // the communication watchdog
+    bool waeMoe = false;                // a safe state exists, so the watchdog can be turned on
 };
 
 // Holding register 2: the commands a sequence program takes.
 inline constexpr uint16_t ModBefMin = 1, ModBefMax = 4;
+// Holding registers 3 and 4: the watchdog's time and mode.
+inline constexpr uint16_t ModWacMin = 100, ModWacMax = 60000;
 
 // True when the answer contains input bits or bytes (E0, E1), which are
 // read fresh from the module unless the input side runs automatically.
@@ -92,6 +104,16 @@ public:
     // A command for the sequence program (ModBefMin..ModBefMax); false when
     // it cannot be carried out (no program, one that cannot run).
     virtual bool befehl(uint16_t) { return false; }
+    // Whether befehl(b) would be carried out now, asked before anything of a
+    // request is applied, so a refused request changes nothing.
+    virtual bool befehlMoe(uint16_t) { return false; }
+    // Holding registers 3 and 4 written (either may be left out).
+    virtual void waechterSet(std::optional<uint16_t> /*ms*/, std::optional<uint16_t> /*art*/) {}
+    // After every answered request: schreiben when it wrote A0 or A1.
+    virtual void gehoert(bool /*schreiben*/) {}
+    // False for a peer whose role may only read: every write function
+    // answers 01, as for a function the peer is not authorised for.
+    virtual bool darfSchreiben() { return true; }
 };
 
 // The answer PDU (function code first) to a request PDU. Every answer to a

@@ -2,6 +2,7 @@
 #include "remote/ModSer.h"
 
 #include "modell/KanMod.h"
+#include "modell/KomWac.h"
 #include "modell/MonUhr.h"
 #include "remote/ModRah.h"
 #include "remote/ModReg.h"
@@ -28,8 +29,9 @@ QString ZieTex(const QHostAddress& adr, quint16 port)
         .arg(port);
 }
 
-// Why a listening socket could not be opened, and what to do, in German.
-QString BinGru(const QTcpServer& lau, const QHostAddress& adr, quint16 port)
+}  // namespace
+
+QString ModBinGru(const QTcpServer& lau, const QHostAddress& adr, quint16 port)
 {
     QString grund;
     switch (lau.serverError()) {
@@ -48,14 +50,28 @@ QString BinGru(const QTcpServer& lau, const QHostAddress& adr, quint16 port)
         grund = QStringLiteral("Ports unter 1024 darf nur ein Programm mit Administratorrechten öffnen. "
                                "Abhilfe: einen Port ab 1024 wählen, z. B. 1502");
         break;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        if (bool v4 = false; adr.protocol() == QAbstractSocket::IPv6Protocol && (adr.toIPv4Address(&v4), v4))
+            grund = QStringLiteral("eine IPv4-Adresse in IPv6-Form (::ffff:…) lässt sich nicht binden. Abhilfe: die "
+                                   "IPv4-Adresse ohne Klammern angeben, z. B. --modbus=%1")
+                        .arg(ZieTex(QHostAddress(adr.toIPv4Address()), port));
+        else if (adr.isLinkLocal())
+            grund = QStringLiteral("eine link-lokale Adresse (fe80::…) braucht die Netzwerkschnittstelle, die das "
+                                   "Programm nicht angeben kann. Abhilfe: eine andere Adresse der Schnittstelle "
+                                   "(siehe „ip address“), [::] für alle oder [::1]");
+        else
+            grund = QStringLiteral("das System unterstützt diese Adresse nicht (ist IPv6 abgeschaltet?). Abhilfe: "
+                                   "eine IPv4-Adresse wie 127.0.0.1 angeben");
+        break;
     default:
-        grund = lau.errorString();
+        // Qt's own text is English; the system's reason is what there is.
+        grund = QStringLiteral("Fehler des Systems (%1). Abhilfe: die Adresse und den Port prüfen, z. B. "
+                               "--modbus=127.0.0.1:1502")
+                    .arg(lau.errorString());
         break;
     }
     return QStringLiteral("Der Modbus-Server kann %1 nicht öffnen: %2.").arg(ZieTex(adr, port), grund);
 }
-
-}  // namespace
 
 // Hands each accepted socket to the server as a plain descriptor: the
 // server reads and writes it itself, so it decides when to read, how much
@@ -84,7 +100,29 @@ ModSta ModKanZug::stand()
         s.proSch = abl_->schritt();
         s.proZus = abl_->zustand();
     }
+    if (wae_) {
+        s.waeMs = uint16_t(wae_->zeit());
+        s.waeArt = uint16_t(wae_->art());
+        s.waeZus = uint16_t(wae_->zustand());
+        s.waeMoe = !wae_->sicher().leer();
+    }
     return s;
+}
+
+void ModKanZug::waechterSet(std::optional<uint16_t> ms, std::optional<uint16_t> art)
+{
+    if (!wae_)
+        return;
+    if (art)
+        wae_->artSet(*art ? KomWacArt::NurSchreiben : KomWacArt::Jede);
+    if (ms)
+        wae_->zeitSet(*ms);
+}
+
+void ModKanZug::gehoert(bool schreiben)
+{
+    if (wae_)
+        wae_->anfrage(herr_, schreiben);
 }
 
 bool ModKanZug::belegt()
@@ -99,6 +137,11 @@ void ModKanZug::einLes()
 
 void ModKanZug::ausSet(bool a0, bool a1, const ModSta& neu)
 {
+    // Both in one output cycle: the module never shows half of the write.
+    if (a0 && a1) {
+        mod_.ausFernBeide(neu.a0, neu.a1);
+        return;
+    }
     if (a0)
         mod_.ausFernSet(Kanal::A0, neu.a0);
     if (a1)
@@ -107,6 +150,7 @@ void ModKanZug::ausSet(bool a0, bool a1, const ModSta& neu)
 
 struct ModSer::Verb {
     int fd = -1;
+    quint64 nr = 0;             // the master's identity for the watchdog
     QSocketNotifier* les = nullptr;
     QSocketNotifier* sch = nullptr;
     QByteArray ein;             // at most one incomplete frame, or frames waiting for room in aus
@@ -118,7 +162,7 @@ struct ModSer::Verb {
 };
 
 ModSer::ModSer(KanMod& mod, QObject* parent)
-    : QObject(parent), mod_(mod), zug_(std::make_unique<ModKanZug>(mod)), lau_(new Lauscher(*this)),
+    : ModDie(parent), mod_(mod), zug_(std::make_unique<ModKanZug>(mod)), lau_(new Lauscher(*this)),
       uhr_(new QTimer(this))
 {
     uhr_->setInterval(250);
@@ -127,15 +171,18 @@ ModSer::ModSer(KanMod& mod, QObject* parent)
 
 ModSer::~ModSer()
 {
-    beenden();
+    ModSer::beenden();
 }
 
 bool ModSer::starten(const QHostAddress& adr, quint16 port, QString* fehler)
 {
     beenden();
+    // Room for a burst of every connection allowed, and then some: beyond
+    // the backlog a connect waits for the client's retransmission (1 s).
+    lau_->setListenBacklogSize(2 * VerMax);
     if (!lau_->listen(adr, port)) {
         if (fehler)
-            *fehler = BinGru(*lau_, adr, port);
+            *fehler = ModBinGru(*lau_, adr, port);
         return false;
     }
     uhr_->start();
@@ -168,6 +215,12 @@ qsizetype ModSer::gepuffert() const
     return n;
 }
 
+void ModSer::waechterSet(KomWac* wae)
+{
+    wae_ = wae;
+    zug_->waeSet(wae);
+}
+
 void ModSer::fristenSet(qint64 teiMs, qint64 staMs, qint64 stiMs)
 {
     teiMs_ = teiMs;
@@ -183,7 +236,7 @@ void ModSer::annehmen(int fd)
         for (auto it = verb_.begin(); it != verb_.end(); ++it)
             if (it->second->zuletzt < stil->second->zuletzt)
                 stil = it;
-        if (jetzt - stil->second->zuletzt < stiMs_) {
+        if (jetzt - stil->second->zuletzt < stiMs_ && stiMs_ > 0) {
             ::close(fd);
             return;
         }
@@ -196,6 +249,7 @@ void ModSer::annehmen(int fd)
 
     auto v = std::make_unique<Verb>();
     v->fd = fd;
+    v->nr = ++verNr_;
     v->zuletzt = jetzt;
     v->les = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read);
     v->sch = new QSocketNotifier(qintptr(fd), QSocketNotifier::Write);
@@ -233,6 +287,7 @@ void ModSer::verarbeiten(Verb& v)
 {
     const int fd = v.fd;
     bool weiter = false;
+    zug_->herrSet(v.nr);
     do {
         const ModStrErg e = ModStrVer(v.ein, v.aus, *zug_, einheit_, AusMax);
         if (e.rahmen > 0)
@@ -298,6 +353,8 @@ void ModSer::trennen(int fd)
     if (it == verb_.end())
         return;
     Verb& v = *it->second;
+    if (wae_)
+        wae_->weg(v.nr);
     // The notifiers may be the sender of the signal being handled.
     v.les->setEnabled(false);
     v.sch->setEnabled(false);

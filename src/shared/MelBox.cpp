@@ -86,9 +86,9 @@ private:
 int16_t QtMelPra::zeigen(QWidget* eltern, const QString& tex, int16_t sti, const QString& tit)
 {
     MelFen box(tit, tex, eltern);
-    if (sti == MelStiJaNein) {
+    if ((sti & ~MelStiZweit) == MelStiJaNein) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton((sti & MelStiZweit) ? QMessageBox::No : QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
     } else {
         box.setStandardButtons(QMessageBox::Ok);

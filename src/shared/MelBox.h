@@ -11,6 +11,9 @@ struct ProVar;
 
 inline constexpr int16_t MelStiOk = 0;
 inline constexpr int16_t MelStiJaNein = 4;
+// Added to a style: the second button is the default (a question whose
+// Yes would lose something answers No on a careless Return).
+inline constexpr int16_t MelStiZweit = 256;
 inline constexpr int16_t MelAntOk = 1;
 inline constexpr int16_t MelAntJa = 6;
 inline constexpr int16_t MelAntNein = 7;

@@ -10,6 +10,8 @@
 #include "shared/WerTex.h"
 #include "sim/SimWid.h"
 
+#include <QTimer>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -17,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QTimer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -98,16 +101,20 @@ frmModSim::frmModSim(SimMod& sim, QWidget* parent) : QWidget(parent, Qt::Window)
         connect(cheSimE0[i], &QAbstractButton::clicked, this, [this, i] { cheSimE0_Click(i); });
         connect(cheSimE1[i], &QAbstractButton::clicked, this, [this, i] { cheSimE1_Click(i); });
     }
-    connect(&sim, &SimMod::eingangGeaendert, this, &frmModSim::EinAnz);
-    connect(&sim, &SimMod::ausgangGeaendert, this, &frmModSim::AusAnz);
+    // Lines and latches are shown once a frame, whatever changed meanwhile
+    // (the outputs may toggle every millisecond).
+    bild_ = new QTimer(this);
+    bild_->setSingleShot(true);
+    connect(bild_, &QTimer::timeout, this, &frmModSim::BilAnz);
+    connect(&sim, &SimMod::anzeigeFaellig, this, [this] {
+        if (!bild_->isActive())
+            bild_->start(BilMs);
+    });
     connect(&sim, &SimMod::rueckkopplungGeaendert, this, &frmModSim::RueAnz);
     connect(&sim, &SimMod::fehlerGeaendert, this, &frmModSim::FehAnz);
     connect(&sim, &QObject::destroyed, this, [this] { setEnabled(false); });
 
-    for (int k = 0; k < 2; ++k) {
-        EinAnz(k, sim.eingang(k));
-        AusAnz(k, sim.ausgang(k));
-    }
+    BilAnz();
     RueAnz(sim.rueckkopplung());
     FehAnz();
 }
@@ -342,6 +349,17 @@ void frmModSim::cheRücKop_Click()
     RueAnz(sim_->rueckkopplung());
 }
 
+void frmModSim::BilAnz()
+{
+    if (!sim_)
+        return;
+    sim_->anzeigeGenommen();
+    for (int k = 0; k < 2; ++k) {
+        EinAnz(k, sim_->eingang(k));
+        AusAnz(k, sim_->ausgang(k));
+    }
+}
+
 void frmModSim::EinAnz(int kanal, uint8_t wert)
 {
     if (kanal < 0 || kanal > 1)
@@ -349,7 +367,9 @@ void frmModSim::EinAnz(int kanal, uint8_t wert)
     auto& sch = kanal == 0 ? cheSimE0 : cheSimE1;
     for (int i = 0; i < 8; ++i)
         sch[static_cast<size_t>(i)]->setChecked((wert >> i) & 1);
-    lblSimWer[static_cast<size_t>(kanal)]->setText(HexTex(wert));
+    const QString t = HexTex(wert);
+    if (lblSimWer[static_cast<size_t>(kanal)]->text() != t)
+        lblSimWer[static_cast<size_t>(kanal)]->setText(t);
 }
 
 void frmModSim::AusAnz(int kanal, uint8_t wert)
@@ -359,7 +379,9 @@ void frmModSim::AusAnz(int kanal, uint8_t wert)
     auto& led = kanal == 0 ? shaSimA0 : shaSimA1;
     for (int i = 0; i < 8; ++i)
         led[static_cast<size_t>(i)]->setAn((wert >> i) & 1);
-    lblSimWer[static_cast<size_t>(2 + kanal)]->setText(HexTex(wert));
+    const QString t = HexTex(wert);
+    if (lblSimWer[static_cast<size_t>(2 + kanal)]->text() != t)
+        lblSimWer[static_cast<size_t>(2 + kanal)]->setText(t);
 }
 
 void frmModSim::RueAnz(bool an)

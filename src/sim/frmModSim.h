@@ -19,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QTimer;
 class SimLed;
 class SimMod;
 class SimSch;
@@ -55,6 +56,7 @@ public:
 private:
     QWidget* GruAuf(int16_t gruppe);
     void EinKli(int kanal, int16_t Index);
+    void BilAnz();  // one frame: lines and latches as they are now
     void EinAnz(int kanal, uint8_t wert);
     void AusAnz(int kanal, uint8_t wert);
     void RueAnz(bool an);
@@ -66,6 +68,8 @@ private:
     void FehSet();
     void LisZei();
 
+    static constexpr int BilMs = 16;  // a frame at 60 Hz
+    QTimer* bild_ = nullptr;
     QPointer<SimMod> sim_;
     bool eigen_ = false;  // the boxes are setting the fault themselves
     std::vector<SimFeh> liste_;

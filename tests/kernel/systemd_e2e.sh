@@ -143,4 +143,21 @@ for p in "0f 0e" "0e 01" "0d 07" "0c 08"; do
   soll+="W0=03 W2=$1 W0=02 W2=$2 W0=03 W0=07 "
 done
 vergleiche "Modbus-Schreiben aus dem Gast (A0 = 5A, A1 = C3)" 33 34 "$soll"
+# The stop step after SIGKILL and after the watchdog's abort: the safe state
+# A0 = 00, A1 = 00 goes out whole, every nibble (0 on the lines as 4), what
+# ever the claim and the restart around it access.
+soll=""
+for s in 0f 0e 0d 0c; do soll+="W0=03 W2=$s W0=02 W2=04 W0=03 W0=07 "; done
+enthaelt() {  # name, from marker, to marker, accesses that must come in a row
+  local ist m
+  for m in "$2" "$3"; do
+    grep -q "parallel_ioport_write write \[SW\] addr 0x01 val $(printf '0x%02x' "$m")\$" "$spur" ||
+      fehler "$1: Marke $m fehlt in der Spur"
+  done
+  ist=" $(abschnitt "$2" "$3" | sed -E 's/^(R[0-9])=.*/\1/' | xargs) "
+  [[ $ist == *" $(echo "$4" | xargs) "* ]] || { printf 'soll darin: %s\nist: %s\n' "$4" "$ist" >&2; fehler "$1: kein sicherer Zustand in der Spur"; }
+  echo "$1: sicherer Zustand in der Spur"
+}
+enthaelt "SIGKILL des Dienstes" 41 42 "$soll"
+enthaelt "Abbruch durch den Watchdog" 43 44 "$soll"
 echo "Prüfung unter systemd bestanden in $((SECONDS - start)) s"

@@ -179,4 +179,81 @@ sag "lp hält die Schnittstelle: fehlgeschlagen, Grund bei err"
 modprobe -r lp
 laeuft_warten 30 || fehler "nach modprobe -r lp läuft der Dienst nicht von selbst"
 sag "modprobe -r lp: läuft von selbst auf dem direkten Weg"
+
+# 10. A safe state, as an administrator sets it: after a SIGKILL the unit's
+# stop step writes it within a second (the port trace between markers 41
+# and 42 must hold it).
+mkdir -p /etc/systemd/system/yrn-win.service.d
+printf '[Service]\nEnvironment="YRN_WIN_OPTIONEN=--sicherer-zustand=A0=00,A1=00"\n' \
+  >/etc/systemd/system/yrn-win.service.d/sicher.conf
+systemctl daemon-reload
+systemctl restart yrn-win || fehler "Neustart mit sicherem Zustand"
+laeuft_warten 30 || fehler "mit sicherem Zustand läuft der Dienst nicht"
+# The journal's time of the first line after cursor $1 that holds $2, in
+# monotonic seconds; empty when none within $3 s.
+zeit_von() {
+  local n z
+  for ((n = 0; n < $3 * 10; n++)); do
+    z=$(journalctl -b -u yrn-win --after-cursor="$1" -o short-monotonic --no-pager | grep -m1 -F "$2" |
+        sed -n 's/^\[ *\([0-9.]*\)\].*/\1/p')
+    [[ -n $z ]] && { echo "$z"; return 0; }
+    sleep 0.1
+  done
+}
+ucursor() { journalctl -b -u yrn-win -n 1 --show-cursor -o cat --no-pager | sed -n 's/^-- cursor: //p'; }
+mbpoll -m tcp -a 1 -p 1502 -0 -t 4 -r 0 -1 127.0.0.1 0x5A 0xC3 >/tmp/mb.log 2>&1 || fehler "mbpoll: $(cat /tmp/mb.log)"
+pid=$(wert MainPID)
+c=$(ucursor)
+marke 41
+kill -KILL "$pid"
+t1=$(zeit_von "$c" "sicherer Zustand ausgegeben (A0=00, A1=00) nach dem ungeordneten Ende" 20)
+marke 42
+t0=$(zeit_von "$c" "Main process exited" 1)
+if [[ -z $t1 || -z $t0 ]]; then
+  fehler "nach SIGKILL kein sicherer Zustand im Journal: $(journalctl -b -u yrn-win --after-cursor="$c" -o cat --no-pager)"
+else
+  ms=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%d", (b - a) * 1000 }')
+  ((ms < 1000)) || fehler "sicherer Zustand erst $ms ms nach dem SIGKILL"
+  sag "SIGKILL: sicherer Zustand $ms ms nach dem Ende des Prozesses"
+fi
+laeuft_warten 20 "$pid" || fehler "nach SIGKILL nicht wieder gestartet"
+
+# 11. The same after the watchdog's abort of a hung loop (markers 43, 44).
+mbpoll -m tcp -a 1 -p 1502 -0 -t 4 -r 0 -1 127.0.0.1 0x5A 0xC3 >/tmp/mb.log 2>&1 || fehler "mbpoll: $(cat /tmp/mb.log)"
+pid=$(wert MainPID)
+c=$(ucursor)
+marke 43
+kill -STOP "$pid"
+t1=$(zeit_von "$c" "sicherer Zustand ausgegeben (A0=00, A1=00) nach dem ungeordneten Ende" 40)
+marke 44
+t0=$(zeit_von "$c" "Main process exited" 1)
+w=$(zeit_von "$c" "atchdog" 1)
+if [[ -z $t1 || -z $t0 ]]; then
+  fehler "nach dem Watchdog kein sicherer Zustand: $(journalctl -b -u yrn-win --after-cursor="$c" -o cat --no-pager)"
+else
+  ms=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%d", (b - a) * 1000 }')
+  ((ms < 1000)) || fehler "sicherer Zustand erst $ms ms nach dem Abbruch durch den Watchdog"
+  sag "Watchdog (Zeitüberschreitung bei ${w:-?} s): sicherer Zustand $ms ms nach dem Ende des Prozesses"
+fi
+laeuft_warten 40 "$pid" || fehler "nach dem Watchdog nicht wieder gestartet"
+rm -r /etc/systemd/system/yrn-win.service.d
+systemctl daemon-reload
+
+# 12. Without ppdev there is no exclusive claim: the service fails, with
+# the cause at error priority, and runs once ppdev is back.
+systemctl stop yrn-win
+modprobe -r ppdev || fehler "ppdev nicht entladbar: $(lsmod | grep ppdev)"
+c=$(cursor)
+if timeout 60 systemctl start yrn-win 2>/dev/null; then
+  fehler "ohne ppdev meldet der Start Erfolg"
+fi
+sleep 1
+f=$(journal_seit "$c" 3)
+grep -q "Treiber ppdev nicht geladen" <<<"$f" || fehler "ohne ppdev kein Grund bei err: $f"
+grep -q "sudo modprobe ppdev" <<<"$f" || fehler "ohne ppdev keine Abhilfe: $f"
+[[ $(wert ActiveState) != active ]] || fehler "ohne ppdev aktiv"
+sag "ohne ppdev: $(wert ActiveState), Grund und Abhilfe bei err"
+modprobe ppdev
+laeuft_warten 30 || fehler "nach modprobe ppdev läuft der Dienst nicht von selbst"
+sag "modprobe ppdev: läuft von selbst, die Schnittstelle belegt"
 exit 0

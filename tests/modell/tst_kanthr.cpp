@@ -24,6 +24,7 @@ public:
     void vbOut(int16_t port, int16_t wert) override
     {
         pruefen();
+        ++schreibungen;
         if (port == PorSte && wert >= 8 && wert <= 11)
             adr_ = 11 - wert;
     }
@@ -41,6 +42,7 @@ public:
     std::atomic<QThread*> erlaubt = nullptr;
     std::atomic<int> fremd = 0;
     std::atomic<int> lesungen = 0;
+    std::atomic<int> schreibungen = 0;
     std::atomic<int> ein = 0;
 
 private:
@@ -61,6 +63,7 @@ private slots:
     {
         port_.fremd = 0;
         port_.lesungen = 0;
+        port_.schreibungen = 0;
         bus_ = std::make_unique<ModBus>(port_);
         mod_ = std::make_unique<KanMod>(*bus_);
         port_.erlaubt = mod_->zyklusThread();
@@ -138,6 +141,53 @@ private slots:
         mod_->einZyk();
         QCOMPARE(mod_->wert(Kanal::E0), uint8_t(0x55));
         QCOMPARE(mod_->dezTex(Kanal::E0), QStringLiteral(" 85"));
+    }
+
+    // A caller that calls without pause (a flood of remote reads in manual
+    // operation, clicks): the due ticks still come first, none waits behind
+    // the calls.
+    void tickVorAufrufen()
+    {
+        BetSei& ein = mod_->ein();
+        ein.autWertSet(1);
+        ein.knopf();
+        const int vorher = port_.lesungen.load();
+        const qint64 bis = MonUs() + 300'000;
+        while (MonUs() < bis)
+            mod_->ausBitKli(Kanal::A0, 0);
+        const int gelesen = (port_.lesungen.load() - vorher) / 4;
+        ein.knopf();
+        // 300 at 1 ms; starved by the calls it would be none. Loaded
+        // machines give the thread less, so only "it ticked on" is asked.
+        QVERIFY2(gelesen >= 30, qPrintable(QString::number(gelesen)));
+    }
+
+    // Remote writes while the output side runs cost no call each: they
+    // coalesce until the next tick, a read sees the last one at once, and
+    // the module gets the last one with the next output cycle.
+    void fernSchreibenVerschmilzt()
+    {
+        BetSei& aus = mod_->aus();
+        aus.autWertSet(1);
+        aus.knopf();
+        const int vorher = port_.schreibungen.load();
+        const qint64 ab = MonUs();
+        for (int i = 0; i < 20000; ++i) {
+            QVERIFY(mod_->ausFernSet(Kanal::A0, uint8_t(i)));
+            QCOMPARE(mod_->wert(Kanal::A0), uint8_t(i));
+        }
+        QVERIFY(mod_->ausFernSet(Kanal::A0, 0xA5));
+        const qint64 ms = (MonUs() - ab) / 1000;
+        // 0xA5 after 0x1F: bit 1 goes off, bit 7 on.
+        QTRY_COMPARE(mod_->farbe(Kanal::A0, 7), FarBla);
+        QCOMPARE(mod_->farbe(Kanal::A0, 1), FarWei);
+        QTRY_VERIFY(port_.schreibungen.load() > vorher);
+        aus.knopf();
+        QCOMPARE(mod_->wert(Kanal::A0), uint8_t(0xA5));
+        // At most one output transfer (two nibbles, 12 writes) a tick, not
+        // one per write: 20,000 writes would be 240,000.
+        const int geschrieben = port_.schreibungen.load() - vorher;
+        QVERIFY2(geschrieben <= 12 * (ms + 50), qPrintable(QStringLiteral("%1 in %2 ms").arg(geschrieben).arg(ms)));
     }
 };
 

@@ -182,6 +182,19 @@ void TstPorOpt::modbus_data()
     z("missing port", {"--modbus=127.0.0.1:"}, "", false, "--modbus: „127.0.0.1:“");
     z("settings without file", {"--settings="}, "", false, "--settings verlangt eine Programmeinstellungsdatei");
     z("value to --headless", {"--headless=1"}, "", false, "--headless nimmt keinen Wert an.");
+    // The safe state and the watchdog (the text itself: tst_sicwae).
+    z("safe state and watchdog", {"--headless", "--sicherer-zustand=A0=00,A1=00", "--waechter=2000"},
+      "127.0.0.1:1502", true, "");
+    z("watchdog 0 needs nothing", {"--waechter=0"}, "", false, "");
+    z("watchdog without a safe state", {"--headless", "--waechter=2000"}, "", true, "--waechter braucht");
+    z("watchdog without a server", {"--sicherer-zustand=A0=00", "--waechter=2000"}, "", false,
+      "--waechter gilt nur mit");
+    z("watchdog 99", {"--headless", "--sicherer-zustand=A0=00", "--waechter=99"}, "", true, "--waechter: „99“");
+    z("watchdog in ms only", {"--headless", "--sicherer-zustand=A0=00", "--waechter=2s"}, "", true,
+      "--waechter: „2s“");
+    z("bad safe state", {"--sicherer-zustand=A2=00"}, "", false, "--sicherer-zustand: „A2=00“");
+    // The service's stop step gets the service's own options.
+    z("stop step", {"--nur-sicherer-zustand", "--sicherer-zustand=A0=00", "--waechter=2000"}, "", false, "");
 }
 
 void TstPorOpt::modbus()
@@ -204,7 +217,8 @@ void TstPorOpt::hilfe()
     for (const char* w : {"--simulate", "--simulate=loopback", "--simulate-delay=", "--io-base=", "0x378", "--help",
                           "--version", "setcap cap_sys_rawio+ep", "-platform", "--",
                           "--modbus[=ADRESSE:PORT]", "--modbus-unit=N", "--headless", "--settings=DATEI", "keine Anmeldung",
-                          "--kein-echtzeit"})
+                          "--kein-echtzeit", "--sicherer-zustand=", "--waechter=MS", "--nur-sicherer-zustand",
+                          "Holding Register 3"})
         QVERIFY2(h.contains(QLatin1String(w)), w);
 }
 

@@ -6,7 +6,8 @@
 #     export, saved through the window, shows each step's outputs for the
 #     step's time and the step markers. Then the jog example, its condition
 #     driven by a switch of the module simulator, and its timeout.
-#   kopflos: a bad program file stops the start (exit 2, the faulty lines
+#   kopflos: the mixing tank (a step chain) runs headless on the loopback
+#     module, its outputs checked through Modbus; a bad program file stops the start (exit 2, the faulty lines
 #     named); the traffic light headless, commanded through holding
 #     register 2 and watched through input registers 4 and 5 by pymodbus
 #     with its default settings.
@@ -54,6 +55,20 @@ if [[ $art == kopflos ]]; then
     grep -q "Zeile 2: Die Zeit „0 s“" "$E2E_TMP/err" || fehler "$f: Zeile 2 nicht genannt: $(cat "$E2E_TMP/err")"
     grep -q "Zeile 3: „A0=--------“ erwartet" "$E2E_TMP/err" || fehler "$f: Zeile 3 nicht genannt"
   done
+  # One step: said in the singular.
+  printf 'YRN-WIN Ablaufprogramm 1\n1 A0=-------1 A1=-------- nach 1 h ende\n' >"$E2E_TMP/EINS.ABL"
+  "$programm" --headless --simulate --modbus=127.0.0.1:0 --programm="$E2E_TMP/EINS.ABL" >"$E2E_TMP/app.log" 2>&1 &
+  APP_PID=$!
+  port_warten
+  grep -q "Ablaufprogramm gestartet (1 Schritt)\." "$E2E_TMP/app.log" || fehler "Einzahl: $(cat "$E2E_TMP/app.log")"
+  kill -TERM "$APP_PID"
+  wait "$APP_PID" || true
+  APP_PID=""
+  # Only the version line: no program, refused like any bad file.
+  printf 'YRN-WIN Ablaufprogramm 1\n' >"$E2E_TMP/LEER.ABL"
+  rc=0
+  "$programm" --headless --simulate --modbus=127.0.0.1:0 --programm="$E2E_TMP/LEER.ABL" >/dev/null 2>"$E2E_TMP/err" || rc=$?
+  ((rc == 2)) && grep -q "keinen Schritt" "$E2E_TMP/err" || fehler "nur Kopfzeile: Exit $rc, $(cat "$E2E_TMP/err")"
   rc=0
   "$programm" --headless --simulate --modbus=127.0.0.1:0 --programm="$E2E_TMP/FEHLT.ABL" >/dev/null 2>"$E2E_TMP/err" || rc=$?
   ((rc == 2)) && grep -q "FEHLT.ABL" "$E2E_TMP/err" || fehler "fehlende Datei: Exit $rc, $(cat "$E2E_TMP/err")"
@@ -115,6 +130,88 @@ PY
   wait "$APP_PID" || fehler "Ende mit SIGTERM: Exit $?"
   APP_PID=""
   grep -q "beendet (SIGTERM)" "$E2E_TMP/app.log" || fehler "kein geordnetes Ende"
+
+  # The mixing tank, a step chain, without a window on the loopback module:
+  # the test's A1 coils are its inputs E1; its outputs A0 are checked
+  # through Modbus at each stage, both charges to the end, then the
+  # emergency stop from a running chain.
+  "$programm" --headless --simulate=loopback --modbus=127.0.0.1:0 --programm="$beispiele/MISCHBEHAELTER.ABL" \
+    >"$E2E_TMP/app.log" 2>&1 &
+  APP_PID=$!
+  port_warten
+  /usr/bin/python3 - "$port" <<'PY' || fehler "Mischbehälter: $(cat "$E2E_TMP/app.log")"
+import sys, time
+from pymodbus.client import ModbusTcpClient
+
+c = ModbusTcpClient("127.0.0.1", port=int(sys.argv[1]))
+if not c.connect():
+    sys.exit("keine Verbindung")
+
+def a0():
+    r = c.read_coils(0, 8)
+    return sum(1 << i for i, b in enumerate(r.bits[:8]) if b)
+
+def stand():
+    r = c.read_input_registers(4, 2)
+    return tuple(r.registers)
+
+def warten(wert, sek=5, was=""):
+    ende = time.monotonic() + sek
+    while time.monotonic() < ende:
+        if a0() == wert:
+            return
+        time.sleep(0.02)
+    sys.exit(f"{was}: A0 {a0():02X} statt {wert:02X}, Schritt/Zustand {stand()}")
+
+def e1(bit, an):
+    c.write_coil(8 + bit, an)
+
+def charge(nr):
+    warten(0x89, was=f"Charge {nr}: Füllen A und Heizen zugleich")
+    e1(3, False)
+    e1(1, True)
+    warten(0x8A, was=f"Charge {nr}: Füllen B")
+    e1(2, True)
+    warten(0x88, was=f"Charge {nr}: gefüllt, heizt noch")
+    warten(0x84, 5, f"Charge {nr}: rühren nach dem Zusammenführen")
+    warten(0x8C, 3, f"Charge {nr}: rühren und nachheizen (D 1 s)")
+    warten(0x90, 3, f"Charge {nr}: ablassen")
+    # The levels fall while it empties, before the tank reports empty.
+    e1(1, False); e1(2, False)
+
+warten(0x00, was="Grundstellung")
+if stand() != (1, 1):
+    sys.exit(f"läuft nicht in Schritt 1: {stand()}")
+e1(0, True); time.sleep(0.1); e1(0, False)
+charge(1)
+e1(3, True)  # empty: the second charge
+charge(2)
+e1(3, True)
+ende = time.monotonic() + 3
+while stand()[1] != 4 and time.monotonic() < ende:
+    time.sleep(0.02)
+if stand()[1] != 4 or a0() != 0:
+    sys.exit(f"nach zwei Chargen nicht beendet: {stand()}, A0 {a0():02X}")
+# Again from the start, then the emergency stop while both chains run.
+for b in range(4):
+    e1(b, False)
+c.write_register(2, 1)
+warten(0x00, was="wieder Grundstellung")
+time.sleep(0.1)
+e1(0, True); time.sleep(0.1); e1(0, False)
+warten(0x89, was="wieder gestartet")
+e1(7, True)
+ende = time.monotonic() + 3
+while stand()[1] != 5 and time.monotonic() < ende:
+    time.sleep(0.02)
+if stand()[1] != 5 or a0() != 0:
+    sys.exit(f"Not-Aus: {stand()}, A0 {a0():02X}")
+c.close()
+PY
+  grep -q "Not-Aus (E1.7)" "$E2E_TMP/app.log" || fehler "Not-Aus nicht gemeldet: $(cat "$E2E_TMP/app.log")"
+  kill -TERM "$APP_PID"
+  wait "$APP_PID" || fehler "Mischbehälter: Ende mit SIGTERM: Exit $?"
+  APP_PID=""
   exit 0
 fi
 
@@ -130,6 +227,11 @@ befehl 2
 befehl 1
 zustand_warten "1 1"
 abl=$(extras_oeffnen "$kanal" a Ablaufprogramm fokus)
+# Opened in the middle of the screen.
+eval "$(xdotool getwindowgeometry --shell "$abl")"
+read -r breite hoehe < <(xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}')
+dx=$((X + WIDTH / 2 - breite / 2)) dy=$((Y + HEIGHT / 2 - hoehe / 2))
+((${dx#-} <= 40 && ${dy#-} <= 60)) || fehler "Ablaufprogramm nicht mittig: $X,$Y ${WIDTH}x$HEIGHT auf ${breite}x$hoehe"
 sleep 9.5
 [[ -n ${E2E_BILDER:-} ]] && import -window "$abl" "$E2E_BILDER/ablaufprogramm-ampel.png"
 befehl 2

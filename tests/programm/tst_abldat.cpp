@@ -26,6 +26,27 @@ AblPro Lesen(const QByteArray& d)
     return e.pro.value_or(AblPro{});
 }
 
+// The edits of the window's commands: insert, delete, swap, duplicate.
+void Bearbeiten(AblPro& p, const QString& was, int index)
+{
+    if (was == QLatin1String("ein"))
+        AblSchEin(p, index, AblSch{});
+    else if (was == QLatin1String("ent"))
+        AblSchEnt(p, index);
+    else if (was == QLatin1String("dup"))
+        AblSchEin(p, index + 1, p.schritte[size_t(index)]);
+    else
+        AblSchTau(p, index);
+}
+
+QString Folgen(const AblPro& p)
+{
+    QStringList ist;
+    for (const AblSch& s : p.schritte)
+        ist << AblFolTex(s.fol) + (s.ueb.mitMax ? QStringLiteral(" sonst %1").arg(s.ueb.sonst) : QString());
+    return ist.join(u'|');
+}
+
 }  // namespace
 
 class TstAblDat : public QObject {
@@ -53,8 +74,8 @@ private slots:
                                         "\r\n");
         QTest::newRow("ohne sicher") << Datei({"YRN-WIN Ablaufprogramm 1", "# erst", "1 A0=-------- A1=-------- nach 1 h weiter"});
         QTest::newRow("sicher unverändert mit Kommentar")
-            << Datei({"YRN-WIN Ablaufprogramm 1", "sicher A0=-------- A1=-------- # Ausgänge bleiben"});
-        QTest::newRow("nur Kopf") << Datei({"YRN-WIN Ablaufprogramm 1"});
+            << Datei({"YRN-WIN Ablaufprogramm 1", "sicher A0=-------- A1=-------- # Ausgänge bleiben",
+                      "1 A0=-------- A1=-------- nach 1 s ende"});
         QTest::newRow("Zeit nicht in ganzen Einheiten") << Datei({"YRN-WIN Ablaufprogramm 1", "1 A0=-------- A1=-------- nach 1500 ms weiter"});
     }
     void rundlauf()
@@ -118,7 +139,7 @@ private slots:
         QCOMPARE(s.ueb.max.ms, qint64(3000));
         QCOMPARE(s.fol.anz, 7);
         // Default safe state: all outputs 0.
-        QCOMPARE(Lesen(Datei({"YRN-WIN Ablaufprogramm 1"})).sicher, (AblAus{0xFFFF, 0}));
+        QCOMPARE(Lesen(Datei({"YRN-WIN Ablaufprogramm 1", "1 A0=-------- A1=-------- nach 1 s ende"})).sicher, (AblAus{0xFFFF, 0}));
     }
 
     void fehler_data()
@@ -129,7 +150,7 @@ private slots:
         auto z = [k](const char* zeile) { return QByteArray(k) + zeile + "\n"; };
         QTest::newRow("leer") << QByteArray() << QStringLiteral("Zeile 1: Die Datei ist leer");
         QTest::newRow("kein Kopf") << QByteArray("[Einstellungen]\n") << QStringLiteral("Zeile 1: Die erste Zeile muss");
-        QTest::newRow("Version 2") << QByteArray("YRN-WIN Ablaufprogramm 2\n") << QStringLiteral("Zeile 1: Version „2“");
+        QTest::newRow("Version 3") << QByteArray("YRN-WIN Ablaufprogramm 3\n") << QStringLiteral("Zeile 1: Version „3“ kann dieses Programm nicht lesen (es liest Version 1 und 2).");
         QTest::newRow("Nummer fehlt") << z("A0=-------- A1=-------- nach 1 s weiter")
                                       << QStringLiteral("Zeile 2: Eine Zeile beginnt mit der Schrittnummer");
         QTest::newRow("Nummer springt") << z("2 A0=-------- A1=-------- nach 1 s weiter")
@@ -164,7 +185,19 @@ private slots:
         QTest::newRow("kein UTF-8") << z("1 A0=-------- A1=-------- nach 1 s weiter # f\xfc") << QStringLiteral("Zeile 2: Die Zeile ist kein gültiger UTF-8-Text");
         QTest::newRow("NUL") << QByteArray(k) + QByteArray("1 A0=-------- A1=-------- nach 1 s weiter # \0", 45) + "\n"
                              << QStringLiteral("Zeile 2: Die Zeile ist kein gültiger UTF-8-Text");
-        QTest::newRow("lange Zeile") << z(QByteArray(5000, 'x').constData()) << QStringLiteral("Zeile 2: Die Zeile ist länger");
+        QTest::newRow("lange Zeile") << z(QByteArray(5000, 'x').constData()) << QStringLiteral("Zeile 2: Die Zeile ist länger als 4096 Bytes.");
+        QTest::newRow("nur Kopf") << QByteArray(k) << QStringLiteral("Zeile 1: Das Programm hat keinen Schritt");
+        QTest::newRow("Kopf, sicher und Kommentar") << z("sicher A0=00000000 A1=--------\n# nichts")
+                                                   << QStringLiteral("Zeile 3: Das Programm hat keinen Schritt");
+        QTest::newRow("CR allein") << QByteArray("YRN-WIN Ablaufprogramm 1\r1 A0=-------- A1=-------- nach 1 s ende\r")
+                                   << QStringLiteral("Zeile 1: Die Zeile endet mit CR allein");
+        QTest::newRow("CR allein weiter unten")
+            << QByteArray("YRN-WIN Ablaufprogramm 1\n# a\rb\n") << QStringLiteral("Zeile 2: Die Zeile endet mit CR allein");
+        QByteArray zehntausend(k);
+        for (int i = 1; i <= 10000; ++i)
+            zehntausend += QByteArray::number(i) + " A0=-------- A1=-------- nach 1 s weiter\n";
+        QTest::newRow("10000 Schritte") << zehntausend
+                                        << QStringLiteral("Zeile 10001: Mehr als 9999 Schritte hat ein Programm nicht.");
         QTest::newRow("riesig") << QByteArray(k) + QByteArray(AblDatMax, '#') << QStringLiteral("Die Datei ist größer");
     }
     void fehler()
@@ -188,6 +221,24 @@ private slots:
         QCOMPARE(e.fehler.size(), 2);
         QVERIFY(e.fehler[0].startsWith(QLatin1String("Zeile 3:")));
         QVERIFY(e.fehler[1].startsWith(QLatin1String("Zeile 5:")));
+        // A line that cannot be read is one fault: the steps after it keep
+        // their numbers and references.
+        for (const QByteArray& schlecht : {QByteArray("2 A0=-------- A1=-------- nach 1 s weiter # f\xfc"),
+                                           QByteArray("2 A0=-------- A1=-------- nach 1 s weiter \xff"),
+                                           QByteArray("2 ") + QByteArray(5000, 'x'),
+                                           QByteArray("2 A0=-------- A1=-------- wenn E9.0=1 max 1 s sonst 4 weiter")}) {
+            const AblLesErg g = AblProLes("YRN-WIN Ablaufprogramm 1\n1 A0=-------- A1=-------- nach 1 s springe 4\n"
+                                          + schlecht + "\n3 A0=-------- A1=-------- nach 1 s weiter\n"
+                                                       "4 A0=-------- A1=-------- nach 1 s springe 2\n");
+            QVERIFY(!g.pro);
+            QCOMPARE(g.fehler.size(), 1);
+            QVERIFY2(g.fehler[0].startsWith(QLatin1String("Zeile 3:")), qPrintable(g.fehler[0]));
+        }
+        // A wrong number is told once, not again at every line after it.
+        const AblLesErg h = AblProLes("YRN-WIN Ablaufprogramm 1\n1 A0=-------- A1=-------- nach 1 s weiter\n"
+                                      "3 A0=-------- A1=-------- nach 1 s weiter\n4 A0=-------- A1=-------- nach 1 s ende\n");
+        QCOMPARE(h.fehler.size(), 1);
+        QVERIFY(h.fehler[0].startsWith(QLatin1String("Zeile 3: Schritt 2 erwartet, 3 gefunden")));
         // A flood of faults is bounded and says so.
         QByteArray viele = "YRN-WIN Ablaufprogramm 1\n";
         for (int i = 0; i < 500; ++i)
@@ -242,6 +293,48 @@ private slots:
         QTest::newRow("entfernen 3") << QStringLiteral("ent") << 2 << QStringLiteral("weiter|springe 2");
         QTest::newRow("tauschen 1,2") << QStringLiteral("tau") << 0
                                       << QStringLiteral("springe 3|weiter|schleife 2 mal ab 1 sonst 2");
+        QTest::newRow("anhängen") << QStringLiteral("ein") << 3
+                                  << QStringLiteral("weiter|springe 3|schleife 2 mal ab 2 sonst 1|weiter");
+        QTest::newRow("duplizieren 3") << QStringLiteral("dup") << 2
+                                       << QStringLiteral("weiter|springe 3|schleife 2 mal ab 2 sonst 1|schleife 2 mal ab 2 sonst 1");
+        QTest::newRow("duplizieren 2") << QStringLiteral("dup") << 1
+                                       << QStringLiteral("weiter|springe 4|springe 4|schleife 2 mal ab 2 sonst 1");
+    }
+
+    // References to steps not written yet keep their number through every
+    // edit: a program built top-down stays right.
+    void vorwaerts_data()
+    {
+        QTest::addColumn<QString>("was");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("folgen");
+        // Steps: 1 springe 2, 2 springe 5 (not there), 3 wenn … sonst 7 weiter
+        QTest::newRow("anhängen") << QStringLiteral("ein") << 3 << QStringLiteral("springe 2|springe 5|weiter sonst 7|weiter");
+        QTest::newRow("einfügen vor 2") << QStringLiteral("ein") << 1
+                                        << QStringLiteral("springe 3|weiter|springe 5|weiter sonst 7");
+        QTest::newRow("duplizieren 2") << QStringLiteral("dup") << 1
+                                       << QStringLiteral("springe 2|springe 5|springe 5|weiter sonst 7");
+        QTest::newRow("entfernen 1") << QStringLiteral("ent") << 0 << QStringLiteral("springe 5|weiter sonst 7");
+        QTest::newRow("tauschen 2,3") << QStringLiteral("tau") << 1 << QStringLiteral("springe 3|weiter sonst 7|springe 5");
+    }
+    void vorwaerts()
+    {
+        QFETCH(QString, was);
+        QFETCH(int, index);
+        QFETCH(QString, folgen);
+        AblPro p;
+        AblSch s;
+        s.fol = AblFol{AblFolArt::Sprung, 2, 2};
+        p.schritte.push_back(s);
+        s.fol = AblFol{AblFolArt::Sprung, 5, 2};
+        p.schritte.push_back(s);
+        s.fol = AblFol{};
+        s.ueb.art = AblUebArt::Bedingung;
+        s.ueb.mitMax = true;
+        s.ueb.sonst = 7;
+        p.schritte.push_back(s);
+        Bearbeiten(p, was, index);
+        QCOMPARE(Folgen(p), folgen);
     }
     void bearbeiten()
     {
@@ -251,16 +344,8 @@ private slots:
         AblPro p = Lesen(Datei({"YRN-WIN Ablaufprogramm 1", "1 A0=-------- A1=-------- nach 1 s weiter",
                                 "2 A0=-------- A1=-------- nach 1 s springe 3",
                                 "3 A0=-------- A1=-------- wenn E0.0=1 max 1 s sonst 1 schleife 2 mal ab 2"}));
-        if (was == QLatin1String("ein"))
-            AblSchEin(p, index, AblSch{});
-        else if (was == QLatin1String("ent"))
-            AblSchEnt(p, index);
-        else
-            AblSchTau(p, index);
-        QStringList ist;
-        for (const AblSch& s : p.schritte)
-            ist << AblFolTex(s.fol) + (s.ueb.mitMax ? QStringLiteral(" sonst %1").arg(s.ueb.sonst) : QString());
-        QCOMPARE(ist.join(u'|'), folgen);
+        Bearbeiten(p, was, index);
+        QCOMPARE(Folgen(p), folgen);
     }
 };
 

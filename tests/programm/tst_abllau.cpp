@@ -29,10 +29,12 @@ struct Stand {
 
     explicit Stand(const QString& programm)
     {
-        const AblLesErg e = AblProLes("YRN-WIN Ablaufprogramm 1\n" + programm.toUtf8());
-        if (!e.pro)
-            qFatal("%s", qPrintable(e.fehler.join(u'\n')));
-        lau->programmSet(*e.pro);
+        if (!programm.isEmpty()) {
+            const AblLesErg e = AblProLes("YRN-WIN Ablaufprogramm 1\n" + programm.toUtf8());
+            if (!e.pro)
+                qFatal("%s", qPrintable(e.fehler.join(u'\n')));
+            lau->programmSet(*e.pro);
+        }
         QObject::connect(lau.get(), &AblLau::schrittBegonnen, [this](int nr, qint64 us) {
             log << QStringLiteral("%1:%2=%3").arg((us - 1000000) / 1000).arg(nr).arg(
                 QStringLiteral("%1").arg(sim.ausgang(0), 2, 16, QLatin1Char('0')).toUpper());
@@ -162,9 +164,16 @@ private slots:
             << QString::fromLatin1(T1) << "schritt;+10;schritt;+10;schritt" << "0:1=01|10:2=02|20:0=00" << AblZus::Beendet << 0;
         QTest::newRow("Einzelschritt, dann weiter mit voller Zeit")
             << QString::fromLatin1(T1) << "schritt;+100;weiter;+1999;+1" << "0:1=01|2100:2=02" << AblZus::Laeuft << 2;
-        QTest::newRow("Einzelschritt über eine Bedingung hinweg")
+        QTest::newRow("Einzelschritt: die Bedingung gilt, die Folge")
             << "1 A0=00000001 A1=-------- wenn E1.0=1 weiter\n2 A0=00000010 A1=-------- nach 1 s ende\n"
-            << "schritt;schritt;+10" << "0:1=01|0:2=02" << AblZus::Pausiert << 2;
+            << "E1=01;schritt;schritt;+10" << "0:1=01|0:2=02" << AblZus::Pausiert << 2;
+        QTest::newRow("Einzelschritt: die Bedingung gilt nicht, ohne Frist bleibt er")
+            << "1 A0=00000001 A1=-------- wenn E1.0=1 weiter\n2 A0=00000010 A1=-------- nach 1 s ende\n"
+            << "schritt;schritt;+10" << "0:1=01" << AblZus::Pausiert << 1;
+        QTest::newRow("Einzelschritt: die Bedingung gilt nicht, der Weg der Frist")
+            << "1 A0=00000001 A1=-------- wenn E1.0=1 max 5 s sonst 3 weiter\n2 A0=00000010 A1=-------- nach 1 s ende\n"
+               "3 A0=00000100 A1=-------- nach 1 s ende\n"
+            << "schritt;schritt;+10" << "0:1=01|0:3=04" << AblZus::Pausiert << 4;
         QTest::newRow("Haltepunkt vor der Aktion")
             << QString::fromLatin1(T1) << "halt 2;start;+2500" << "0:1=01|2000:2=01" << AblZus::Pausiert << 1;
         QTest::newRow("Haltepunkt, weiter")
@@ -229,6 +238,22 @@ private slots:
         QCOMPARE(g, grund);
         QVERIFY(!s.lau->einzel(&g));
         QCOMPARE(s.lau->zustand(), AblZus::Gestoppt);
+    }
+
+    // A loop left by a jump and entered again counts its passes afresh.
+    void schleifeNachSprung()
+    {
+        Stand s(QStringLiteral("1 A0=00000001 A1=-------- nach 10 ms weiter\n"
+                               "2 A0=00000010 A1=-------- wenn E0.0=1 max 10 ms sonst 3 springe 5\n"
+                               "3 A0=00000100 A1=-------- nach 10 ms schleife 3 mal ab 1\n"
+                               "4 A0=00001000 A1=-------- nach 10 ms ende\n"
+                               "5 A0=00010000 A1=-------- wenn E0.0=0 springe 1\n"));
+        // One pass, half of the second, out by step 2 and back to step 1.
+        s.ablauf("start;+35;E0=01;+10;E0=00;+300");
+        QCOMPARE(s.lau->zustand(), AblZus::Beendet);
+        const QString log = s.log.join(u'|');
+        QCOMPARE(log.count(QStringLiteral(":5=")), 1);
+        QCOMPARE(log.count(QStringLiteral(":3=")), 4);  // 1 before the jump, 3 after
     }
 
     // A program edited into a wrong reference (in the window) does not run.

@@ -11,12 +11,18 @@
 #include "modell/KanMod.h"
 #include "programm/AblDat.h"
 #include "programm/AblLau.h"
+#include "programm/AblSpr.h"
+#include "programmfen/AblPla.h"
 #include "programmfen/frmAblPro.h"
 #include "shared/ProUmg.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -283,6 +289,188 @@ private slots:
         QCOMPARE(s.mel.gezeigt.last().tit, QStringLiteral("Nachfrage"));
         s.mel.antworten = {MelAntJa};
         QVERIFY(s.fen->close());
+    }
+
+    // The runner holds the program the window shows, run or not: a remote
+    // start runs what is on screen, and after a discarded close what was saved.
+    void einProgramm()
+    {
+        Stand s;
+        s.schreiben(QStringLiteral("AMPEL.ABL"), Ampel);
+        s.schreiben(QStringLiteral("ZWEI.ABL"), "YRN-WIN Ablaufprogramm 1\n1 A0=00000100 A1=-------- nach 1 s ende\n");
+        QVERIFY(s.fen->Laden(s.pfad(QStringLiteral("AMPEL.ABL"))));
+        s.fen->cmdSta_Click();
+        s.fen->cmdSto_Click();
+        QVERIFY(s.fen->Laden(s.pfad(QStringLiteral("ZWEI.ABL"))));
+        QCOMPARE(s.lau.programm(), s.fen->programm());
+        QVERIFY(s.lau.starten());  // as holding register 2 = 1 does
+        QCOMPARE(int(s.sim.ausgang(0)), 4);
+        s.lau.anhalten();
+        // Edits reach the runner at once; discarding them on close takes it back.
+        s.fen->AusWec(0, frmAblPro::SpAus + 6);
+        QCOMPARE(s.lau.programm(), s.fen->programm());
+        const AblPro bearbeitet = s.fen->programm();
+        s.mel.antworten = {MelAntJa};
+        QVERIFY(s.fen->close());
+        QVERIFY(!(s.lau.programm() == bearbeitet));
+        QCOMPARE(AblProTex(s.lau.programm()), s.lesen(QStringLiteral("ZWEI.ABL")));
+    }
+
+    // Whoever keeps the runner's file for a window opened later hears of
+    // every change of it: another file, new, an example.
+    void pfadGemeldet()
+    {
+        Stand s;
+        QStringList gemeldet;
+        connect(s.fen.get(), &frmAblPro::pfadGeaendert, this, [&](const QString& p) { gemeldet << QFileInfo(p).fileName(); });
+        s.schreiben(QStringLiteral("AMPEL.ABL"), Ampel);
+        QVERIFY(s.fen->Laden(s.pfad(QStringLiteral("AMPEL.ABL"))));
+        s.fen->Neu();
+        QCOMPARE(gemeldet, (QStringList{QStringLiteral("AMPEL.ABL"), QString()}));
+    }
+
+    // The small faults of the editor, one row each.
+    void bedienung()
+    {
+        Stand s;
+        s.schreiben(QStringLiteral("AMPEL.ABL"), Ampel);
+        QVERIFY(s.fen->Laden(s.pfad(QStringLiteral("AMPEL.ABL"))));
+        // Undo and redo are usable only when there is something to take back.
+        QVERIFY(!s.fen->cmdUnd->isEnabled());
+        QVERIFY(!s.fen->cmdRed->isEnabled());
+        s.fen->tabSch->setCurrentCell(0, frmAblPro::SpAus);
+        s.fen->cmdAnh->click();  // appended after the last, whatever row is current
+        QCOMPARE(s.fen->programm().schritte.size(), size_t(4));
+        QCOMPARE(s.fen->tabSch->currentRow(), 3);
+        QCOMPARE(AblFolTex(s.fen->programm().schritte[2].fol), QStringLiteral("springe 1"));
+        QVERIFY(s.fen->cmdUnd->isEnabled());
+        s.fen->cmdUnd->click();
+        QCOMPARE(s.fen->programm().schritte.size(), size_t(3));
+        QVERIFY(!s.fen->cmdUnd->isEnabled());
+        QVERIFY(s.fen->cmdRed->isEnabled());
+        s.fen->cmdRed->click();
+        QVERIFY(!s.fen->cmdRed->isEnabled());
+        // The question before discarding answers No on a careless Return.
+        s.mel.antworten = {MelAntNein};
+        s.fen->Neu();
+        QCOMPARE(s.mel.gezeigt.last().sti, int16_t(MelStiJaNein | MelStiZweit));
+        QCOMPARE(s.fen->programm().schritte.size(), size_t(4));
+        // Return in an open cell editor commits it without a second edit request.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("edit")));
+        s.fen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.fen.get()));
+        s.fen->tabSch->setFocus();
+        s.fen->tabSch->setCurrentCell(1, frmAblPro::SpKom);
+        QTest::keyClick(s.fen->tabSch, Qt::Key_Return);
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != s.fen->tabSch);
+        QTest::keyClicks(editor, QStringLiteral("gelb"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(s.fen->programm().schritte[1].kommentar, QStringLiteral("gelb"));
+    }
+
+    // Ctrl+S does not overwrite what someone else saved meanwhile unasked.
+    void speichernGeaendert()
+    {
+        Stand s;
+        s.schreiben(QStringLiteral("AMPEL.ABL"), Ampel);
+        QVERIFY(s.fen->Laden(s.pfad(QStringLiteral("AMPEL.ABL"))));
+        s.fen->AusWec(0, frmAblPro::SpAus);
+        const QByteArray fremd = Ampel + "# von anderswo\n";
+        s.schreiben(QStringLiteral("AMPEL.ABL"), fremd);
+        s.mel.antworten = {MelAntNein};
+        QVERIFY(!s.fen->Speichern());
+        QVERIFY2(s.mel.gezeigt.last().tex.contains(QStringLiteral("außerhalb dieses Fensters geändert")),
+                 qPrintable(s.mel.gezeigt.last().tex));
+        QCOMPARE(s.mel.gezeigt.last().sti, int16_t(MelStiJaNein | MelStiZweit));
+        QCOMPARE(s.lesen(QStringLiteral("AMPEL.ABL")), fremd);
+        s.mel.antworten = {MelAntJa};
+        QVERIFY(s.fen->Speichern());
+        QCOMPARE(s.lesen(QStringLiteral("AMPEL.ABL")), AblProTex(s.fen->programm()));
+        // Saved by this window: the next save asks nothing.
+        const qsizetype n = s.mel.gezeigt.size();
+        s.fen->AusWec(0, frmAblPro::SpAus);
+        QVERIFY(s.fen->Speichern());
+        QCOMPARE(s.mel.gezeigt.size(), n);
+    }
+
+    // What a screen reader is told, politely, on its own: start, breakpoint,
+    // pause, going on, stop; steps at most once a second.
+    void ansagen()
+    {
+        Stand s;
+        s.schreiben(QStringLiteral("AMPEL.ABL"), Ampel);
+        QVERIFY(s.fen->Laden(s.pfad(QStringLiteral("AMPEL.ABL"))));
+        auto* ans = s.fen->findChild<QLabel*>(QStringLiteral("lblAns"));
+        QVERIFY(ans);
+        s.fen->tabSch->setCurrentCell(1, 0);
+        s.fen->HalWec();
+        s.fen->cmdSta_Click();
+        QCOMPARE(ans->text(), QStringLiteral("Gestartet."));
+        s.uhr.vorstellen(3000);
+        QCOMPARE(ans->text(), QStringLiteral("Haltepunkt in Schritt 2."));
+        s.fen->cmdPau_Click();
+        QCOMPARE(ans->text(), QStringLiteral("Fortgesetzt in Schritt 2."));
+        // The next step, said a second after the last announcement.
+        s.uhr.vorstellen(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(ans->text(), QStringLiteral("Schritt 3"), 5000);
+        s.fen->cmdPau_Click();
+        QCOMPARE(ans->text(), QStringLiteral("Angehalten in Schritt 3."));
+        s.fen->cmdSto_Click();
+        QCOMPARE(ans->text(), QStringLiteral("Gestoppt."));
+        // The state line is reachable by Tab and carries its text for a reader.
+        QVERIFY(s.fen->lblZus->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(s.fen->lblZus->accessibleDescription(), s.fen->lblZus->text());
+    }
+
+    // Short steps show their time in milliseconds.
+    void kurzeZeit()
+    {
+        Stand s;
+        s.schreiben(QStringLiteral("KURZ.ABL"), "YRN-WIN Ablaufprogramm 1\n1 A0=00000001 A1=-------- nach 20 ms weiter\n"
+                                                "2 A0=00000010 A1=-------- nach 20 ms springe 1\n");
+        QVERIFY(s.fen->Laden(s.pfad(QStringLiteral("KURZ.ABL"))));
+        s.fen->cmdSta_Click();
+        s.uhr.vorstellen(12);
+        QTRY_COMPARE(s.fen->tabSch->item(0, frmAblPro::SpZeit)->text(), QStringLiteral("12 ms"));
+        s.fen->cmdSto_Click();
+    }
+
+    // The chart: a click on a step selects its row; the SVG file is one an
+    // XML reader takes (xmllint) with the steps in it, the PDF one page.
+    void ablaufplan()
+    {
+        Stand s;
+        QVERIFY(s.fen->Laden(QStringLiteral(YRN_BEISPIELE "/MISCHBEHAELTER.ABL")));
+        AblPla* pla = s.fen->plaAbl;
+        QVERIFY(pla->sizeHint().width() > 2 * pla->kasten(0).width());  // two chains side by side
+        // The simultaneous branches start on one row, in two columns.
+        QCOMPARE(pla->kasten(2).top(), pla->kasten(5).top());
+        QVERIFY(pla->kasten(5).left() > pla->kasten(2).right());
+        // The join's target is below both chains.
+        QVERIFY(pla->kasten(7).top() > pla->kasten(4).bottom());
+        QTest::mouseClick(pla, Qt::LeftButton, {}, pla->kasten(6).center());
+        QCOMPARE(s.fen->tabSch->currentRow(), 6);
+
+        s.gewaehlt = s.pfad(QStringLiteral("plan"));
+        s.fen->PlaExp(false);
+        const QByteArray svg = s.lesen(QStringLiteral("plan.svg"));
+        QVERIFY(svg.contains("<svg"));
+        QVERIFY(svg.contains("Stoff A einf"));
+        QProcess xmllint;
+        xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), s.pfad(QStringLiteral("plan.svg"))});
+        QVERIFY(xmllint.waitForFinished(30000));
+        QCOMPARE(xmllint.exitCode(), 0);
+        s.gewaehlt = s.pfad(QStringLiteral("plan.pdf"));
+        s.fen->PlaExp(true);
+        const QByteArray pdf = s.lesen(QStringLiteral("plan.pdf"));
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QCOMPARE(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1);
+        QVERIFY(s.mel.gezeigt.isEmpty());
+        // A step appended to a chain reads back: it has a way out.
+        s.fen->SchAnh();
+        QCOMPARE(AblTraTex(s.fen->programm().schritte.back().tra), QStringLiteral("nach 1 s weiter"));
+        QVERIFY(AblProLes(AblProTex(s.fen->programm())).pro);
     }
 
     void beispiele()

@@ -68,6 +68,7 @@ private slots:
     void ausloeser_data();
     void ausloeser();
     void schreibenWaehrend();
+    void lesenWaehrend();
 };
 
 void TstSchAuf::laufMitEingaengen()
@@ -291,6 +292,25 @@ void TstSchAuf::ausloeser()
     QVERIFY(bei != erg.pun.end() && bei != erg.pun.begin());
     QCOMPARE(int(bei->wert[0] | bei->wert[1] << 8), nachher);
     QCOMPARE(int((bei - 1)->wert[0] | (bei - 1)->wert[1] << 8), vorher);
+}
+
+// Reads during a capture answer its latest samples, not the values from
+// before it; afterwards the model's own values again.
+void TstSchAuf::lesenWaehrend()
+{
+    Aufbau a;
+    a.port.sim.setRueckkopplung(true);
+    QSignalSpy fertig(&a.sch, &SchAuf::fertig);
+    QCOMPARE(a.sch.starten(5'000'000), SchAuf::Start::Ok);
+    for (const uint8_t w : {uint8_t(0x5A), uint8_t(0xC3)}) {
+        QVERIFY(a.mod.ausFernSet(Kanal::A0, w));
+        QTRY_COMPARE(a.mod.wert(Kanal::E0), w);
+        QVERIFY(a.mod.umgeleitet());
+    }
+    a.sch.abbrechen();
+    QTRY_VERIFY_WITH_TIMEOUT(fertig.count() == 1, 5000);
+    a.mod.einZyk();
+    QCOMPARE(a.mod.wert(Kanal::E0), uint8_t(0xC3));
 }
 
 void TstSchAuf::schreibenWaehrend()

@@ -100,9 +100,10 @@ def ausnahmen(c):
     faelle = [
         ("Coil 16", lambda: c.read_coils(16, count=1, slave=UNIT), 2),
         ("Discrete Inputs 15..16", lambda: c.read_discrete_inputs(15, count=2, slave=UNIT), 2),
-        ("Holding Register 3", lambda: c.read_holding_registers(3, count=1, slave=UNIT), 2),
+        ("Holding Register 5", lambda: c.read_holding_registers(5, count=1, slave=UNIT), 2),
         ("Befehl 5", lambda: c.write_register(2, 5, slave=UNIT), 3),
-        ("Input Register 6", lambda: c.read_input_registers(6, count=1, slave=UNIT), 2),
+        ("Input Register 7", lambda: c.read_input_registers(7, count=1, slave=UNIT), 2),
+        ("Wächter ohne sicheren Zustand", lambda: c.write_register(3, 1000, slave=UNIT), 4),
         ("Coil 16 schreiben", lambda: c.write_coil(16, True, slave=UNIT), 2),
         ("Register 256", lambda: c.write_register(0, 256, slave=UNIT), 3),
         ("Register 300 im Block", lambda: c.write_registers(0, [1, 300], slave=UNIT), 3),

@@ -41,21 +41,33 @@ void TstModReg::anfrage_data()
     z("discrete inputs, 2001", 0x02, "000007d1", 3, "", 0x0F, 0xF0, false);
     z("quantity checked before address", 0x02, "ff000000", 3, "", 0x0F, 0xF0, false);
     z("holding registers", 0x03, "00000002", 0, "04000f00f0", 0x0F, 0xF0, false);
-    z("holding register 3 outside", 0x03, "00030001", 2, "", 0x0F, 0xF0, false);
+    z("holding register 5 outside", 0x03, "00050001", 2, "", 0x0F, 0xF0, false);
     z("holding registers with the command register", 0x03, "00000003", 0, "06000f00f00000", 0x0F, 0xF0, false);
     z("holding registers, 126", 0x03, "0000007e", 3, "", 0x0F, 0xF0, false);
     z("read with 3 data bytes", 0x03, "000000", 3, "", 0x0F, 0xF0, false);
     z("input registers, all 4", 0x04, "00000004", 0, "08005a00c303e803e6", 0x0F, 0xF0, true);
     z("input registers, rates only", 0x04, "00020002", 0, "0403e803e6", 0x0F, 0xF0, false);
-    z("input register 6 outside", 0x04, "00050002", 2, "", 0x0F, 0xF0, false);
+    z("input register 7 outside", 0x04, "00060002", 2, "", 0x0F, 0xF0, false);
     z("program step and state", 0x04, "00040002", 0, "0400070003", 0x0F, 0xF0, false);
+    // The communication watchdog: time and mode in holding registers 3 and
+    // 4, its state in input register 6.
+    z("watchdog time and mode", 0x03, "00030002", 0, "0401f40001", 0x0F, 0xF0, false);
+    z("watchdog state", 0x04, "00060001", 0, "020002", 0x0F, 0xF0, false);
+    z("watchdog 100 ms", 0x06, "00030064", 0, "00030064", 0x0F, 0xF0, false);
+    z("watchdog 60000 ms", 0x06, "0003ea60", 0, "0003ea60", 0x0F, 0xF0, false);
+    z("watchdog off", 0x06, "00030000", 0, "00030000", 0x0F, 0xF0, false);
+    z("watchdog 99 ms", 0x06, "00030063", 3, "", 0x0F, 0xF0, false);
+    z("watchdog 60001 ms", 0x06, "0003ea61", 3, "", 0x0F, 0xF0, false);
+    z("watchdog mode 2", 0x06, "00040002", 3, "", 0x0F, 0xF0, false);
+    z("A0, A1 and a bad watchdog time: nothing written", 0x10, "0000000408 0011 0022 0001 0032", 3, "", 0x0F,
+      0xF0, false);
     z("write coil 9 on", 0x05, "0009ff00", 0, "0009ff00", 0x0F, 0xF2, false);
     z("write coil 0 off", 0x05, "00000000", 0, "00000000", 0x0E, 0xF0, false);
     z("write coil, value 1234", 0x05, "00001234", 3, "", 0x0F, 0xF0, false);
     z("write coil 16 outside", 0x05, "0010ff00", 2, "", 0x0F, 0xF0, false);
     z("write register A1 = C3", 0x06, "000100c3", 0, "000100c3", 0x0F, 0xC3, false);
     z("write register 256", 0x06, "00000100", 3, "", 0x0F, 0xF0, false);
-    z("write register 3 outside", 0x06, "000300ff", 2, "", 0x0F, 0xF0, false);
+    z("write register 5 outside", 0x06, "000500ff", 2, "", 0x0F, 0xF0, false);
     z("command 1 (start)", 0x06, "00020001", 0, "00020001", 0x0F, 0xF0, false);
     z("command 4 (pause)", 0x06, "00020004", 0, "00020004", 0x0F, 0xF0, false);
     z("command 0", 0x06, "00020000", 3, "", 0x0F, 0xF0, false);
@@ -68,7 +80,7 @@ void TstModReg::anfrage_data()
     z("write coils 10..17 outside", 0x0F, "000a0008015a", 2, "", 0x0F, 0xF0, false);
     z("write 2 registers", 0x10, "000000020400 5a00c3", 0, "00000002", 0x5A, 0xC3, false);
     z("write registers, one over 255", 0x10, "0000000204005a0100", 3, "", 0x0F, 0xF0, false);
-    z("write registers 2..3 outside", 0x10, "00020002040001 0002", 2, "", 0x0F, 0xF0, false);
+    z("write registers 4..5 outside", 0x10, "00040002040001 0000", 2, "", 0x0F, 0xF0, false);
     z("write A1 and a command", 0x10, "00010002040055 0002", 0, "00010002", 0x0F, 0x55, false);
     z("write A0, A1 and a bad command", 0x10, "000000030600110022 0009", 3, "", 0x0F, 0xF0, false);
     z("write registers, short frame", 0x10, "0000", 3, "", 0x0F, 0xF0, false);
@@ -87,7 +99,7 @@ void TstModReg::anfrage()
     QFETCH(int, a1);
     QFETCH(bool, ein);
     const QByteArray d = QByteArray::fromHex(daten.replace(' ', ""));
-    const ModSta vor{0x5A, 0xC3, 0x0F, 0xF0, 1000, 998, 7, 3};
+    const ModSta vor{0x5A, 0xC3, 0x0F, 0xF0, 1000, 998, 7, 3, 500, 1, 2, true};
 
     const ModAnf anf = ModAnfLes(uint8_t(fkt), d);
     QCOMPARE(int(anf.ausnahme), ausnahme);
@@ -102,8 +114,9 @@ void TstModReg::anfrage()
 }
 
 // Commands reach the program only from a good request, after the outputs
-// the same request writes; one that cannot be carried out answers 04;
-// while the port is busy nothing is done at all.
+// the same request writes; one that cannot be carried out answers 04 and
+// nothing of its request is applied; while the port is busy nothing is done
+// at all.
 void TstModReg::befehl_data()
 {
     QTest::addColumn<QByteArray>("pdu");
@@ -112,10 +125,14 @@ void TstModReg::befehl_data()
     QTest::addColumn<QByteArray>("antwort");
     QTest::addColumn<QString>("spur");
     QTest::newRow("start") << QByteArray("0600020001") << false << true << QByteArray("0600020001") << "B1";
-    QTest::newRow("not carried out") << QByteArray("0600020003") << false << false << QByteArray("8604") << "B3";
+    QTest::newRow("not carried out") << QByteArray("0600020003") << false << false << QByteArray("8604") << "";
     QTest::newRow("busy") << QByteArray("0600020002") << true << true << QByteArray("8606") << "";
     QTest::newRow("A1, then the command") << QByteArray("1000010002040055 0002") << false << true
                                           << QByteArray("1000010002") << "A1=55|B2";
+    QTest::newRow("A0, A1 and a command not carried out: nothing written")
+        << QByteArray("100000000306000f00f00004") << false << false << QByteArray("9004") << "";
+    QTest::newRow("watchdog without a safe state: nothing written")
+        << QByteArray("10000000040800110022000201f4") << false << true << QByteArray("9004") << "";
     QTest::newRow("bad command: nothing written") << QByteArray("1000010002040055 0007") << false << true
                                                   << QByteArray("9003") << "";
 }
@@ -147,6 +164,7 @@ void TstModReg::befehl()
             spur << QStringLiteral("B%1").arg(b);
             return ok;
         }
+        bool befehlMoe(uint16_t) override { return ok; }
     } zug;
     zug.bel = belegt;
     zug.ok = geht;

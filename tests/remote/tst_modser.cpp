@@ -254,22 +254,28 @@ void TstModSer::portBelegt()
 
 void TstModSer::verbindungsGrenze()
 {
-    // 64 connections held; a burst beyond is refused, and the client that
-    // polls keeps its connection and its answers.
+    // 64 connections held; one more gets in in place of the connection
+    // silent longest, and the client that polls keeps its connection and
+    // its answers.
     std::vector<std::unique_ptr<QTcpSocket>> stumm;
     for (int i = 1; i < ModSer::VerMax; ++i) {
         stumm.push_back(std::make_unique<QTcpSocket>());
         stumm.back()->connectToHost(QHostAddress::LocalHost, port_);
+        // One at a time, so the first is the one silent longest.
+        QTRY_COMPARE(ser_->verbindungen(), i + 1);
     }
-    QTRY_COMPARE(ser_->verbindungen(), ModSer::VerMax);
-    QTcpSocket zuviel;
-    zuviel.connectToHost(QHostAddress::LocalHost, port_);
-    QTRY_COMPARE(zuviel.state(), QAbstractSocket::UnconnectedState);
-    QCOMPARE(ser_->verbindungen(), ModSer::VerMax);
     QModbusDataUnit d;
     QCOMPARE(senden(cli_->sendReadRequest(QModbusDataUnit(QModbusDataUnit::Coils, 0, 16), EinKen), &d),
              QModbusDevice::NoError);
+    QTcpSocket zuviel;
+    zuviel.connectToHost(QHostAddress::LocalHost, port_);
+    QTRY_COMPARE(stumm.front()->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(zuviel.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(ser_->verbindungen(), ModSer::VerMax);
+    QCOMPARE(senden(cli_->sendReadRequest(QModbusDataUnit(QModbusDataUnit::Coils, 0, 16), EinKen), &d),
+             QModbusDevice::NoError);
     stumm.clear();
+    zuviel.abort();
     QTRY_COMPARE(ser_->verbindungen(), 1);
 }
 

@@ -239,6 +239,19 @@ void TstModStr::strom_data()
     z("write registers, byte count off", "0007 0000 0009 01 10 0000 0001 04 005a", false,
       "0007 0000 0003 01 90 03", false);
 
+    // A refused request changes nothing: the outputs and the program command
+    // of one write are judged together (no program here, so the command is
+    // refused), and a read after it finds A0 and A1 as they were.
+    z("A1 and a command, no program", "0020 0000 000b 01 10 0001 0002 04 0042 0004 0021 0000 0006 01 03 0000 0002",
+      false, "0020 0000 0003 01 90 04 0021 0000 0007 01 03 04 0000 0000", false);
+    z("A0, A1 and a command, no program",
+      "0022 0000 000d 01 10 0000 0003 06 000f 00f0 0004 0023 0000 0006 01 03 0000 0002", false,
+      "0022 0000 0003 01 90 04 0023 0000 0007 01 03 04 0000 0000", false);
+    z("A0 good, A1 out of range", "0024 0000 000b 01 10 0000 0002 04 000f 0100 0025 0000 0006 01 01 0000 0010", false,
+      "0024 0000 0003 01 90 03 0025 0000 0005 01 01 02 00 00", false);
+    z("coils past the table", "0026 0000 0008 01 0f 000c 0005 01 1f 0027 0000 0006 01 01 0000 0010", false,
+      "0026 0000 0003 01 8f 02 0027 0000 0005 01 01 02 00 00", false);
+
     // Framing across writes and frames.
     z("two frames in one write", "0008 0000 0006 01 04 0000 0001 0009 0000 0006 01 04 0001 0001", false,
       "0008 0000 0005 01 04 02 005a 0009 0000 0005 01 04 02 00c3", false);
@@ -291,11 +304,16 @@ void TstModStr::rinnendeClients()
     }
     QTRY_COMPARE(ser_->verbindungen(), ModSer::VerMax);
     {
+        // All places taken, each said something a moment ago: a client that
+        // connects per poll still gets in, in place of the longest silent one.
         RohCli zuviel(port_);
-        QVERIFY(zuviel.geschlossen(2000));  // all places busy and none silent: refused
+        zuviel.senden(Fc4(0x0101));
+        QCOMPARE(zuviel.lesen(13, 2000).toHex(), Hex("0101 0000 0007 01 04 04 005a 00c3").toHex());
+        QCOMPARE(ser_->verbindungen(), ModSer::VerMax);
+        QVERIFY(rinnen.front()->geschlossen(2000));
     }
-    for (auto& r : rinnen)
-        r->senden(Hex("01"));  // one more byte: still incomplete
+    for (size_t i = 1; i < rinnen.size(); ++i)
+        rinnen[i]->senden(Hex("01"));  // one more byte: still incomplete
     QTRY_COMPARE_WITH_TIMEOUT(ser_->verbindungen(), 0, 3000);
     for (auto& r : rinnen)
         QVERIFY(r->geschlossen(100));

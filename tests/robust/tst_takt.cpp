@@ -39,27 +39,38 @@ class TstTakt : public QObject {
 
 private slots:
 
-    // Ticks on its own schedule; a stop ends it at once; a wake-up that
-    // finds several expirations runs one tick, never a backlog.
-    void taktgeber()
+    // A side's clock keeps its own schedule: the cycle thread held up for
+    // 20 intervals runs one tick afterwards, never the backlog; a stop ends
+    // it at once.
+    void keinRueckstau()
     {
-        int ticks = 0;
-        TakGeb geb([&ticks] { ++ticks; });
-        QVERIFY(!geb.aktiv());
-        geb.starten(1, TakGeb::JetztUs() + 1000);
-        QVERIFY(geb.aktiv());
-        QTRY_VERIFY(ticks >= 3);
-
-        // Held up for 20 intervals: one tick comes, the rest are dropped.
-        const int vor = ticks;
-        QThread::msleep(20);
-        QCoreApplication::processEvents();
-        QCOMPARE(ticks, vor + 1);
-        geb.anhalten();
-        const int n = ticks;
+        KanMod mod(bus_);
+        QList<qint64> zeiten;
+        connect(&mod, &KanMod::zykGelaufen, this, [&](Seite s, uint8_t, uint8_t, uint8_t, uint8_t, qint64 t) {
+            if (s == Seite::Ein)
+                zeiten << t;
+        });
+        mod.ein().autWertSet(1);
+        mod.ein().knopf();
+        QTRY_VERIFY(zeiten.size() >= 3);
+        qint64 frei = 0;
+        mod.mitBus([&frei](ModBus&) {
+            QThread::msleep(20);
+            frei = TakGeb::JetztUs();
+        });
+        QTest::qWait(20);
+        mod.ein().knopf();  // Stop: every cycle so far has been reported
+        const int n = int(zeiten.size());
+        // A backlog would run about 20 cycles within microseconds; kept to
+        // the grid, two at most lie within half an interval.
+        int danach = 0;
+        for (const qint64 t : zeiten)
+            if (t >= frei && t < frei + 500)
+                ++danach;
+        QVERIFY2(danach <= 2, qPrintable(QString::number(danach)));
+        QVERIFY(!zeiten.isEmpty() && zeiten.last() >= frei);  // and it ticked on
         QTest::qWait(30);
-        QCOMPARE(ticks, n);
-        QVERIFY(!geb.aktiv());
+        QCOMPARE(int(zeiten.size()), n);
     }
 
     void raster_data()

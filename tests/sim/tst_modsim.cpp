@@ -113,7 +113,7 @@ void TstModSim::eingangVonAussen()
     SimMod sim;
     frmModSim w(sim);
     sim.setEingang(0, 0xA5);
-    QCOMPARE(SchWer(w.cheSimE0), 0xA5);
+    QTRY_COMPARE(SchWer(w.cheSimE0), 0xA5);
     QCOMPARE(SchWer(w.cheSimE1), 0);
     QCOMPARE(w.lblSimWer[0]->text(), QStringLiteral("A5"));
 }
@@ -129,6 +129,8 @@ void TstModSim::ledBeiLatchAenderung()
     bus.HalA0U = 8;   // A0.3
     bus.HalA1O = 8;   // A1.7
     bus.AusKanSch();
+    // Shown with the next frame.
+    QTRY_VERIFY(w.shaSimA0[3]->an());
     for (int i = 0; i < 8; ++i) {
         QCOMPARE(w.shaSimA0[static_cast<size_t>(i)]->an(), i == 3);
         QCOMPARE(w.shaSimA1[static_cast<size_t>(i)]->an(), i == 7);
@@ -139,7 +141,7 @@ void TstModSim::ledBeiLatchAenderung()
     QCOMPARE(w.lblSimWer[3]->text(), QStringLiteral("80"));
     bus.HalA0U = 0;
     bus.AusKanSch();
-    QVERIFY(!w.shaSimA0[3]->an());
+    QTRY_VERIFY(!w.shaSimA0[3]->an());
 }
 
 void TstModSim::rueckkopplungKasten()
@@ -165,7 +167,7 @@ void TstModSim::rueckkopplungKasten()
     // Looped values follow the latches; clicks on a switch change nothing.
     bus.HalA1U = 1;
     bus.AusKanSch();
-    QCOMPARE(SchWer(w.cheSimE1), 0x01);
+    QTRY_COMPARE(SchWer(w.cheSimE1), 0x01);
     QTest::mouseClick(w.cheSimE0[0], Qt::LeftButton);
     w.cheSimE0_Click(0);
     QCOMPARE(int(sim.eingang(0)), 0x30);
@@ -234,7 +236,7 @@ void TstModSim::fehlerWahl()
     bus.EinKanLes();
     QCOMPARE(bus.HalE0U + 16 * bus.HalE0O, e0);
     QCOMPARE(bus.HalE1U + 16 * bus.HalE1O, e1);
-    QCOMPARE(SchWer(w.cheSimE0), e0);
+    QTRY_COMPARE(SchWer(w.cheSimE0), e0);
     QCOMPARE(w.cboSimMit->isEnabled(), art == 3);
     QCOMPARE(w.cboSimFeh->currentIndex(), art);  // a short with itself stays chosen, as no fault
 

@@ -21,7 +21,7 @@ public:
     {
         gezeigt.append({tex, sti, tit});
         fokus.append(eltern ? eltern->focusWidget() : nullptr);
-        if (sti != MelStiJaNein)
+        if ((sti & ~MelStiZweit) != MelStiJaNein)
             return MelAntOk;
         return antworten.isEmpty() ? MelAntNein : antworten.takeFirst();
     }
