@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
@@ -313,10 +314,18 @@ void frmAblPro::Aufbau()
     rolle->setObjectName(QStringLiteral("rolPla"));
     rolle->setWidget(plaAbl);
     rolle->setBackgroundRole(QPalette::Base);
+    // The area around the chart is no stop of its own for the keyboard or
+    // a screen reader; its scroll bars say what they scroll.
+    rolle->setFocusPolicy(Qt::NoFocus);
+    rolle->setAccessibleName(QStringLiteral("Ablaufplan"));
+    rolle->verticalScrollBar()->setAccessibleName(QStringLiteral("Bildlauf des Ablaufplans senkrecht"));
+    rolle->horizontalScrollBar()->setAccessibleName(QStringLiteral("Bildlauf des Ablaufplans waagerecht"));
     auto* teiler = new QSplitter(Qt::Horizontal, this);
     teiler->setObjectName(QStringLiteral("teiAbl"));
+    teiler->setAccessibleName(QStringLiteral("Tabelle und Ablaufplan"));
     teiler->addWidget(tabSch);
     teiler->addWidget(rolle);
+    teiler->handle(1)->setAccessibleName(QStringLiteral("Teiler zwischen Tabelle und Ablaufplan"));
     teiler->setStretchFactor(0, 1);
     teiler->setStretchFactor(1, 1);
     haupt->addWidget(teiler, 1);
