@@ -39,28 +39,22 @@ SimLag SimPla(const QRect& kan, const QSize& sim, const QRect& bild)
             return {kan.topLeft(), q, false};
     }
 
-    // 2. The pair side by side, else one above the other, centred.
-    const int paarBre = kan.width() + SimAbs + sim.width();
-    const int paarHoe = kan.height() + SimAbs + sim.height();
-    if (paarBre <= bild.width() && std::max(kan.height(), sim.height()) <= bild.height()) {
-        const int x = bild.left() + (bild.width() - paarBre) / 2;
-        const QPoint k = AufBil({x, kan.top()}, kan.size(), bild);
-        return {k, AufBil({x + kan.width() + SimAbs, k.y()}, sim, bild), false};
-    }
-    if (paarHoe <= bild.height() && std::max(kan.width(), sim.width()) <= bild.width()) {
-        const int y = bild.top() + (bild.height() - paarHoe) / 2;
-        const QPoint k = AufBil({kan.left(), y}, kan.size(), bild);
-        return {k, AufBil({k.x(), y + kan.height() + SimAbs}, sim, bild), false};
-    }
-
-    // 3. Too small for both: a corner, beneath the channel window.
-    const QPoint ecken[] = {{bild.left() + bild.width() - sim.width(), bild.top() + bild.height() - sim.height()},
-                            {bild.left(), bild.top() + bild.height() - sim.height()},
-                            {bild.left() + bild.width() - sim.width(), bild.top()},
-                            bild.topLeft()};
-    QPoint beste = AufBil(ecken[0], sim, bild);
+    // 2. No room beside it: the channel window stays centred, and the
+    // simulator goes where it covers least of it, at a screen edge beside
+    // one of its sides or in a corner, beneath it in the stacking order.
+    const int rechts = bild.left() + bild.width() - sim.width();
+    const int unten = bild.top() + bild.height() - sim.height();
+    const QPoint orte[] = {{rechts, unten},
+                           {bild.left(), unten},
+                           {rechts, bild.top()},
+                           bild.topLeft(),
+                           {rechts, kan.top()},
+                           {bild.left(), kan.top()},
+                           {kan.left(), unten},
+                           {kan.left(), bild.top()}};
+    QPoint beste = AufBil(orte[0], sim, bild);
     qint64 wenig = Flae(QRect(beste, sim), kan);
-    for (QPoint p : ecken) {
+    for (QPoint p : orte) {
         p = AufBil(p, sim, bild);
         const qint64 f = Flae(QRect(p, sim), kan);
         if (f < wenig) {
@@ -68,5 +62,5 @@ SimLag SimPla(const QRect& kan, const QSize& sim, const QRect& bild)
             beste = p;
         }
     }
-    return {kan.topLeft(), beste, true};
+    return {kan.topLeft(), beste, wenig > 0};
 }

@@ -8,7 +8,7 @@
 #include <QSize>
 
 struct SimLag {
-    QPoint kan;           // top-left corner of the channel window's frame
+    QPoint kan;           // top-left corner of the channel window's frame (where it was)
     QPoint sim;           // top-left corner of the simulator's frame
     bool darunter = false;  // the simulator stays beneath the channel window
 };
@@ -19,10 +19,9 @@ inline constexpr int SimAbs = 8;  // pixels between the two windows
 // frame size; bild: the screen's available area. In this order:
 // 1. beside the channel window where it is (right, left, below, above),
 //    wholly on the screen and clear of it;
-// 2. else, where both fit side by side or one above the other, the pair
-//    centred on the screen, the channel window moved as little as that needs;
-// 3. else (a screen too small for both) the screen corner where the
-//    simulator covers least of the channel window, and beneath it in the
-//    stacking order, so that it hides no control and no display.
-// The simulator is never placed partly off the screen.
+// 2. else the place at a screen edge or corner where the simulator covers
+//    least of the channel window, and beneath it in the stacking order
+//    where it covers any, so that it hides no control and no display.
+// The channel window is never moved: it stays centred. The simulator is
+// never placed partly off the screen where it fits on it.
 SimLag SimPla(const QRect& kan, const QSize& sim, const QRect& bild);

@@ -2,13 +2,18 @@
 #include "channels/KanZug.h"
 
 #include "channels/KanWid.h"
+#include "channels/NamZug.h"
+#include "channels/ZeiScr.h"
 #include "channels/frmKanalSteu.h"
 #include "modell/KanMod.h"
 #include "shared/Farben.h"
+#include "shared/TexZug.h"
+#include "shared/ZugPuf.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -187,12 +192,6 @@ QAccessibleInterface* Fabrik(const QString& klasse, QObject* o)
     return nullptr;
 }
 
-// What a name field says besides its name: its bit's value, "A0.3 ist 1".
-QString FelBes(Kanal k, int16_t bit, int16_t farbe)
-{
-    return BitNam(k, bit) + QStringLiteral(" ist ") + KanZugWer(farbe);
-}
-
 }  // namespace
 
 QString KanZugWer(int16_t farbe)
@@ -218,25 +217,34 @@ void KanZugAuf(frmKanalSteu& fen, KanMod& mod)
     for (int g = 0; g < 4; ++g) {
         const auto k = static_cast<Kanal>(g);
         for (int16_t i = 0; i < 8; ++i) {
-            // The field is labelled by its bit label and tells the bit's
+            // The field is labelled by its bit label, which tells the bit's
             // value, so that a screen reader on the field knows the bit.
             QLineEdit* feld = (*txt[g])[static_cast<size_t>(i)];
             feld->setAccessibleName(BitNam(k, i) + QStringLiteral(" Name"));
-            feld->setAccessibleDescription(FelBes(k, i, mod.farbe(k, i)));
-            QLabel* bit = fen.lblSP()[static_cast<size_t>(8 * g + i)];
-            bit->setBuddy(feld);
-            bit->setAccessibleName(FelBes(k, i, mod.farbe(k, i)));
+            NamLblSet(fen.lblSP()[static_cast<size_t>(8 * g + i)], feld);
         }
         const QString kan = QLatin1String(KanNam[g]);
         hex[g]->setAccessibleName(kan + QStringLiteral(" hexadezimal"));
         dez[g]->setAccessibleName(kan + QStringLiteral(" dezimal"));
-        hex[g]->setAccessibleDescription(mod.hexTex(k));
-        dez[g]->setAccessibleDescription(mod.dezTex(k).trimmed());
+        TexLblWer(hex[g]);
+        TexLblWer(dez[g]);
     }
     fen.cheEinAut()->setAccessibleName(QStringLiteral("Automatik Eingangskanäle"));
     fen.cheAusAut()->setAccessibleName(QStringLiteral("Automatik Ausgangskanäle"));
-    fen.scrTimEin()->setAccessibleName(QStringLiteral("Zeitintervall Eingangskanäle in ms"));
-    fen.scrTimAus()->setAccessibleName(QStringLiteral("Zeitintervall Ausgangskanäle in ms"));
+    // The label "Zeitinterval" over each bar names it with its side.
+    for (QLabel* l : fen.findChildren<QLabel*>())
+        if (auto* scr = qobject_cast<ZeiScr*>(l->buddy())) {
+            const QString nam = scr == fen.scrTimEin() ? QStringLiteral("Zeitintervall Eingangskanäle")
+                                                       : QStringLiteral("Zeitintervall Ausgangskanäle");
+            scr->setZugNam(nam, l);
+        }
+    // Access keys for the operating box, where no menu has its letter: the
+    // captions keep their exact texts (the state of a side is its caption),
+    // so the keys are shortcuts without an underlined letter.
+    fen.comEinHan()->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
+    fen.comAusHan()->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
+    fen.comKanEinLös()->setShortcut(QKeySequence(Qt::ALT | Qt::Key_L));
+    fen.comkanAusLös()->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     fen.comKanEinLös()->setAccessibleName(QStringLiteral("Eingangskanäle löschen"));
     fen.comkanAusLös()->setAccessibleName(QStringLiteral("Ausgangskanäle löschen"));
     // The operating buttons say their side and their caption.
@@ -250,45 +258,25 @@ void KanZugAuf(frmKanalSteu& fen, KanMod& mod)
     QObject::connect(&mod.ein(), &BetSei::zustandGeaendert, &fen, [knopf] { knopf(Seite::Ein); });
     QObject::connect(&mod.aus(), &BetSei::zustandGeaendert, &fen, [knopf] { knopf(Seite::Aus); });
 
-    // Changes are announced; the widgets have taken them by the time these
-    // run, since the window connected to the model first.
-    QLabel* const* bitLbl = fen.lblSP().data();
+    // Changes are announced a frame later, once per object, through the
+    // buffer; the widgets have taken them by the time these run, since the
+    // window connected to the model first.
     AnzFel* fel = fen.anzFel();
-    QObject::connect(&mod, &KanMod::farbeGeaendert, &fen, [fel, txt, bitLbl](Kanal k, int16_t bit, int16_t farbe) {
-        // The name field, where Ctrl+Space switches the bit, and its label
-        // say the new value; the change of the field's state makes a screen reader
-        // speak the focused field again, with its label.
-        const QString bes = FelBes(k, bit, farbe);
-        QLineEdit* feld = (*txt[static_cast<int>(k)])[static_cast<size_t>(bit & 7)];
-        bitLbl[8 * static_cast<int>(k) + (bit & 7)]->setAccessibleName(bes);
-        feld->setAccessibleDescription(bes);
-        if (QAccessible::isActive()) {
-            QAccessible::State an;
-            an.checked = true;
-            QAccessibleStateChangeEvent feldZus(feld, an);
-            QAccessible::updateAccessibility(&feldZus);
-        }
+    QObject::connect(&mod, &KanMod::farbeGeaendert, &fen, [fel, txt](Kanal k, int16_t bit, int16_t) {
         if (!QAccessible::isActive())
             return;
+        NamZugMel((*txt[static_cast<int>(k)])[static_cast<size_t>(bit & 7)]);
         // The indicator: its checked state and its value text.
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(fel)->child(8 * static_cast<int>(k) + (bit & 7));
-        if (!a)
-            return;
         QAccessible::State wechsel;
         wechsel.checked = true;
-        QAccessibleStateChangeEvent zus(a, wechsel);
-        QAccessible::updateAccessibility(&zus);
-        QAccessibleEvent text(a, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&text);
+        ZugZus(a, wechsel);
+        ZugBes(a);
     });
-    // A display whose value stays says nothing new: no event for it.
-    QObject::connect(&mod, &KanMod::anzeigeGeaendert, &fen, [hex, dez, &mod](Kanal k) {
-        const auto g = static_cast<size_t>(k);
-        const QString h = mod.hexTex(k);
-        const QString d = mod.dezTex(k).trimmed();
-        if (hex[g]->accessibleDescription() != h)
-            hex[g]->setAccessibleDescription(h);
-        if (dez[g]->accessibleDescription() != d)
-            dez[g]->setAccessibleDescription(d);
+    QObject::connect(&mod, &KanMod::anzeigeGeaendert, &fen, [hex, dez](Kanal k) {
+        if (!QAccessible::isActive())
+            return;
+        ZugBes(hex[static_cast<size_t>(k)]);
+        ZugBes(dez[static_cast<size_t>(k)]);
     });
 }

@@ -3,10 +3,14 @@
 
 #include "modell/KanMod.h"
 #include "shared/Farben.h"
+#include "shared/TexZug.h"
+#include "shared/ZugPuf.h"
+
+#include <algorithm>
 
 #include <QAccessible>
-#include <QAccessibleWidget>
-#include <QFontMetrics>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -15,139 +19,149 @@ namespace {
 const char* const EigMod = "yrnNamMod";
 const char* const EigKan = "yrnNamKan";
 const char* const EigBit = "yrnNamBit";
+const char* const EigLbl = "yrnNamLbl";
 
-class NamFelZug : public QAccessibleWidget,
-                  public QAccessibleTextInterface,
-                  public QAccessibleEditableTextInterface {
+const char* const KanNam[4] = {"E0", "E1", "A0", "A1"};
+
+KanMod* Modell(const QObject* feld) { return qobject_cast<KanMod*>(feld->property(EigMod).value<QObject*>()); }
+
+int16_t Farbe(const QObject* feld)
+{
+    const KanMod* mod = Modell(feld);
+    if (!mod)
+        return FarWei;
+    const auto k = static_cast<Kanal>(feld->property(EigKan).toInt());
+    return mod->farbe(k, static_cast<int16_t>(feld->property(EigBit).toInt()));
+}
+
+QString Bes(const QObject* feld)
+{
+    return NamBes(feld->property(EigKan).toInt(), feld->property(EigBit).toInt(), Farbe(feld));
+}
+
+QLabel* Lbl(const QObject* feld) { return qobject_cast<QLabel*>(feld->property(EigLbl).value<QObject*>()); }
+
+// A name field is checked while its bit is on (a mark counts, as in the
+// byte value); its description is the bit's value.
+class NamFelZug : public TexFelZug {
 public:
-    explicit NamFelZug(QLineEdit* w) : QAccessibleWidget(w, QAccessible::EditableText) {}
-
-    QLineEdit* feld() const { return static_cast<QLineEdit*>(widget()); }
-
-    void* interface_cast(QAccessible::InterfaceType t) override
-    {
-        switch (t) {
-        case QAccessible::TextInterface: return static_cast<QAccessibleTextInterface*>(this);
-        case QAccessible::EditableTextInterface: return static_cast<QAccessibleEditableTextInterface*>(this);
-        default: return QAccessibleWidget::interface_cast(t);
-        }
-    }
+    explicit NamFelZug(QLineEdit* w) : TexFelZug(w) {}
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value)
-            return feld()->text();
-        return QAccessibleWidget::text(t);
-    }
-    void setText(QAccessible::Text t, const QString& text) override
-    {
-        if (t == QAccessible::Value && !feld()->isReadOnly())
-            feld()->setText(text);
-        else
-            QAccessibleWidget::setText(t, text);
+        if (t == QAccessible::Description)
+            return Bes(feld());
+        return TexFelZug::text(t);
     }
     QAccessible::State state() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.editable = !feld()->isReadOnly();
-        s.readOnly = feld()->isReadOnly();
-        s.selectableText = true;
-        s.checked = bitAn();
+        QAccessible::State s = TexFelZug::state();
+        s.checked = Farbe(feld()) != FarWei;
         return s;
     }
+};
 
-    // The bit is on (a mark counts, as in the byte value): the field is
-    // "checked" while it is.
-    bool bitAn() const
+// The bit label: named by its bit's value, the label of its field.
+class BitLblZug : public QAccessibleWidget {
+public:
+    BitLblZug(QLabel* w, QLineEdit* feld) : QAccessibleWidget(w, QAccessible::StaticText), feld_(feld) {}
+
+    QString text(QAccessible::Text t) const override
     {
-        const auto* mod = qobject_cast<KanMod*>(feld()->property(EigMod).value<QObject*>());
-        if (!mod)
-            return false;
-        const auto k = static_cast<Kanal>(feld()->property(EigKan).toInt());
-        return mod->farbe(k, static_cast<int16_t>(feld()->property(EigBit).toInt())) != FarWei;
+        if (t == QAccessible::Name && feld_)
+            return Bes(feld_);
+        return QAccessibleWidget::text(t);
+    }
+    QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation m) const override
+    {
+        QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> l;
+        if (feld_ && (m & QAccessible::Labelled))
+            if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(feld_.data()))
+                l.append({a, QAccessible::Labelled});
+        return l;
     }
 
-    // QAccessibleTextInterface
-    void selection(int i, int* anfang, int* ende) const override
+private:
+    QPointer<QLineEdit> feld_;
+};
+
+// Where the focus comes to a field, a screen reader reads its label and
+// description: both as they are now, before Qt says where the focus is.
+class FokZug : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* ev) override
     {
-        *anfang = *ende = 0;
-        if (i == 0 && feld()->hasSelectedText()) {
-            *anfang = feld()->selectionStart();
-            *ende = *anfang + static_cast<int>(feld()->selectedText().size());
+        if (ev->type() == QEvent::FocusIn) {
+            if (QLabel* l = Lbl(o))
+                ZugNam(l);
+            ZugBes(o);
+            ZugPufLee();
         }
-    }
-    int selectionCount() const override { return feld()->hasSelectedText() ? 1 : 0; }
-    void addSelection(int anfang, int ende) override { setSelection(0, anfang, ende); }
-    void removeSelection(int i) override
-    {
-        if (i == 0)
-            feld()->deselect();
-    }
-    void setSelection(int i, int anfang, int ende) override
-    {
-        if (i == 0)
-            feld()->setSelection(anfang, ende - anfang);
-    }
-    int cursorPosition() const override { return feld()->cursorPosition(); }
-    void setCursorPosition(int pos) override { feld()->setCursorPosition(pos); }
-    QString text(int anfang, int ende) const override
-    {
-        const QString t = feld()->text();
-        anfang = qBound(0, anfang, static_cast<int>(t.size()));
-        ende = qBound(anfang, ende < 0 ? static_cast<int>(t.size()) : ende, static_cast<int>(t.size()));
-        return t.mid(anfang, ende - anfang);
-    }
-    int characterCount() const override { return static_cast<int>(feld()->text().size()); }
-    QRect characterRect(int pos) const override
-    {
-        // Where the character lies in an unscrolled line of the field's font.
-        const QString t = feld()->text();
-        if (pos < 0 || pos >= t.size())
-            return QRect();
-        const QFontMetrics fm(feld()->font());
-        const QRect innen = feld()->contentsRect().marginsRemoved(feld()->textMargins());
-        const QRect r(innen.left() + 2 + fm.horizontalAdvance(t.left(pos)), innen.center().y() - fm.height() / 2,
-                      fm.horizontalAdvance(t.at(pos)), fm.height());
-        return QRect(feld()->mapToGlobal(r.topLeft()), r.size());
-    }
-    int offsetAtPoint(const QPoint& p) const override { return feld()->cursorPositionAt(feld()->mapFromGlobal(p)); }
-    void scrollToSubstring(int, int ende) override { feld()->setCursorPosition(ende); }
-    QString attributes(int, int* anfang, int* ende) const override
-    {
-        *anfang = 0;
-        *ende = characterCount();
-        return QString();
-    }
-
-    // QAccessibleEditableTextInterface
-    void deleteText(int anfang, int ende) override { replaceText(anfang, ende, QString()); }
-    void insertText(int pos, const QString& t) override { replaceText(pos, pos, t); }
-    void replaceText(int anfang, int ende, const QString& t) override
-    {
-        if (feld()->isReadOnly())
-            return;
-        QString neu = feld()->text();
-        anfang = qBound(0, anfang, static_cast<int>(neu.size()));
-        ende = qBound(anfang, ende, static_cast<int>(neu.size()));
-        neu.replace(anfang, ende - anfang, t);
-        feld()->setText(neu);
+        return false;
     }
 };
 
 QAccessibleInterface* Fabrik(const QString& klasse, QObject* o)
 {
-    if (klasse != QLatin1String("QLineEdit") || !o->property(EigMod).isValid())
-        return nullptr;
-    return new NamFelZug(static_cast<QLineEdit*>(o));
+    if (klasse == QLatin1String("QLineEdit") && o->property(EigMod).isValid())
+        return new NamFelZug(static_cast<QLineEdit*>(o));
+    if (klasse == QLatin1String("QLabel"))
+        if (auto* feld = qobject_cast<QLineEdit*>(o->property(EigLbl).value<QObject*>()))
+            return new BitLblZug(static_cast<QLabel*>(o), feld);
+    return nullptr;
+}
+
+void FabEin()
+{
+    static const bool fabrik = (QAccessible::installFactory(Fabrik), true);
+    Q_UNUSED(fabrik);
 }
 
 }  // namespace
 
+QString NamBit(int kanal, int bit)
+{
+    return QStringLiteral("%1.%2").arg(QLatin1String(KanNam[std::clamp(kanal, 0, 3)])).arg(bit);
+}
+
+QString NamBes(int kanal, int bit, int16_t farbe)
+{
+    QString wert = farbe == FarRot ? QStringLiteral("markiert") : farbe == FarWei ? QStringLiteral("0") : QStringLiteral("1");
+    return NamBit(kanal, bit) + QStringLiteral(" ist ") + wert;
+}
+
 void NamZugSet(QLineEdit* feld, KanMod* mod, int kanal, int bit)
 {
-    static const bool fabrik = (QAccessible::installFactory(Fabrik), true);
-    Q_UNUSED(fabrik);
+    FabEin();
+    TexZugEig(feld);
     feld->setProperty(EigMod, QVariant::fromValue<QObject*>(mod));
     feld->setProperty(EigKan, kanal);
     feld->setProperty(EigBit, bit);
+    static FokZug* fok = new FokZug(QCoreApplication::instance());
+    feld->installEventFilter(fok);
+    TexZugNeu(feld);
+}
+
+void NamLblSet(QLabel* lbl, QLineEdit* feld)
+{
+    FabEin();
+    lbl->setBuddy(feld);
+    // The label is the object the property points back from.
+    lbl->setProperty(EigLbl, QVariant::fromValue<QObject*>(feld));
+    feld->setProperty(EigLbl, QVariant::fromValue<QObject*>(lbl));
+    TexZugNeu(lbl);
+}
+
+void NamZugMel(QLineEdit* feld)
+{
+    QAccessible::State an;
+    an.checked = true;
+    ZugZus(feld, an);
+    ZugBes(feld);
+    if (feld->hasFocus())
+        if (QLabel* l = Lbl(feld))
+            ZugNam(l);
 }

@@ -11,3 +11,7 @@
 int16_t TasCod(int taste);
 // Shift state as 1 = Shift, 2 = Ctrl, 4 = Alt.
 int16_t UmsCod(Qt::KeyboardModifiers m);
+// A key that only changes what the next key types (Shift, Ctrl, Alt,
+// AltGr, Meta, the lock keys): pressed with a letter it is part of that
+// one key press, so the name check leaves it to the letter.
+bool TasUms(int taste);

@@ -304,8 +304,9 @@ void frmKanalSteu::SeiAuf(int16_t seite)
     s.che = new QCheckBox(QStringLiteral("Automatik"), flae);
     s.che->setObjectName(Nam(lag.cheName));
     s.che->setGeometry(TwiRechteck(7680, lag.titT + 280, 1335, 495));
-    Bes(flae, QStringLiteral("Zeitinterval"), Nam(lag.zeiName), Arial(8.25), 9480, lag.zeiT);
+    QLabel* zei = Bes(flae, QStringLiteral("Zeitinterval"), Nam(lag.zeiName), Arial(8.25), 9480, lag.zeiT);
     s.scr = new ZeiScr(flae);
+    zei->setBuddy(s.scr);  // the label names its bar
     s.scr->setObjectName(Nam(lag.scrName));
     s.scr->setGeometry(TwiRechteck(9480, lag.scrT, 1455, 255));
     s.scr->setRange(1, 6000);
@@ -500,8 +501,10 @@ bool frmKanalSteu::eventFilter(QObject* obj, QEvent* ev)
 {
     if (ev->type() == QEvent::KeyPress) {
         auto* tas = static_cast<QKeyEvent*>(ev);
-        // Tab moves the focus before any field sees it.
-        if (tas->key() != Qt::Key_Tab && tas->key() != Qt::Key_Backtab) {
+        // Tab moves the focus before any field sees it. Shift and the other
+        // modifiers belong to the key pressed with them: a message on Shift
+        // would take the letter that follows into the message box.
+        if (tas->key() != Qt::Key_Tab && tas->key() != Qt::Key_Backtab && !TasUms(tas->key())) {
             for (int16_t g = 0; g < 4; ++g) {
                 const std::array<QLineEdit*, 8>& fel = NamFel(g);
                 for (int16_t i = 0; i < 8; ++i) {

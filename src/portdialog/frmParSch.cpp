@@ -95,6 +95,10 @@ frmParSch::frmParSch(ProUmg& umg, QWidget* kanSteu, QWidget* parent)
     FenEsc(this, [this] { cmdForSch_Click(); });
     txtDezWer->setAccessibleName(QStringLiteral("Adresse dezimal"));
     txtHexWer->setAccessibleName(QStringLiteral("Adresse hexadezimal"));
+    // The labels name their fields; a screen reader takes a field's name
+    // from its label, so the label says what "DEZ" and "HEX" stand for.
+    lblDez->setAccessibleName(txtDezWer->accessibleName());
+    lblHex->setAccessibleName(txtHexWer->accessibleName());
     lblDez->setBuddy(txtDezWer);
     lblHex->setBuddy(txtHexWer);
 

@@ -3,10 +3,12 @@
 // The registry of the program's own windows, and their one owner. Every
 // window other than a message box opens through it or is handed to it:
 // non-modal, at most once, brought to the front when it is already open,
-// unloaded (deleted) when it closes.
+// unloaded (deleted) when it closes, and kept on the screen (FenPas).
 // It also tells which program window was active before the current one,
 // so that the channel window can tell a return from another program window
 // from a switch between applications.
+#include "shared/FenPas.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -39,6 +41,7 @@ public:
         w->show();
         w->raise();
         w->activateWindow();
+        FenPas(w);
         return w;
     }
 

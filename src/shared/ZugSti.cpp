@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shared/ZugSti.h"
 
+#include "shared/TexZug.h"
+#include "shared/ZugPuf.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
@@ -142,9 +146,59 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// A check box or switch with its one action, toggling it as a click does
+// (so its click handling runs); Qt's has "SetFocus" besides.
+class CheZug : public QAccessibleWidget {
+public:
+    explicit CheZug(QAbstractButton* w) : QAccessibleWidget(w, QAccessible::CheckBox) {}
+    QAbstractButton* knopf() const { return static_cast<QAbstractButton*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString tex = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && tex.isEmpty()) {
+            tex = knopf()->text();
+            tex.remove(QLatin1Char('&'));
+        }
+        return tex;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = knopf()->isChecked();
+        if (auto* c = qobject_cast<QCheckBox*>(knopf()); c && c->checkState() == Qt::PartiallyChecked)
+            s.checkStateMixed = true;
+        return s;
+    }
+    QStringList actionNames() const override { return {toggleAction()}; }
+    QString localizedActionName(const QString& name) const override
+    {
+        return name == toggleAction() ? QStringLiteral("Umschalten") : QString();
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == toggleAction() && knopf()->isEnabled())
+            knopf()->click();
+    }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        if (name != toggleAction() || knopf()->shortcut().isEmpty())
+            return {};
+        return {knopf()->shortcut().toString(QKeySequence::NativeText)};
+    }
+};
+
 // Asked for the most derived class first.
 QAccessibleInterface* Fabrik(const QString& klasse, QObject* o)
 {
+    // Check boxes, and our own checkable buttons derived straight from the
+    // abstract button (the simulator's switches), asked at that class.
+    if (o && o->isWidgetType()
+        && (klasse == QLatin1String("QCheckBox")
+            || (klasse == QLatin1String("QAbstractButton") && static_cast<QAbstractButton*>(o)->isCheckable()
+                && o->metaObject()->superClass() == &QAbstractButton::staticMetaObject)))
+        return new CheZug(static_cast<QAbstractButton*>(o));
     if (!o || !o->isWidgetType() || klasse != QLatin1String(o->metaObject()->className()))
         return nullptr;
     auto* w = static_cast<QWidget*>(o);
@@ -161,6 +215,7 @@ QAccessibleInterface* Fabrik(const QString& klasse, QObject* o)
     }
     if (klasse == QLatin1String("QComboBox"))
         return new CboZug(static_cast<QComboBox*>(w));
+
     if (klasse.startsWith(QLatin1Char('Q')) || !w->isWindow() || qobject_cast<QDialog*>(w)
         || qobject_cast<QMainWindow*>(w))
         return nullptr;
@@ -210,6 +265,8 @@ void ZugFabEin()
 {
     static const bool einmal = (QAccessible::installFactory(Fabrik), true);
     Q_UNUSED(einmal);
+    TexZugEin();
+    ZugPufEin();
 }
 
 void ZugEin(QApplication& app)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "shared/TexZug.h"
 #include "sim/frmModSim.h"
 
 #include "bus/SimMod.h"
@@ -265,6 +266,7 @@ QWidget* frmModSim::GruAuf(int16_t gruppe)
     lay->setContentsMargins(6, 4, 6, 6);
     lay->setSpacing(3);
     auto* tit = new QLabel(QString::fromLatin1(GruTit[gruppe]), rah);
+    tit->setBuddy(rah);  // the title names its group
     tit->setFont(Arial(9.75, true));
     tit->setAlignment(Qt::AlignCenter);
     lay->addWidget(tit);
@@ -301,6 +303,7 @@ QWidget* frmModSim::GruAuf(int16_t gruppe)
             anz = led;
         }
         raster->addWidget(anz, i, 1, Qt::AlignCenter);
+        lbl->setBuddy(anz);
     }
     lay->addLayout(raster);
 
@@ -309,6 +312,9 @@ QWidget* frmModSim::GruAuf(int16_t gruppe)
     wer->setFont(Quartz(15.75, true));
     wer->setAlignment(Qt::AlignCenter);
     wer->setToolTip(QStringLiteral("Wert von %1, hexadezimal").arg(nam));
+    // A display: named once, its caption the value (no name change with it).
+    wer->setAccessibleName(QStringLiteral("%1 hexadezimal").arg(nam));
+    TexLblWer(wer);
     lay->addSpacing(2);
     lay->addWidget(wer);
     lblSimWer[static_cast<size_t>(gruppe)] = wer;

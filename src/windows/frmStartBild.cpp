@@ -48,6 +48,7 @@ frmStartBild::frmStartBild(ProUmg&, std::function<void()> kanSteuZeigen, QWidget
     Image1->setGeometry(TwiRechteck(0, 0, 7770, 4800));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setPixmap(QPixmap(QStringLiteral(":/bilder/StaBil.png")));
+    Image1->setAccessibleName(QStringLiteral("Startbild"));
 
     // Texts are empty at first; the sequence fills them.
     lblBauGru = FenBes(this, QStringLiteral("lblBauGru"), QString(), 360, 2640, 6975, 495, Arial(20.25, true),

@@ -3,6 +3,7 @@
 
 #include "shared/FenHil.h"
 #include "shared/Schrift.h"
+#include "shared/ZugPuf.h"
 #include "wiring/VerLau.h"
 
 #include <QAccessible>
@@ -26,17 +27,20 @@ QString LeiZei(int lei)
 }
 
 const char* const AnsEig = "yrnAnsage";
-constexpr int AnsVer = 300;  // ms from the end of a run to its announcement
+const char* const NeuEig = "yrnAnsNeu";
 
 // The summary line, for a screen reader a notification named by its text.
-// At the end of a run it gets the focus, and it is shown anew as a notice,
-// which a reader says wherever the focus is. Both are needed: the run floods
-// the reader with the changes of 32 bits; far behind, it drops notices that
-// are not on the focus, and a focus that has come back to where the reader
-// last saw it is not said again.
+// At the end of a run it gets the focus, which a reader says; a run that
+// is cancelled shows it anew as a notice.
 class AnsZug : public QAccessibleWidget {
 public:
     explicit AnsZug(QLabel* w) : QAccessibleWidget(w, QAccessible::Notification) {}
+    // Before the first run it holds no news: a plain text, which a reader
+    // does not present on its own when the dialog opens.
+    QAccessible::Role role() const override
+    {
+        return widget()->property(NeuEig).toBool() ? QAccessible::Notification : QAccessible::StaticText;
+    }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
@@ -167,6 +171,7 @@ void frmVerTes::cmdVerSta_Click()
         it->setForeground(1, palette().text());
     }
     prgVer->setValue(0);
+    lblVerSum->setProperty(NeuEig, true);
     lblVerSum->setText(QStringLiteral("Test läuft …"));
     cmdVerKop->setEnabled(false);
     lau_->starten();
@@ -194,15 +199,13 @@ void frmVerTes::BerZei(const VerBer& ber)
     }
     lblVerSum->setText(VerSum(ber));
     cmdVerKop->setEnabled(true);
-    // The summary is announced: the focus goes to it; the list carries it
-    // too, for whoever comes back to the list.
+    // The summary is announced: the focus goes to it, once the last changes
+    // of the run are out; the list carries it too, for whoever comes back to
+    // the list.
     lstVerBer->setAccessibleDescription(lblVerSum->text());
+    ZugPufLee();
     if (isActiveWindow())
         lblVerSum->setFocus(Qt::OtherFocusReason);
-    // The notice goes out after the last changes of the run and the move of
-    // the focus: a reader that is behind drops a notice that a change of
-    // focus follows.
-    QTimer::singleShot(AnsVer, lblVerSum, [l = lblVerSum] { AnsSag(l); });
 }
 
 QString frmVerTes::BerTex() const

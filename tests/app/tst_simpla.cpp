@@ -39,29 +39,29 @@ private slots:
     {
         QTest::addColumn<QSize>("bild");     // logical pixels
         QTest::addColumn<QMargins>("rahmen");  // the window manager's frame
-        QTest::addColumn<bool>("frei");      // room for both windows apart
-        QTest::addColumn<bool>("kanBleibt");  // the channel window stays centred
+        QTest::addColumn<bool>("frei");      // room for the simulator beside the channel window
         const QMargins ohne, openbox(1, 20, 1, 1);
-        // With its list of faults the simulator no longer fits beside the
-        // channel window at 1024x768: it waits in a corner beneath it.
-        QTest::newRow("1024x768") << QSize(1024, 768) << ohne << false << true;
-        QTest::newRow("1024x768 openbox") << QSize(1024, 768) << openbox << false << true;
-        QTest::newRow("1280x800") << QSize(1280, 800) << ohne << true << false;
-        QTest::newRow("1280x800 openbox") << QSize(1280, 800) << openbox << true << false;
-        QTest::newRow("1366x768") << QSize(1366, 768) << ohne << true << false;
-        QTest::newRow("1366x768 openbox") << QSize(1366, 768) << openbox << true << false;
-        QTest::newRow("1600x1000") << QSize(1600, 1000) << ohne << true << true;
-        QTest::newRow("1600x1000 openbox") << QSize(1600, 1000) << openbox << true << true;
+        // With its list of faults the simulator does not fit beside the
+        // centred channel window up to 1366 pixels wide: it waits at an
+        // edge beneath it.
+        QTest::newRow("1024x768") << QSize(1024, 768) << ohne << false;
+        QTest::newRow("1024x768 openbox") << QSize(1024, 768) << openbox << false;
+        QTest::newRow("1280x800") << QSize(1280, 800) << ohne << false;
+        QTest::newRow("1280x1024 openbox") << QSize(1280, 1024) << openbox << false;
+        QTest::newRow("1366x768") << QSize(1366, 768) << ohne << false;
+        QTest::newRow("1366x768 openbox") << QSize(1366, 768) << openbox << false;
+        QTest::newRow("1600x1000") << QSize(1600, 1000) << ohne << true;
+        QTest::newRow("1600x1000 openbox") << QSize(1600, 1000) << openbox << true;
+        QTest::newRow("1920x1080 openbox") << QSize(1920, 1080) << openbox << true;
         // QT_SCALE_FACTOR=2 halves the logical screen.
-        QTest::newRow("1600x1000 Faktor 2") << QSize(800, 500) << ohne << false << true;
-        QTest::newRow("1600x1000 Faktor 2 openbox") << QSize(800, 500) << openbox << false << true;
+        QTest::newRow("2048x1536 Faktor 2") << QSize(1024, 768) << openbox << false;
+        QTest::newRow("1600x1000 Faktor 2") << QSize(800, 500) << ohne << false;
     }
     void bildschirme()
     {
         QFETCH(QSize, bild);
         QFETCH(QMargins, rahmen);
         QFETCH(bool, frei);
-        QFETCH(bool, kanBleibt);
         // The windows' own sizes, as the program builds them.
         SimPro p;
         ProObj& pro = *p.pro;
@@ -74,17 +74,12 @@ private slots:
         // Centred as the channel window centres itself.
         const QRect kan(QPoint((bild.width() - kanGro.width()) / 2, (bild.height() - kanGro.height()) / 2), kanGro);
         const SimLag lag = SimPla(kan, simGro, schirm);
-        const QRect kanNeu(lag.kan, kanGro), simNeu(lag.sim, simGro);
-        QVERIFY2(schirm.contains(simNeu), "Simulator ganz auf dem Bildschirm");
-        QCOMPARE(lag.kan == kan.topLeft(), kanBleibt);
-        if (frei) {
-            QVERIFY2(schirm.contains(kanNeu), "Kanalsteuerung ganz auf dem Bildschirm");
-            QVERIFY2(!simNeu.intersects(kanNeu), "verdeckt nichts");
-            QVERIFY(!lag.darunter);
-        } else {
-            // Beneath the channel window: it hides nothing of it.
-            QVERIFY(lag.darunter);
-        }
+        const QRect simNeu(lag.sim, simGro);
+        QCOMPARE(lag.kan, kan.topLeft());
+        if (simGro.width() <= bild.width() && simGro.height() <= bild.height())
+            QVERIFY2(schirm.contains(simNeu), "Simulator ganz auf dem Bildschirm");
+        QCOMPARE(!lag.darunter, frei);
+        QCOMPARE(simNeu.intersects(kan), lag.darunter);
     }
 
     // A return from the simulator to the channel window applies nothing;

@@ -846,6 +846,7 @@ private slots:
         };
         const Schritt schritte[] = {
             {Qt::Key_Y, 'y', false, 49},        // the check sees 48
+            {Qt::Key_Shift, 0, false, 49},      // part of the next key, no check of its own
             {Qt::Key_Z, 'z', true, 50},         // sees 49
             {Qt::Key_Backspace, 0, true, 49},   // sees 50
             {Qt::Key_Backspace, 0, true, 48},   // sees 49
@@ -868,7 +869,8 @@ private slots:
                 QCOMPARE(mel_.gezeigt[0].tit, QStringLiteral("Hinweis"));
                 QCOMPARE(umg_->var.MelSti, QStringLiteral("0"));
             }
-            QCOMPARE(umg_->var.TexZei, vorher);
+            if (s.taste != Qt::Key_Shift)
+                QCOMPARE(umg_->var.TexZei, vorher);
         }
         QCOMPARE(f->text(), anfang.left(47));
     }

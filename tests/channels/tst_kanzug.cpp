@@ -18,6 +18,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QSet>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -76,6 +78,7 @@ private slots:
 
     void strgLeer_data();
     void strgLeer();
+    void zugriffstasten();
     void f1Hilfe();
     void namen_data();
     void namen();
@@ -146,7 +149,7 @@ void TstKanZug::namen_data()
     QTest::newRow("hexadezimal") << "lblAnzKanE1" << "E1 hexadezimal";
     QTest::newRow("dezimal") << "lblAnzKanA0D" << "A0 dezimal";
     QTest::newRow("Automatik") << "cheAusAut" << "Automatik Ausgangskanäle";
-    QTest::newRow("Intervall") << "scrTimEin" << "Zeitintervall Eingangskanäle in ms";
+    QTest::newRow("Intervall") << "scrTimEin" << "Zeitintervall Eingangskanäle 1 ms";
     QTest::newRow("Löschen") << "comKanEinLös" << "Eingangskanäle löschen";
     QTest::newRow("Handbetrieb") << "comAusHan" << "Ausgangskanäle: Handbetrieb";
     QTest::newRow("Programm") << "cmdProSta" << "Programm starten";
@@ -235,36 +238,51 @@ void TstKanZug::intervallTipp()
 void TstKanZug::intervallTasten_data()
 {
     QTest::addColumn<int>("start");
-    QTest::addColumn<int>("taste");
+    QTest::addColumn<QList<int>>("tasten");  // key | modifiers, one after the other
     QTest::addColumn<int>("soll");
+    const int S = int(Qt::ShiftModifier);
     // The handle moves the way the arrow points; the small step is 50, the
     // large 100; the ends stay the ends.
-    QTest::newRow("Links") << 1001 << int(Qt::Key_Left) << 951;
-    QTest::newRow("Rechts") << 1001 << int(Qt::Key_Right) << 1051;
-    QTest::newRow("Runter") << 1001 << int(Qt::Key_Down) << 951;
-    QTest::newRow("Hoch") << 1001 << int(Qt::Key_Up) << 1051;
-    QTest::newRow("Bild runter") << 1001 << int(Qt::Key_PageDown) << 901;
-    QTest::newRow("Bild hoch") << 1001 << int(Qt::Key_PageUp) << 1101;
-    QTest::newRow("Pos1") << 1001 << int(Qt::Key_Home) << 1;
-    QTest::newRow("Ende") << 1001 << int(Qt::Key_End) << 6000;
-    QTest::newRow("Links am Anfang") << 1 << int(Qt::Key_Left) << 1;
-    QTest::newRow("Rechts am Ende") << 6000 << int(Qt::Key_Right) << 6000;
+    QTest::newRow("Links") << 1001 << QList<int>{Qt::Key_Left} << 951;
+    QTest::newRow("Rechts") << 1001 << QList<int>{Qt::Key_Right} << 1051;
+    QTest::newRow("Runter") << 1001 << QList<int>{Qt::Key_Down} << 951;
+    QTest::newRow("Hoch") << 1001 << QList<int>{Qt::Key_Up} << 1051;
+    QTest::newRow("Bild runter") << 1001 << QList<int>{Qt::Key_PageDown} << 901;
+    QTest::newRow("Bild hoch") << 1001 << QList<int>{Qt::Key_PageUp} << 1101;
+    QTest::newRow("Pos1") << 1001 << QList<int>{Qt::Key_Home} << 1;
+    QTest::newRow("Ende") << 1001 << QList<int>{Qt::Key_End} << 6000;
+    QTest::newRow("Links am Anfang") << 1 << QList<int>{Qt::Key_Left} << 1;
+    QTest::newRow("Rechts am Ende") << 6000 << QList<int>{Qt::Key_Right} << 6000;
+    // Every value by keys: Shift with an arrow is 1 ms, digits and Return.
+    QTest::newRow("Umschalt rechts") << 1 << QList<int>{Qt::Key_Right | S} << 2;
+    QTest::newRow("Umschalt links") << 51 << QList<int>{Qt::Key_Left | S, Qt::Key_Down | S} << 49;
+    QTest::newRow("Umschalt links am Anfang") << 1 << QList<int>{Qt::Key_Left | S} << 1;
+    QTest::newRow("10 getippt") << 1 << QList<int>{Qt::Key_1, Qt::Key_0, Qt::Key_Return} << 10;
+    QTest::newRow("Enter des Ziffernblocks") << 51 << QList<int>{Qt::Key_7, Qt::Key_Enter | int(Qt::KeypadModifier)} << 7;
+    QTest::newRow("über 6000 getippt") << 1 << QList<int>{Qt::Key_9, Qt::Key_9, Qt::Key_9, Qt::Key_9, Qt::Key_Return}
+                                       << 6000;
+    QTest::newRow("0 getippt") << 51 << QList<int>{Qt::Key_0, Qt::Key_Return} << 1;
+    QTest::newRow("Esc vergisst") << 51 << QList<int>{Qt::Key_2, Qt::Key_Escape, Qt::Key_Return} << 51;
+    QTest::newRow("Pfeil nach Ziffern") << 51 << QList<int>{Qt::Key_2, Qt::Key_Right} << 101;
 }
 
 void TstKanZug::intervallTasten()
 {
     QFETCH(int, start);
-    QFETCH(int, taste);
+    QFETCH(QList<int>, tasten);
     QFETCH(int, soll);
     QScrollBar* scr = w_->scrTimAus();
     scr->setValue(start);
     scr->setFocus();
-    QTest::keyClick(scr, static_cast<Qt::Key>(taste));
+    for (int t : tasten)
+        QTest::keyClick(scr, static_cast<Qt::Key>(t & ~int(Qt::KeyboardModifierMask)),
+                        Qt::KeyboardModifiers(t & int(Qt::KeyboardModifierMask)));
     QCOMPARE(scr->value(), soll);
     QCOMPARE(mod_->aus().intervall(), soll);
     const QString ms = QStringLiteral("%1 ms").arg(soll);
     QCOMPARE(scr->toolTip(), ms);
     QCOMPARE(Zug(scr)->text(QAccessible::Description), ms);
+    QCOMPARE(Zug(scr)->text(QAccessible::Name), QStringLiteral("Zeitintervall Ausgangskanäle ") + ms);
 }
 
 // Settings set the interval through the model, which sets the scroll bar
@@ -310,3 +328,31 @@ void TstKanZug::namFelBit()
 
 QTEST_MAIN(TstKanZug)
 #include "tst_kanzug.moc"
+
+// The operating box's buttons have access keys that no menu title of the
+// window uses, and their captions keep their exact texts; the key presses
+// the button.
+void TstKanZug::zugriffstasten()
+{
+    QSet<QChar> menue;
+    for (QAction* a : w_->menuBar()->actions()) {
+        const qsizetype i = a->text().indexOf(QLatin1Char('&'));
+        if (i >= 0 && i + 1 < a->text().size())
+            menue.insert(a->text().at(i + 1).toUpper());
+    }
+    QVERIFY(menue.contains(QLatin1Char('D')));
+    QSet<QKeySequence> gesehen;
+    for (QPushButton* k : {w_->comEinHan(), w_->comAusHan(), w_->comKanEinLös(), w_->comkanAusLös()}) {
+        const QKeySequence t = k->shortcut();
+        QVERIFY2(!t.isEmpty(), qPrintable(k->objectName()));
+        QCOMPARE(t[0].keyboardModifiers(), Qt::AltModifier);
+        const QChar buchstabe = QKeySequence(t[0].key()).toString().at(0).toUpper();
+        QVERIFY2(!menue.contains(buchstabe), qPrintable(k->objectName()));
+        QVERIFY(!gesehen.contains(t));
+        gesehen.insert(t);
+        QVERIFY(!k->text().contains(QLatin1Char('&')));
+    }
+    QSignalSpy geklickt(w_->comKanEinLös(), &QPushButton::clicked);
+    QTest::keyClick(w_.get(), Qt::Key_L, Qt::AltModifier);
+    QTRY_COMPARE(geklickt.size(), 1);
+}

@@ -15,7 +15,7 @@ import time
 import pyatspi
 from gi.repository import Atspi, GLib
 
-from atspi_lib import fehler, programm, pumpen, warten
+from atspi_lib import TextFragen, fehler, programm, pumpen, warten
 
 FRIST = 30.0
 
@@ -88,6 +88,7 @@ def englisch(text):
 
 geprueft = {}
 maengel = []
+texte = TextFragen()
 
 
 def pruefen(fen):
@@ -121,6 +122,8 @@ def pruefen(fen):
         if r in (pyatspi.ROLE_INVALID, pyatspi.ROLE_UNKNOWN) and not name.strip():
             maengel.append("%s: unbenanntes Objekt der Rolle %s" % (titel, rname))
             continue
+        # Every text, at every offset: no call may hang the program.
+        texte.objekt(o, "%s: %s '%s'" % (titel, rname, name))
         bedienbar = r in BEDIENBAR or s.contains(pyatspi.STATE_FOCUSABLE) or bool(aktionen)
         if not bedienbar:
             continue
@@ -144,10 +147,9 @@ def pruefen(fen):
             if lokal and lokal.lower() not in QT_AKTIONEN and englisch(lokal):
                 maengel.append(wo + ": Aktion '%s' englisch" % lokal)
         # A check box is switched by one action at most (none where it only
-        # shows a state): no raising or lowering besides.
+        # shows a state): no raising or lowering, no "SetFocus" besides.
         if r == pyatspi.ROLE_CHECK_BOX:
-            eigene = [a for a in aktionen if a.lower() not in ("setfocus", "set focus")]
-            if len(eigene) > 1:
+            if len(aktionen) > 1:
                 maengel.append(wo + ": Aktionen %s statt einer zum Umschalten" % aktionen)
         if r == pyatspi.ROLE_COMBO_BOX:
             try:
@@ -292,6 +294,9 @@ alles_neue(app, grund)
 if "Kanalsteuerung" not in fenster(app):
     fehler("die Kanalsteuerung ging nach 'Nein' zu")
 
+print("Texte: %d Objekte, %d Fragen nach Text an, vor und nach einer Stelle, langsamste Antwort %.1f ms"
+      % (texte.objekte, texte.fragen, texte.langsamste * 1000))
+maengel += texte.maengel
 if maengel:
     print("\n".join(maengel), file=sys.stderr)
     fehler("%d Bedienelemente ohne deutschen Namen oder ohne Rolle" % len(maengel))

@@ -17,10 +17,11 @@ trap e2e_ende EXIT
 
 fehler() { echo "FEHLER: $*" >&2; [[ -f $E2E_TMP/shot.png ]] && cp "$E2E_TMP/shot.png" "${E2E_SHOT_KEEP:-/tmp}/e2e-failed.png" 2>/dev/null; exit 1; }
 
-# Starts Xvfb on a free display and exports DISPLAY.
+# Starts Xvfb on a free display and exports DISPLAY; E2E_BILD gives
+# another screen size (WIDTHxHEIGHT).
 x_starten() {
   exec 3> "$E2E_TMP/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${E2E_BILD:-1920x1080}x24" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [[ -s $E2E_TMP/display ]] && break

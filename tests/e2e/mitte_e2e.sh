@@ -10,11 +10,13 @@
 #   brought back after being moved away;
 # - the program window and its note, from "Programm starten";
 # - the quit question.
+# A third argument gives the screen size (default 1920x1080).
 source "$(dirname "$0")/e2e_lib.sh"
 export LC_ALL=C.UTF-8
 art=$1
 programm=$2
 lagtab_laden "$3"
+[[ -n ${4:-} ]] && export E2E_BILD=$4
 export XDG_RUNTIME_DIR=$E2E_TMP/lauf
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
@@ -103,8 +105,13 @@ if [[ $(id -u) -eq 0 ]]; then
   mittig_warten "$hinweis" "Hinweis beim Start als Administrator"
   hinweis_schliessen "$hinweis"
 fi
-fenster_warten Modulsimulation 30 >/dev/null
+sim=$(fenster_warten Modulsimulation 30)
 mittig_warten "$kanal" "Kanalsteuerung neben dem Simulator"
+# The simulator on the screen, with its frame.
+read -r sx sy sw sh < <(rahmen "$sim")
+((sx >= 0 && sy >= 0 && sx + sw <= bw && sy + sh <= bh)) \
+  || fehler "der Simulator liegt nicht auf dem Bildschirm ${bw}x$bh: Rahmen $sx,$sy ${sw}x$sh"
+echo "Simulator auf dem Bildschirm ${bw}x$bh: Rahmen $sx,$sy ${sw}x$sh"
 
 info() {  # entry key of the Information menu, title
   local id

@@ -12,8 +12,14 @@
 # - Return moves on to A0.4, which Orca names with its value;
 # - the wiring test (Extras, Verdrahtungstest), started with Alt+S on the
 #   simulated module with its test plug: when it ends, Orca says the
-#   summary "Alle 16 Leitungen in Ordnung.", although the run's changes of
-#   32 bits have put it seconds behind.
+#   summary "Alle 16 Leitungen in Ordnung." within a few seconds, and the
+#   dialog's introduction only once;
+# - the input side's interval bar, named "Zeitintervall Eingangskanäle
+#   1 ms": Right says 51 (Orca 43 speaks a value change as the bare number
+#   where Qt 6.4 gives no value text), Shift+Left 50, and back on the bar
+#   its name says "Zeitintervall Eingangskanäle 50 ms";
+# - the port dialog's HEX field: its name "Adresse hexadezimal" with the
+#   whole address 0378.
 source "$(dirname "$0")/e2e_lib.sh"
 programm=$1
 
@@ -96,10 +102,46 @@ dbus-run-session -- bash -c '
   # Orca has presented the focus in the dialog before the run starts.
   warten_auf ".*Ergebnis je Leitung" 1
   sleep 1
+  t0=$(date +%s%N)
   xdotool key alt+s
-  # Spoken as a notification or with the focus that goes to it, after Orca
-  # has worked through the run; on a loaded machine that takes long.
+  # Spoken as a notification or with the focus that goes to it.
   warten_auf ".*Alle 16 Leitungen in Ordnung" 1 90
+  t1=$(date +%s%N)
+  echo "Ergebnis des Verdrahtungstests gesprochen $(((t1 - t0) / 1000000)) ms nach Alt+S (der Test dauert etwa 1 s)"
+  # The introduction of the dialog once, not again with the focus.
+  einf=$(grep -c "SPEECH OUTPUT: .*Für den Test gehört ein Prüfstecker" "$LOG")
+  (( einf == 1 )) || fehler "die Einführung des Verdrahtungstests kam $einf-mal"
+  (( (t1 - t0) / 1000000 < 5000 )) || fehler "das Ergebnis kam erst nach $(((t1 - t0) / 1000000)) ms"
+  xdotool key Escape
+  warte_bis 10 eval "! xdotool search --onlyvisible --name \"^Verdrahtungstest\$\" >/dev/null" \
+    || fehler "der Verdrahtungstest geht nicht zu"
+  warten_auf "A0.4 ist 0" 2
+  # From A0.4 to the interval bar of the input side, 18 fields and buttons on;
+  # an arrow says side, value and unit.
+  for _ in $(seq 18); do xdotool key Tab; sleep 0.15; done
+  warten_auf "Zeitintervall Eingangskanäle 1 ms" 1
+  xdotool key Right
+  warten_auf "51" 1
+  xdotool key shift+Left
+  warten_auf "50" 1
+  # Back on the bar, its name has the new value.
+  xdotool key shift+Tab
+  sleep 0.5
+  xdotool key Tab
+  warten_auf "Zeitintervall Eingangskanäle 50 ms" 1
+  # The port dialog: its HEX field by its name, with the whole address.
+  xdotool key alt+e
+  sleep 0.5
+  xdotool key a
+  warten_auf "Parallele Schnittstelle" 1
+  sleep 0.5
+  xdotool key Tab
+  sleep 0.3
+  xdotool key Tab
+  warten_auf "Adresse hexadezimal" 1
+  warten_auf "0378 selected" 1
+  echo "--- alles, was Orca sprach:"
+  grep -o "SPEECH OUTPUT: .[^\"]*" "$LOG" | cut -c1-150
   echo "Orca sprach:"
-  grep -o "SPEECH OUTPUT: .\(A0\.[34] ist [01]\|[^\"]*Alle 16 Leitungen\)[^\"]*" "$LOG" | sed "s/{.*//"
+  grep -o "SPEECH OUTPUT: .\(A0\.[34] ist [01]\|[^\"]*Alle 16 Leitungen\|Zeitintervall[^\"]*\|Adresse hexa\|0378\)[^\"]*" "$LOG" | sed "s/{.*//"
 ' _ "$(dirname "$0")/e2e_lib.sh" "$programm" "$(cd "$(dirname "$0")" && pwd)/orca_start.py"

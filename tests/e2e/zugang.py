@@ -2,8 +2,12 @@
 """Reads the running program's accessibility tree over AT-SPI: the 32
 indicators by name, as check boxes with their values and one German
 action, then switches output bit A0.3 through its action and waits for
-its checked state and the announcement, and sets an interval scroll bar."""
+its checked state and the announcement, and sets an interval scroll bar.
+Last, a name field of 49 characters takes a key from the keyboard: the
+too-long message comes in the real message box, and once it is confirmed
+the key is in the field."""
 import re
+import subprocess
 import time
 
 import pyatspi
@@ -39,8 +43,32 @@ def fenster(app):
     return None
 
 
+def hinweis(app):
+    try:
+        for i in range(app.childCount):
+            o = app.getChildAtIndex(i)
+            if o is not None and o.name == "Hinweis" and o.getState().contains(pyatspi.STATE_SHOWING):
+                return o
+    except GLib.Error:
+        pass
+    return None
+
+
+def bestaetigen(box):
+    """Presses the box's OK button through its action."""
+    ok = next((o for o in alle(box) if o.getRole() == pyatspi.ROLE_PUSH_BUTTON), None)
+    if ok is None:
+        fehler("der Hinweis hat keinen Knopf")
+    ok.queryAction().doAction(0)
+
+
 app = warten(programm, FRIST, "das Programm meldet sich nicht am Zugangsbus an")
 kanal = warten(lambda: fenster(app), FRIST, "kein Fenster 'Kanalsteuerung' im Baum")
+# Started as root, the program says so first.
+time.sleep(1.0)
+if hinweis(app) is not None:
+    bestaetigen(hinweis(app))
+    warten(lambda: hinweis(app) is None, 10, "der Hinweis beim Start geht nicht zu")
 
 muster = re.compile(r"^[EA][01]\.[0-7] (Eingang|Ausgang)$")
 anzeigen = {}
@@ -95,10 +123,30 @@ warten(lambda: hex_a0.description == "08", 10, "A0 hexadezimal zeigt nicht 08")
 warten(lambda: "object:state-changed:checked" in gemeldet, 10,
        "keine Meldung der Änderung von A0.3: %s" % gemeldet)
 # The interval scroll bar takes a value and says it in ms.
-scr = next((o for o in alle(kanal) if o.name == "Zeitintervall Ausgangskanäle in ms"), None)
+scr = next((o for o in alle(kanal) if (o.name or "").startswith("Zeitintervall Ausgangskanäle")), None)
 if scr is None:
-    fehler("Bildlaufleiste 'Zeitintervall Ausgangskanäle in ms' fehlt")
+    fehler("Bildlaufleiste 'Zeitintervall Ausgangskanäle' fehlt")
 scr.queryValue().currentValue = 250
-warten(lambda: scr.queryValue().currentValue == 250 and scr.description == "250 ms", 10,
-       "Zeitintervall sagt nicht 250 ms: %s" % scr.description)
+warten(lambda: scr.queryValue().currentValue == 250 and scr.name == "Zeitintervall Ausgangskanäle 250 ms", 10,
+       lambda: "Zeitintervall sagt nicht 'Zeitintervall Ausgangskanäle 250 ms': %s" % scr.name)
 print("32 Anzeigen mit Namen, Wert und deutscher Aktion; A0.3 über '%s' geschaltet, gemeldet: %s" % (namen[0], sorted(set(gemeldet))))
+
+# The key that makes a name too long: the message, and the key kept.
+feld = next((o for o in alle(kanal) if o.name == "A1.6 Name"), None)
+if feld is None:
+    fehler("Namensfeld 'A1.6 Name' fehlt")
+lang = "Motor " + "x" * 43
+feld.queryEditableText().setTextContents(lang)
+feld.queryComponent().grabFocus()
+warten(lambda: feld.getState().contains(pyatspi.STATE_FOCUSED), 10, "A1.6 Name bekommt den Fokus nicht")
+warten(lambda: feld.queryText().getText(0, -1) == lang, 10, "A1.6 Name hält die 49 Zeichen nicht")
+subprocess.run(["xdotool", "key", "Z"], check=True)
+box = warten(lambda: hinweis(app), 10, "keine Meldung 'zu lang' nach dem 50. Zeichen")
+meldung = " ".join(o.name or "" for o in alle(box) if o.getRole() == pyatspi.ROLE_LABEL)
+if "ist zu lang!" not in meldung or lang not in meldung:
+    fehler("die Meldung sagt: %r" % meldung)
+bestaetigen(box)
+warten(lambda: hinweis(app) is None, 10, "die Meldung geht nicht zu")
+warten(lambda: feld.queryText().getText(0, -1) == lang + "Z", 10,
+       lambda: "nach der Meldung hält das Feld %r statt der 49 Zeichen und 'Z'" % feld.queryText().getText(0, -1))
+print("50. Zeichen: Meldung im echten Meldungsfenster, danach steht das 'Z' im Feld")

@@ -3,6 +3,7 @@
 #include "support/TesMelPra.h"
 #include "windows/frmStartBild.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
@@ -67,6 +68,8 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Startbildschirm"));
         QCOMPARE(w->size(), QSize(518, 320));
         QCOMPARE(w->Image1->pixmap().size(), QSize(518, 320));
+        // A screen reader names the picture.
+        QCOMPARE(QAccessible::queryAccessibleInterface(w->Image1)->text(QAccessible::Name), QStringLiteral("Startbild"));
         QCOMPARE(w->tmrStaTim1->interval(), 3000);
         QVERIFY(w->tmrStaTim1->isActive());
         for (QLabel* l : {w->lblBauGru, w->lblKurFor, w->lblVerNum, w->lblDatIni})
