@@ -35,7 +35,8 @@ quint64 Bits(const QAccessible::State& s)
 QAccessible::State Zustand(quint64 b)
 {
     QAccessible::State s;
-    std::memcpy(&s, &b, sizeof(QAccessible::State));
+    // State is a plain set of bit fields; its constructor only zeroes them.
+    std::memcpy(static_cast<void*>(&s), &b, sizeof(QAccessible::State));
     return s;
 }
 
