@@ -53,7 +53,7 @@ void frmAblPro::TabAuf()
             return it;
         };
         fest(SpNr, QString::number(z + 1));
-        fest(SpZeit, QString());
+        fest(SpZeit, QString())->setData(Qt::AccessibleTextRole, QStringLiteral("Zeit: Schritt nicht aktiv"));
         for (int sp = SpAus; sp < SpUeb; ++sp) {
             const uint16_t bit = BitVon(sp);
             const bool gesetzt = s.aus.maske & bit;

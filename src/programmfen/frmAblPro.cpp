@@ -405,7 +405,11 @@ void frmAblPro::ZeiAkt()
         for (int sp : {SpNr, SpZeit, SpUeb, SpFol, SpKom, SpAkt})
             if (QTableWidgetItem* i = tabSch->item(z, sp))
                 i->setBackground(grund);
-        tabSch->item(z, SpZeit)->setText(hier && lau_.aktiv() ? Sek(lau_.schrittUsVon(z + 1)) : QString());
+        QTableWidgetItem* zeit = tabSch->item(z, SpZeit);
+        zeit->setText(hier && lau_.aktiv() ? Sek(lau_.schrittUsVon(z + 1)) : QString());
+        // An empty time cell says so to a screen reader instead of nothing.
+        zeit->setData(Qt::AccessibleTextRole, zeit->text().isEmpty() ? QVariant(QStringLiteral("Zeit: Schritt nicht aktiv"))
+                                                                     : QVariant());
         if (hier)
             aktive << QString::number(z + 1);
     }
