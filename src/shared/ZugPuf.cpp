@@ -169,10 +169,10 @@ public:
                         weiter(&ev);
                     }
                 } else if (gang == 3 && e.zustand) {
-                    const quint64 jetzt = Bits(a->state()) & e.zustand;
+                    const quint64 nun = Bits(a->state()) & e.zustand;
                     // Bits whose value is known and the same say nothing.
-                    const quint64 neu = e.zustand & ~(g.zusBek & ~(jetzt ^ g.zustand));
-                    g.zustand = (g.zustand & ~e.zustand) | jetzt;
+                    const quint64 neu = e.zustand & ~(g.zusBek & ~(nun ^ g.zustand));
+                    g.zustand = (g.zustand & ~e.zustand) | nun;
                     g.zusBek |= e.zustand;
                     if (neu) {
                         QAccessibleStateChangeEvent ev(a, Zustand(neu));

@@ -281,7 +281,7 @@ void ZeiMalen(QImage& bild, const ZeiSch& s)
     Marken(p, s);
     if (s.wahl) {
         // The range being dragged out to zoom to, over the strips.
-        const auto x = [&](qint64 t) { return std::clamp(LabBre + int((t - s.t0) / s.usProPx), LabBre, s.groesse.width()); };
+        const auto x = [&](qint64 t) { return std::clamp(LabBre + int(double(t - s.t0) / s.usProPx), LabBre, s.groesse.width()); };
         const int x0 = x(s.wahl->first), x1 = x(s.wahl->second);
         p.fillRect(QRect(x0, AchHoe, std::max(1, x1 - x0), s.ord.zeilen() * ZeiHoe), QColor(0, 90, 220, 60));
         p.setPen(QColor(0, 90, 220));

@@ -30,6 +30,7 @@
 #include <functional>
 #include <QProcess>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -507,7 +508,7 @@ void TstZeiVer::werkzeuge()
 
     // E0.0's row: a click 3 px beside its edge lands on it, 40 px away not.
     const int y = b->ordnung().zeile(0) * ZeiHoe + AchHoe + ZeiHoe / 2;
-    const auto xBei = [&](qint64 t) { return LabBre + int((t - b->bereich().first) / b->usProPx()); };
+    const auto xBei = [&](qint64 t) { return LabBre + int(double(t - b->bereich().first) / b->usProPx()); };
     QCOMPARE(b->fangen(xBei(a[3].us) + 3, y), std::optional<qint64>(a[3].us));
     QCOMPARE(b->fangen(xBei(a[3].us) - 3, y), std::optional<qint64>(a[3].us));
     QVERIFY(!b->fangen(xBei(a[3].us) + 40, y) || xBei(a[4].us) - xBei(a[3].us) <= 45);
