@@ -240,6 +240,11 @@ def schlechte_eingaben():
             abgewiesen += 1  # the server may refuse a burst beyond its connection limit
         s.close()
     print(f"1.000 Verbindungen, {abgewiesen} abgewiesen", flush=True)
+    # Where the burst filled all places at once (a slow machine), each
+    # newcomer displaced the connection silent longest: the idle good
+    # client among them. The server must answer whoever comes next.
+    gut.close()
+    gut = kunde()
     antwortet(gut, "1.000 Verbindungen und Abbrüche")
     stumm.close()
 
