@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QTimeZone>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -42,7 +43,7 @@ QDateTime Zeit(const ASN1_TIME* t)
     if (!t || ASN1_TIME_to_tm(t, &tm) != 1)
         return {};
     return QDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday), QTime(tm.tm_hour, tm.tm_min, tm.tm_sec),
-                     Qt::UTC);
+                     QTimeZone::utc());
 }
 
 QString ZeiTex(const QDateTime& z)

@@ -218,8 +218,8 @@ QString AblTraTex(const std::vector<AblTra>& t)
 {
     QStringList z;
     for (const AblTra& x : t) {
-        QString s = x.nach && x.bed.rpn.size() == 1 ? QStringLiteral("nach ") + AblForDauTex(x.bed.rpn[0].wert)
-                                                    : QStringLiteral("wenn ") + x.bed.text;
+        QString s = x.nach && x.bed.rpn.size() == 1 ? QString(QStringLiteral("nach ") + AblForDauTex(x.bed.rpn[0].wert))
+                                                    : QString(QStringLiteral("wenn ") + x.bed.text);
         switch (x.art) {
         case AblTraArt::Weiter:
             s += QStringLiteral(" weiter");
