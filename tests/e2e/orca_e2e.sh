@@ -99,8 +99,13 @@ dbus-run-session -- bash -c '
     xdotool key Escape
   done
   warten_auf "Verdrahtungstest dialog" 1
-  # Orca has presented the focus in the dialog before the run starts.
-  warten_auf ".*Ergebnis je Leitung" 1
+  # Orca has presented the focus in the dialog before the run starts
+  # (Orca 43 names the focused list; Orca 48 on Debian 13 says only the
+  # dialog and its text, so up to 5 s are given for it, not required).
+  for _ in $(seq 50); do
+    (( $(gesagt ".*Ergebnis je Leitung") >= 1 )) && break
+    sleep 0.1
+  done
   sleep 1
   t0=$(date +%s%N)
   xdotool key alt+s

@@ -148,11 +148,11 @@ if not c.connect():
     sys.exit("keine Verbindung")
 
 def a0():
-    r = c.read_coils(0, 8)
+    r = c.read_coils(0, count=8)
     return sum(1 << i for i, b in enumerate(r.bits[:8]) if b)
 
 def stand():
-    r = c.read_input_registers(4, 2)
+    r = c.read_input_registers(4, count=2)
     return tuple(r.registers)
 
 def warten(wert, sek=5, was=""):

@@ -19,8 +19,16 @@ import asyncio
 import sys
 
 from pymodbus.client import AsyncModbusTlsClient
-from pymodbus.framer.socket_framer import ModbusSocketFramer
 from pymodbus.pdu import ExceptionResponse
+
+try:  # pymodbus 3.0 (Debian 12): the MBAP framer by hand, the certificate by file
+    from pymodbus.framer.socket_framer import ModbusSocketFramer
+
+    def tls_args(name):
+        return {"framer": ModbusSocketFramer, "certfile": f"{VERZ}/{name}.pem", "keyfile": f"{VERZ}/{name}.key"}
+except ImportError:  # pymodbus 3.7+ (Debian 13): its TLS framer keeps MBAP; the certificate in an SSL context
+    def tls_args(name):
+        return {"sslctx": AsyncModbusTlsClient.generate_ssl(certfile=f"{VERZ}/{name}.pem", keyfile=f"{VERZ}/{name}.key")}
 
 PORT = int(sys.argv[1])
 VERZ = sys.argv[2]
@@ -34,8 +42,7 @@ def pruefe(bedingung, text):
 
 
 async def kunde(name):
-    c = AsyncModbusTlsClient("127.0.0.1", port=PORT, framer=ModbusSocketFramer, certfile=f"{VERZ}/{name}.pem",
-                             keyfile=f"{VERZ}/{name}.key", timeout=2, retries=0, reconnect_delay=0)
+    c = AsyncModbusTlsClient("127.0.0.1", port=PORT, timeout=2, retries=0, reconnect_delay=0, **tls_args(name))
     await c.connect()
     return c
 
@@ -50,7 +57,7 @@ async def versuch(anfrage):
 
 async def ablauf():
     c = await kunde("leser")
-    r = await versuch(c.read_holding_registers(0, 2, slave=1))
+    r = await versuch(c.read_holding_registers(0, count=2, slave=1))
     pruefe(not isinstance(r, Exception) and not r.isError() and r.registers == [0, 0], f"Leser liest nicht: {r}")
     for name, anfrage in (("Register", lambda: c.write_register(0, 0x5A, slave=1)),
                           ("Register mehrfach", lambda: c.write_registers(0, [1, 2], slave=1)),
@@ -58,7 +65,7 @@ async def ablauf():
                           ("Coils", lambda: c.write_coils(0, [True] * 4, slave=1))):
         r = await versuch(anfrage())
         pruefe(isinstance(r, ExceptionResponse) and r.exception_code == 1, f"Leser schreibt {name}: {r}")
-    r = await versuch(c.read_holding_registers(0, 2, slave=1))
+    r = await versuch(c.read_holding_registers(0, count=2, slave=1))
     pruefe(not isinstance(r, Exception) and r.registers == [0, 0], f"der Leser hat etwas geändert: {r}")
     await c.close()
     print("Leser: liest, jedes Schreiben ergibt Ausnahme 01", flush=True)
@@ -66,7 +73,7 @@ async def ablauf():
     c = await kunde("bediener")
     r = await versuch(c.write_registers(0, [0x5A, 0xC3], slave=1))
     pruefe(not isinstance(r, Exception) and not r.isError(), f"Bediener schreibt nicht: {r}")
-    r = await versuch(c.read_input_registers(0, 2, slave=1))
+    r = await versuch(c.read_input_registers(0, count=2, slave=1))
     pruefe(not isinstance(r, Exception) and r.registers == [0x5A, 0xC3], f"Bediener: Rückkopplung liest {r}")
     await c.close()
     print("Bediener: schreibt A0/A1 = 5A/C3 und liest sie über die Rückkopplung", flush=True)
@@ -76,7 +83,7 @@ async def ablauf():
             c = await kunde(name)
         except Exception:  # pylint: disable=broad-except
             continue  # no connection at all: as good
-        r = await versuch(c.read_holding_registers(0, 2, slave=1))
+        r = await versuch(c.read_holding_registers(0, count=2, slave=1))
         pruefe(isinstance(r, Exception) or r.isError(), f"{name}: bekommt eine Antwort: {r}")
         await c.close()
     print("ohne Rolle, Rolle Gast, abgelaufen, fremde CA: keine Antwort", flush=True)

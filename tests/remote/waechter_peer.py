@@ -33,13 +33,13 @@ def kunde():
 
 
 def hr(c, adr, n):
-    r = c.read_holding_registers(adr, n, slave=1)
+    r = c.read_holding_registers(adr, count=n, slave=1)
     pruefe(not r.isError(), f"Holding Register {adr} lesen: {r}")
     return r.registers if not r.isError() else None
 
 
 def zustand(c):
-    r = c.read_input_registers(6, 1, slave=1)
+    r = c.read_input_registers(6, count=1, slave=1)
     pruefe(not r.isError(), f"Input Register 6 lesen: {r}")
     return r.registers[0] if not r.isError() else None
 
