@@ -47,6 +47,13 @@ async def kunde(name):
     return c
 
 
+async def schliessen(c):
+    """close() is a coroutine in pymodbus 3.0 and a plain call in 3.8."""
+    r = c.close()
+    if asyncio.iscoroutine(r):
+        await r
+
+
 async def versuch(anfrage):
     """A request; its answer, or the exception that came instead."""
     try:
@@ -67,7 +74,7 @@ async def ablauf():
         pruefe(isinstance(r, ExceptionResponse) and r.exception_code == 1, f"Leser schreibt {name}: {r}")
     r = await versuch(c.read_holding_registers(0, count=2, slave=1))
     pruefe(not isinstance(r, Exception) and r.registers == [0, 0], f"der Leser hat etwas geändert: {r}")
-    await c.close()
+    await schliessen(c)
     print("Leser: liest, jedes Schreiben ergibt Ausnahme 01", flush=True)
 
     c = await kunde("bediener")
@@ -75,7 +82,7 @@ async def ablauf():
     pruefe(not isinstance(r, Exception) and not r.isError(), f"Bediener schreibt nicht: {r}")
     r = await versuch(c.read_input_registers(0, count=2, slave=1))
     pruefe(not isinstance(r, Exception) and r.registers == [0x5A, 0xC3], f"Bediener: Rückkopplung liest {r}")
-    await c.close()
+    await schliessen(c)
     print("Bediener: schreibt A0/A1 = 5A/C3 und liest sie über die Rückkopplung", flush=True)
 
     for name in ("ohne_rolle", "gast", "abgelaufen", "fremd"):
@@ -83,9 +90,12 @@ async def ablauf():
             c = await kunde(name)
         except Exception:  # pylint: disable=broad-except
             continue  # no connection at all: as good
-        r = await versuch(c.read_holding_registers(0, count=2, slave=1))
+        try:
+            r = await versuch(c.read_holding_registers(0, count=2, slave=1))
+        except Exception as e:  # pylint: disable=broad-except  # 3.8 refuses at once without a connection
+            r = e
         pruefe(isinstance(r, Exception) or r.isError(), f"{name}: bekommt eine Antwort: {r}")
-        await c.close()
+        await schliessen(c)
     print("ohne Rolle, Rolle Gast, abgelaufen, fremde CA: keine Antwort", flush=True)
 
 
