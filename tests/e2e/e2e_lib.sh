@@ -34,7 +34,8 @@ x_starten() {
 # Starts openbox on the test's display and waits until it manages the screen.
 openbox_starten() {
   openbox >"$E2E_TMP/openbox.log" 2>&1 &
-  for _ in $(seq 50); do
+  # On two loaded cores it has taken more than five seconds.
+  for _ in $(seq 200); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
     sleep 0.1
   done
