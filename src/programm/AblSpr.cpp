@@ -25,7 +25,7 @@ std::optional<AblQua> QuaVon(const QString& w)
     return i < 0 ? std::nullopt : std::optional<AblQua>(AblQua(i));
 }
 
-QString Nr(const QStringList& w, int& i, int& nr, QString was)
+QString Nr(const QStringList& w, int& i, int& nr, const QString& was)
 {
     bool ok = false;
     const QString t = i < w.size() ? w[i] : QString();
@@ -56,7 +56,7 @@ int VarIdx(const AblPro& p, const QString& name)
 
 bool AktWoe(const QStringList& w, int& i, const AblPro& p, const AblNamBit& namen, AblAkt& a, QString* f)
 {
-    const QString q = w[i++];
+    const QString& q = w[i++];
     a = AblAkt{*QuaVon(q)};
     if (a.qua == AblQua::D || a.qua == AblQua::L) {
         if (!AblForDau(w, i, a.zeitMs, f))
@@ -128,7 +128,7 @@ bool AktWoe(const QStringList& w, int& i, const AblPro& p, const AblNamBit& name
 
 bool TraWoe(const QStringList& w, int& i, const AblPro& p, const AblNamBit& namen, AblTra& t, QString* f)
 {
-    const QString art = w[i++];
+    const QString& art = w[i++];
     t = AblTra{};
     if (art == QLatin1String("nach")) {
         qint64 ms = 0;
